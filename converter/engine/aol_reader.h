@@ -1,0 +1,22 @@
+// The America Online reader.
+//
+// An America Online price file has three header lines, then one security per line: the
+// symbol, a second column and the price, separated by tabs or by runs of blanks. Prices are
+// decimals, possibly with thousands commas, or fractions and mixed numbers ("100 1/2").
+#pragma once
+
+#include "converter/engine/conversion_frame.h"
+
+namespace engine {
+
+// The line step: true when `line` yields a ticker (1 to 15 characters) and a price, held in
+// single precision. The price field is cut out and its commas removed in place.
+bool TakeAolRecord(SourceLine line, PriceRecord& record);
+
+struct AolReader {
+  // Passes the three header lines, whatever they hold; false when the file ends first.
+  bool Prologue(SourceText& text);
+  bool Take(SourceLine line, PriceRecord& record) { return TakeAolRecord(line, record); }
+};
+
+}  // namespace engine

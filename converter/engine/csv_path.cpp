@@ -1,0 +1,16 @@
+#include "converter/engine/csv_path.h"
+
+std::optional<std::string> MakeCsvPath(std::string_view sourcePath) {
+  const size_t length = sourcePath.size();
+  if (length < 5 || length > 48) return std::nullopt;
+  size_t stem = length;
+  for (size_t i = length; i > length - 4; --i) {
+    if (sourcePath[i - 1] == '.') {
+      stem = i - 1;
+      break;
+    }
+  }
+  std::string path(sourcePath.substr(0, stem));
+  path += ".csv";
+  return path;
+}

@@ -1,0 +1,37 @@
+// The Dow Jones reader: everything up to the "Issue" header is passed, then "%s %f".
+#include "converter/engine/dowjones_reader.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "converter/engine/convert.h"
+#include "converter/engine/number_scan.h"
+
+namespace engine {
+namespace {
+
+// Longer words are skipped rather than cut, as the CompuServe reader does.
+constexpr size_t kMaxTicker = 19;
+
+}  // namespace
+
+bool DowJonesReader::Take(SourceLine line, PriceRecord& record) {
+  const char* const end = line.text + line.length;
+  if (!headerSeen) {
+    headerSeen = memmem(line.text, line.length, "Issue", 5) != nullptr;
+    return false;
+  }
+  const WordScan word = ScanWord(line.text, end);
+  if (!word.matched || size_t(word.end - word.begin) > kMaxTicker) return false;
+  const DecimalScan<float> number = ScanDecimal<float>(word.end, end);
+  if (!number.matched || !std::isfinite(number.value)) return false;
+  record.ticker = std::string_view(word.begin, size_t(word.end - word.begin));
+  record.price = number.value;
+  return true;
+}
+
+}  // namespace engine
+
+std::optional<std::string> ConvertDowJonesFile(std::string_view sourcePath, CalendarDate date) {
+  return engine::RunConversion(sourcePath, date, engine::DowJonesReader{});
+}

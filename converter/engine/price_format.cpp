@@ -1,0 +1,57 @@
+// "%.3f" without printf: exact, locale-free and quick on the prices that files carry.
+#include "converter/engine/price_format.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+char* WriteUnsigned(std::uint64_t value, char* out) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + value % 10);
+    value /= 10;
+  } while (value);
+  while (n) *out++ = digits[--n];
+  return out;
+}
+
+}  // namespace
+
+char* FormatPrice(double price, char* out) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(price);
+  const int biased = int((bits >> 52) & 0x7ff);
+  // Below 2^43 the value times 1000 stays below 2^53, and the work below is exact.
+  if (biased >= 1023 + 43) {
+    return std::to_chars(out, out + kMaxPriceText, price, std::chars_format::fixed, 3).ptr;
+  }
+  const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
+  const std::uint64_t mantissa = biased ? fraction | (std::uint64_t(1) << 52) : fraction;
+  const int shift = biased ? 1075 - biased : 1074;  // |price| = mantissa / 2^shift, shift >= 10
+
+  // thousandths = |price| * 1000 rounded to the nearest integer, ties to even.
+  const std::uint64_t scaled = mantissa * 1000;  // below 2^63
+  std::uint64_t thousandths = 0;
+  if (shift < 64) {
+    thousandths = scaled >> shift;
+    const std::uint64_t rest = scaled & ((std::uint64_t(1) << shift) - 1);
+    const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+    if (rest > half || (rest == half && (thousandths & 1))) ++thousandths;
+  }
+  // From a shift of 64 on, |price| * 1000 is below one half and rounds to 0.
+
+  if (bits >> 63) *out++ = '-';
+  out = WriteUnsigned(thousandths / 1000, out);
+  const unsigned decimals = unsigned(thousandths % 1000);
+  out[0] = '.';
+  out[1] = char('0' + decimals / 100);
+  out[2] = char('0' + decimals / 10 % 10);
+  out[3] = char('0' + decimals % 10);
+  return out + 4;
+}
+
+}  // namespace engine

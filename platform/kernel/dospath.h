@@ -1,0 +1,34 @@
+// DOS paths on the host file system.
+//
+// The programs name files as DOS paths ("C:\WAOL\PRICES.TXT"). This service maps them onto
+// the host: a drive letter stands for a root directory (C: is the user's home, Z: is /, and
+// WIN16_DRIVE_<letter> sets any drive), a path without a drive is a host path, and "\" and "/"
+// both separate. DOS names carry no letter case, so an existing name is found whatever its
+// case (an exact match wins, and two names that differ only in case are refused rather than
+// guessed between); a name that does not exist yet is created in lower case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace win16 {
+
+enum class PathLookup {
+  Found,      // every component exists; `host` names it in its real case
+  Missing,    // some component does not exist; `host` ends in the missing part, lower case
+  Ambiguous,  // a component matches two or more names that differ only in case
+  NoDrive,    // the drive letter has no root (not C: or Z:, and no WIN16_DRIVE_ variable)
+};
+
+// Maps `dosPath` to a host path. On Found and Missing, `host` is the path to open or to
+// create; on the other results it is empty. A ".." never climbs above a drive's root.
+PathLookup ResolveDosPath(std::string_view dosPath, std::string& host);
+
+// The root directory of drive `letter` (either case), or an empty text when it has none.
+std::string DriveRoot(char letter);
+
+// The DOS form of an absolute host path: under C: when it lies inside the home directory,
+// else under Z:. Separators become backslashes; letter case is kept.
+std::string HostToDosPath(std::string_view hostPath);
+
+}  // namespace win16

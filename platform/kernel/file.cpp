@@ -1,0 +1,170 @@
+// The kernel's file calls over POSIX descriptors, with share modes as open-file locks.
+//
+// A share mode is kept as an open-file-description lock on the whole file: deny-write holds
+// a read lock, exclusive and deny-read hold a write lock. Opening for writing, or creating
+// over a file, first asks whether anyone else holds a lock that forbids it. The locks belong
+// to the open file, not to the process, so they also hold between two opens in one program.
+#include "platform/kernel/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/dospath.h"
+
+namespace {
+
+// Handles 0 to 4 are DOS's standard devices; the table's handles start above them.
+constexpr HFILE kFirstHandle = 5;
+std::vector<int> openFiles;  // descriptor of each handle, -1 for a free slot
+
+HFILE AddHandle(int fd) {
+  for (size_t i = 0; i < openFiles.size(); ++i) {
+    if (openFiles[i] < 0) {
+      openFiles[i] = fd;
+      return HFILE(i) + kFirstHandle;
+    }
+  }
+  openFiles.push_back(fd);
+  return HFILE(openFiles.size() - 1) + kFirstHandle;
+}
+
+int DescriptorOf(HFILE file) {
+  if (file < kFirstHandle) return -1;
+  const size_t slot = size_t(file - kFirstHandle);
+  return slot < openFiles.size() ? openFiles[slot] : -1;
+}
+
+bool SetLock(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// True when another open of the file holds a lock that conflicts with `type`.
+bool LockedByOthers(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
+  return lock.l_type != F_UNLCK;
+}
+
+bool IsDirectory(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool EndsWithProgramExtension(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  return ext == ".exe" || ext == ".com" || ext == ".bat";
+}
+
+}  // namespace
+
+HFILE _lopen(LPCSTR path, int mode) {
+  if (!path) return HFILE_ERROR;
+  std::string host;
+  if (win16::ResolveDosPath(path, host) != win16::PathLookup::Found) return HFILE_ERROR;
+  const int access = mode & 0x3;
+  const int flags = access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
+  const int fd = open(host.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return HFILE_ERROR;
+  const int share = mode & 0x70;
+  bool ok = !IsDirectory(fd);
+  if (ok && access != OF_READ) ok = !LockedByOthers(fd, F_WRLCK);
+  if (ok) ok = !LockedByOthers(fd, F_RDLCK);
+  if (ok && share == OF_SHARE_DENY_WRITE) ok = SetLock(fd, F_RDLCK);
+  if (ok && (share == OF_SHARE_EXCLUSIVE || share == OF_SHARE_DENY_READ)) ok = SetLock(fd, F_WRLCK);
+  if (!ok) {
+    close(fd);
+    return HFILE_ERROR;
+  }
+  return AddHandle(fd);
+}
+
+HFILE _lcreat(LPCSTR path, int attribute) {
+  if (!path) return HFILE_ERROR;
+  std::string host;
+  const win16::PathLookup found = win16::ResolveDosPath(path, host);
+  if (found != win16::PathLookup::Found && found != win16::PathLookup::Missing) return HFILE_ERROR;
+  const bool program = EndsWithProgramExtension(host);
+  mode_t mode = program ? 0777 : 0666;
+  if (attribute & 1) mode &= ~mode_t(0222);
+  // Not O_TRUNC: a file that another program keeps open with deny-write must stay whole.
+  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) return HFILE_ERROR;
+  if (IsDirectory(fd) || LockedByOthers(fd, F_WRLCK) || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return HFILE_ERROR;
+  }
+  if (program) {
+    struct stat st;
+    if (fstat(fd, &st) == 0) fchmod(fd, st.st_mode | ((st.st_mode & 0444) >> 2));
+  }
+  return AddHandle(fd);
+}
+
+UINT _lread(HFILE file, LPVOID buffer, UINT count) {
+  const int fd = DescriptorOf(file);
+  if (fd < 0 || (!buffer && count)) return UINT(HFILE_ERROR);
+  char* out = static_cast<char*>(buffer);
+  UINT done = 0;
+  while (done < count) {
+    const ssize_t n = read(fd, out + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return UINT(HFILE_ERROR);
+    if (n == 0) break;
+    done += UINT(n);
+  }
+  return done;
+}
+
+UINT _lwrite(HFILE file, const char* buffer, UINT count) {
+  const int fd = DescriptorOf(file);
+  if (fd < 0 || (!buffer && count)) return UINT(HFILE_ERROR);
+  UINT done = 0;
+  while (done < count) {
+    const ssize_t n = write(fd, buffer + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return UINT(HFILE_ERROR);
+    done += UINT(n);
+  }
+  return done;
+}
+
+LONG _llseek(HFILE file, LONG offset, int origin) {
+  const int fd = DescriptorOf(file);
+  if (fd < 0) return HFILE_ERROR;
+  const int whence = origin == FILE_CURRENT ? SEEK_CUR : origin == FILE_END ? SEEK_END : SEEK_SET;
+  const off_t at = lseek(fd, offset, whence);
+  if (at < 0 || at > 0x7fffffff) return HFILE_ERROR;
+  return LONG(at);
+}
+
+HFILE _lclose(HFILE file) {
+  const int fd = DescriptorOf(file);
+  if (fd < 0) return HFILE_ERROR;
+  openFiles[size_t(file - kFirstHandle)] = -1;
+  return close(fd) == 0 ? 0 : HFILE_ERROR;
+}
+
+namespace win16 {
+
+bool IsOpenFileAt(HFILE file, LPCSTR path) {
+  const int fd = DescriptorOf(file);
+  std::string host;
+  if (fd < 0 || !path || ResolveDosPath(path, host) != PathLookup::Found) return false;
+  struct stat open, named;
+  return fstat(fd, &open) == 0 && stat(host.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+}  // namespace win16

@@ -1,0 +1,54 @@
+// The kernel's file calls: _lopen, _lcreat, _lread, _lwrite, _llseek, _lclose.
+//
+// Paths are DOS paths, mapped by the DOS path service (dospath.h). Handles are small
+// integers into the layer's own table, so a stale or foreign handle fails with HFILE_ERROR
+// instead of touching some other open file. Share modes hold between all programs on the
+// machine: a file that one program has opened with OF_SHARE_DENY_WRITE (or exclusively)
+// cannot be opened for writing or created over by another until it is closed.
+#pragma once
+
+#include "platform/kernel/wintypes.h"
+
+// Access and share modes of _lopen.
+inline constexpr int OF_READ = 0x0000;
+inline constexpr int OF_WRITE = 0x0001;
+inline constexpr int OF_READWRITE = 0x0002;
+inline constexpr int OF_SHARE_COMPAT = 0x0000;
+inline constexpr int OF_SHARE_EXCLUSIVE = 0x0010;
+inline constexpr int OF_SHARE_DENY_WRITE = 0x0020;
+inline constexpr int OF_SHARE_DENY_READ = 0x0030;
+inline constexpr int OF_SHARE_DENY_NONE = 0x0040;
+
+// Origins of _llseek.
+inline constexpr int FILE_BEGIN = 0;
+inline constexpr int FILE_CURRENT = 1;
+inline constexpr int FILE_END = 2;
+
+// Opens an existing file (never a directory) with an access and a share mode.
+HFILE _lopen(LPCSTR path, int mode);
+
+// Creates a file, or empties an existing one, and opens it for writing. A new file is named
+// in lower case; a name ending in .exe, .com or .bat is made executable. Attribute 1 makes
+// the file read-only for later opens; other attributes are ignored.
+HFILE _lcreat(LPCSTR path, int attribute);
+
+// Reads up to `count` bytes; gives the number read (0 at the end) or HFILE_ERROR.
+UINT _lread(HFILE file, LPVOID buffer, UINT count);
+
+// Writes all `count` bytes; gives `count`, or HFILE_ERROR when not all could be written.
+UINT _lwrite(HFILE file, const char* buffer, UINT count);
+
+// Moves the file pointer; gives the new position or HFILE_ERROR.
+LONG _llseek(HFILE file, LONG offset, int origin);
+
+// Closes the file; gives 0, or HFILE_ERROR when the handle is not open or the close failed
+// (data that could not be written out).
+HFILE _lclose(HFILE file);
+
+namespace win16 {
+
+// True when `path` names the very file that `file` has open (the same file under another
+// spelling, letter case or link included).
+bool IsOpenFileAt(HFILE file, LPCSTR path);
+
+}  // namespace win16

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: once in a normal build, once under AddressSanitizer
+# and UndefinedBehaviorSanitizer. With FUZZ=1 it also runs each fuzz target for a while
+# (FUZZ_SECONDS each, 30 by default).
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}"
+
+jobs=$(nproc)
+build() {  # build DIR CMAKE-OPTIONS...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DPRICEMILL_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+echo "== normal build"
+build build/release -DCMAKE_BUILD_TYPE=Release
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DPRICEMILL_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+if [ "${FUZZ:-0}" = 1 ]; then
+  echo "== fuzzing"
+  scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+fi
+echo "All tests passed."

@@ -1,0 +1,163 @@
+// The conversion frame: output names, the failures, and what is left on disk after each.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "converter/engine/conversion_type.h"
+#include "converter/engine/convert.h"
+#include "converter/engine/csv_path.h"
+#include "platform/kernel/file.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+constexpr CalendarDate kDate{3, 5, 96};
+const std::string kDowJonesFile = "Issue\nIBM 100.5\n";
+const std::string kDowJonesCsv = "\"IBM\",100.500,\"3/5/96\",\"   \"\r\n";
+
+size_t EntriesIn(const ScratchDir& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++n;
+  return n;
+}
+
+TEST(MakeCsvPath, ReplacesAnExtensionInTheLastFourCharacters) {
+  const struct { const char* source; const char* output; } cases[] = {
+      {"prices.txt", "prices.csv"},
+      {"c:\\data\\prices", "c:\\data\\prices.csv"},
+      {"prices.text", "prices.text.csv"},
+      {"c:\\dl.new\\prices", "c:\\dl.new\\prices.csv"},
+      {"a.b.c", "a.b.csv"},
+      {"name.", "name.csv"},
+      {"c:\\x.", "c:\\x.csv"},
+      {"abcd.", "abcd.csv"},
+      {"ab.cde", "ab.csv"},           // the fourth-to-last character
+      {"ab.cdef", "ab.cdef.csv"},
+      {"12345", "12345.csv"},
+      {"c:\\a\\.txt", "c:\\a\\.csv"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MakeCsvPath(c.source), c.output) << c.source;
+}
+
+TEST(MakeCsvPath, AcceptsFiveToFortyEightCharacters) {
+  EXPECT_FALSE(MakeCsvPath(""));
+  EXPECT_FALSE(MakeCsvPath("a.tx"));
+  EXPECT_FALSE(MakeCsvPath(std::string(49, 'a')));
+  EXPECT_TRUE(MakeCsvPath("a.txt"));
+  const std::string longest = std::string(44, 'a') + ".txt";
+  EXPECT_EQ(MakeCsvPath(longest), std::string(44, 'a') + ".csv");
+  EXPECT_EQ(MakeCsvPath(std::string(48, 'a'))->size(), 52u);
+}
+
+TEST(Conversion, FailsWithoutTouchingAnythingForBadPathsAndMissingFiles) {
+  ScratchDir dir;
+  EXPECT_FALSE(ConvertDowJonesFile("T:\\a", kDate));                      // 4 characters
+  EXPECT_FALSE(ConvertDowJonesFile("T:\\" + std::string(46, 'a'), kDate));  // 49
+  EXPECT_FALSE(ConvertDowJonesFile("T:\\missing.txt", kDate));
+  EXPECT_FALSE(ConvertDowJonesFile("Q:\\no\\such\\drive.txt", kDate));
+  dir.Write("folder.txt/inside", "");
+  EXPECT_FALSE(ConvertDowJonesFile("T:\\folder.txt", kDate));  // a directory is no price file
+  EXPECT_EQ(EntriesIn(dir), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "folder.csv"));
+}
+
+TEST(Conversion, FailsWhenTheOutputCannotBeCreated) {
+  ScratchDir dir;
+  dir.Write("prices.txt", kDowJonesFile);
+  std::filesystem::create_directory(dir / "prices.csv");
+  EXPECT_FALSE(ConvertDowJonesFile("T:\\prices.txt", kDate));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "prices.csv"));
+  EXPECT_EQ(ReadFileBytes(dir / "prices.txt"), kDowJonesFile);
+}
+
+TEST(Conversion, FindsNamesInAnyLetterCaseAndCreatesTheOutputLowerCase) {
+  ScratchDir dir;
+  dir.Write("DJones/Prices.TXT", kDowJonesFile);
+  EXPECT_EQ(ConvertDowJonesFile("t:\\DJONES\\PRICES.TXT", kDate), "t:\\DJONES\\PRICES.csv");
+  EXPECT_EQ(ReadFileBytes(dir / "DJones/prices.csv"), kDowJonesCsv);
+}
+
+TEST(Conversion, ReplacesAnExistingOutputEvenWithNoRecord) {
+  ScratchDir dir;
+  dir.Write("prices.txt", "no header here\nIBM 100\n");
+  dir.Write("prices.csv", "old content");
+  EXPECT_EQ(ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv");
+  EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), "");
+}
+
+TEST(Conversion, AmericaOnlineNeedsItsThreeHeaderLines) {
+  ScratchDir dir;
+  dir.Write("two.txt", "header\nIBM\tX\t5\n");
+  EXPECT_FALSE(ConvertAolFile("T:\\two.txt", kDate));
+  EXPECT_TRUE(std::filesystem::exists(dir / "two.csv"));  // left behind, empty
+  EXPECT_EQ(ReadFileBytes(dir / "two.csv"), "");
+  dir.Write("none.txt", "");
+  EXPECT_FALSE(ConvertAolFile("T:\\none.txt", kDate));
+  dir.Write("three.txt", "a\nb\nc");
+  EXPECT_EQ(ConvertAolFile("T:\\three.txt", kDate), "T:\\three.csv");
+}
+
+TEST(Conversion, RefusesAnOutputThatIsTheSourceItself) {
+  ScratchDir dir;
+  const std::string csv = "Issue\nIBM 1\n";
+  dir.Write("same.csv", csv);
+  dir.Write("upper.CSV", csv);
+  dir.Write("linked.txt", csv);
+  std::filesystem::create_hard_link(dir / "linked.txt", dir / "linked.csv");
+  std::filesystem::create_symlink(dir / "linked.txt", dir / "symbol.csv");
+  std::filesystem::create_symlink(dir / "linked.txt", dir / "symbol.txt");
+  for (const char* source : {"T:\\same.csv", "T:\\SAME.CSV", "T:\\upper.CSV", "T:\\linked.txt",
+                             "T:\\symbol.txt"}) {
+    EXPECT_FALSE(ConvertDowJonesFile(source, kDate)) << source;
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "same.csv"), csv);
+  EXPECT_EQ(ReadFileBytes(dir / "upper.CSV"), csv);
+  EXPECT_EQ(ReadFileBytes(dir / "linked.txt"), csv);
+}
+
+TEST(Conversion, AWriteErrorIsAFailureNotASavedFile) {
+  // The output lands on a device that is always full.
+  ScratchDir dir;
+  dir.Write("full.txt", kDowJonesFile);
+  std::filesystem::create_symlink("/dev/full", dir / "full.csv");
+  EXPECT_FALSE(ConvertDowJonesFile("T:\\full.txt", kDate));
+  EXPECT_EQ(ReadFileBytes(dir / "full.txt"), kDowJonesFile);
+}
+
+TEST(Conversion, AReadErrorIsAFailureNotTheEndOfTheFile) {
+  // Reading the process's own memory at offset 0 fails with an I/O error.
+  ScratchDir dir;
+  std::filesystem::create_symlink("/proc/self/mem", dir / "memory.txt");
+  EXPECT_FALSE(ConvertDowJonesFile("T:\\memory.txt", kDate));
+  EXPECT_FALSE(ConvertCompuServeFile("T:\\memory.txt", kDate));
+  EXPECT_FALSE(ConvertAolFile("T:\\memory.txt", kDate));
+}
+
+TEST(Conversion, TheSourceIsSharedWhileItIsRead) {
+  // While a conversion reads, others may read the source too but not create over it.
+  ScratchDir dir;
+  dir.Write("prices.txt", kDowJonesFile);
+  const HFILE reader = _lopen("T:\\prices.txt", OF_READ | OF_SHARE_DENY_WRITE);
+  ASSERT_NE(reader, HFILE_ERROR);
+  EXPECT_EQ(ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv");
+  _lclose(reader);
+}
+
+TEST(ConversionTypes, SelectTheirOperationsAndTexts) {
+  ASSERT_EQ(FindConversionType(0), nullptr);
+  ASSERT_EQ(FindConversionType(4), nullptr);
+  for (ConversionType type = 1; type <= 3; ++type) {
+    const ConversionTypeInfo* info = FindConversionType(type);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->type, type);
+  }
+  EXPECT_EQ(FindConversionType(kAmericaOnline)->convert, ConvertAolFile);
+  EXPECT_EQ(FindConversionType(kCompuServe)->convert, ConvertCompuServeFile);
+  EXPECT_EQ(FindConversionType(kDowJones)->convert, ConvertDowJonesFile);
+  EXPECT_STREQ(FindConversionType(kCompuServe)->defaultSourcePath, "c:\\cserve\\prices.txt");
+  EXPECT_STREQ(FindConversionType(kCompuServe)->helpKeyword, "compuserve");
+  EXPECT_STREQ(FindConversionType(kDowJones)->settingsKey, "dowjones");
+}
+
+}  // namespace

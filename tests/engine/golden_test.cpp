@@ -1,0 +1,37 @@
+// Each reader on real price files: fixtures/<reader>/<case>.txt converts to <case>.csv, byte
+// for byte, with the price date 1/15/96.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "converter/engine/conversion_type.h"
+#include "converter/engine/convert.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+void ExpectGoldenFiles(const char* reader, ConversionOperation convert) {
+  const std::filesystem::path fixtures = std::filesystem::path(FIXTURE_DIR) / reader;
+  int cases = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(fixtures)) {
+    if (entry.path().extension() != ".txt") continue;
+    ScratchDir dir;
+    const std::string name = entry.path().filename().string();
+    std::filesystem::copy_file(entry.path(), dir / name);
+    const std::optional<std::string> output = convert("T:\\" + name, CalendarDate{1, 15, 96});
+    ASSERT_TRUE(output) << name;
+    EXPECT_EQ(*output, "T:\\" + entry.path().stem().string() + ".csv");
+    std::filesystem::path expected = entry.path();
+    expected.replace_extension(".csv");
+    EXPECT_EQ(ReadFileBytes(dir.path() / expected.filename()), ReadFileBytes(expected)) << name;
+    ++cases;
+  }
+  EXPECT_GT(cases, 0) << "no fixtures in " << fixtures;
+}
+
+TEST(Golden, AmericaOnline) { ExpectGoldenFiles("aol", ConvertAolFile); }
+TEST(Golden, CompuServe) { ExpectGoldenFiles("compuserve", ConvertCompuServeFile); }
+TEST(Golden, DowJones) { ExpectGoldenFiles("dowjones", ConvertDowJonesFile); }
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The kernel's file calls on real files: new names, handles, share modes between programs.
+#include "platform/kernel/file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+TEST(Files, CreateLowerCaseNamesAndExecutablePrograms) {
+  ScratchDir dir;
+  for (const char* name : {"T:\\PRCMIL.EXE", "T:\\README.TXT", "T:\\Setup.Bat"}) {
+    const HFILE f = _lcreat(name, 0);
+    ASSERT_NE(f, HFILE_ERROR) << name;
+    EXPECT_EQ(_lwrite(f, "MZ", 2), 2u);
+    EXPECT_EQ(_lclose(f), 0);
+  }
+  struct stat st;
+  ASSERT_EQ(stat((dir / "prcmil.exe").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+  ASSERT_EQ(stat((dir / "readme.txt").c_str(), &st), 0);
+  EXPECT_FALSE(st.st_mode & S_IXUSR);
+  ASSERT_EQ(stat((dir / "setup.bat").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+  // Creating over an existing name keeps its real letter case.
+  dir.Write("Mixed.Txt", "old");
+  const HFILE f = _lcreat("T:\\MIXED.TXT", 0);
+  ASSERT_NE(f, HFILE_ERROR);
+  _lclose(f);
+  EXPECT_EQ(ReadFileBytes(dir / "Mixed.Txt"), "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "mixed.txt"));
+}
+
+TEST(Files, ReadWriteSeekAndRefuseStaleHandles) {
+  ScratchDir dir;
+  dir.Write("data.txt", "0123456789");
+  const HFILE f = _lopen("T:\\DATA.TXT", OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  char buffer[16] = {};
+  EXPECT_EQ(_lread(f, buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "0123");
+  EXPECT_EQ(_llseek(f, 0, FILE_END), 10);
+  EXPECT_EQ(_lread(f, buffer, 4), 0u);
+  EXPECT_EQ(_lwrite(f, "x", 1), UINT(HFILE_ERROR));  // opened for reading only
+  EXPECT_EQ(_lclose(f), 0);
+  EXPECT_EQ(_lclose(f), HFILE_ERROR);
+  EXPECT_EQ(_lread(f, buffer, 1), UINT(HFILE_ERROR));
+  for (HFILE bogus : {HFILE(-1), HFILE(0), HFILE(4), HFILE(9999)}) {
+    EXPECT_EQ(_lread(bogus, buffer, 1), UINT(HFILE_ERROR));
+    EXPECT_EQ(_lclose(bogus), HFILE_ERROR);
+  }
+  EXPECT_EQ(_lopen("T:\\", OF_READ), HFILE_ERROR);        // a directory is no file
+  EXPECT_EQ(_lopen("T:\\nothing", OF_READ), HFILE_ERROR);
+  EXPECT_EQ(_lopen(nullptr, OF_READ), HFILE_ERROR);
+}
+
+TEST(Files, DenyWriteKeepsOtherProgramsFromCreatingOver) {
+  ScratchDir dir;
+  dir.Write("held.txt", "keep me");
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  if (child == 0) {  // another program holds the file open with deny-write
+    const HFILE f = _lopen("T:\\held.txt", OF_READ | OF_SHARE_DENY_WRITE);
+    char c = f == HFILE_ERROR ? 'n' : 'y';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(done[0], &c, 1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(_lcreat("T:\\held.txt", 0), HFILE_ERROR);
+  EXPECT_EQ(_lopen("T:\\held.txt", OF_WRITE), HFILE_ERROR);
+  const HFILE reader = _lopen("T:\\held.txt", OF_READ);  // reading is still allowed
+  EXPECT_NE(reader, HFILE_ERROR);
+  _lclose(reader);
+  EXPECT_EQ(ReadFileBytes(dir / "held.txt"), "keep me");
+  (void)!write(done[1], "x", 1);
+  int status;
+  waitpid(child, &status, 0);
+  const HFILE f = _lcreat("T:\\held.txt", 0);  // once it is closed, creating over works
+  EXPECT_NE(f, HFILE_ERROR);
+  _lclose(f);
+  EXPECT_EQ(ReadFileBytes(dir / "held.txt"), "");
+}
+
+}  // namespace
