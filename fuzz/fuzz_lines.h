@@ -1,0 +1,53 @@
+// Shared by the reader targets: cuts fuzz input into source lines the way the source text
+// does (CR LF to one newline, Ctrl-Z ends, at most 124 characters a line) and hands each
+// line, in a buffer of its own, to the reader's line step.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "converter/engine/conversion_frame.h"
+
+namespace fuzz {
+
+// Aborts, so that the fuzzer reports the input, when a condition the readers promise fails.
+inline void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+template <class Step>
+void ForEachSourceLine(const std::uint8_t* data, size_t size, Step step) {
+  char line[engine::kSourceLineLimit];
+  size_t length = 0;
+  const auto deliver = [&] {
+    // A copy exactly as long as the line, so that the sanitizer sees any read past its end.
+    char* exact = static_cast<char*>(std::malloc(length ? length : 1));
+    std::memcpy(exact, line, length);
+    step(engine::SourceLine{exact, length});
+    std::free(exact);
+    length = 0;
+  };
+  for (size_t i = 0; i < size; ++i) {
+    char c = char(data[i]);
+    if (c == 26) break;
+    if (c == '\r' && i + 1 < size && data[i + 1] == '\n') c = '\n', ++i;
+    line[length++] = c;
+    if (c == '\n' || length == engine::kSourceLineLimit) deliver();
+  }
+  if (length) deliver();
+}
+
+// The record must lie in the line (or be one of the reader's fixed texts), within its limit,
+// and be a finite number.
+inline void CheckRecord(const engine::PriceRecord& record, engine::SourceLine line, size_t limit,
+                        bool mayBeFixedText = false) {
+  Require(!record.ticker.empty() && record.ticker.size() <= limit);
+  const char* begin = record.ticker.data();
+  const bool inLine = begin >= line.text && begin + record.ticker.size() <= line.text + line.length;
+  Require(inLine || mayBeFixedText);
+  Require(record.price == record.price && record.price - record.price == 0);  // finite
+}
+
+}  // namespace fuzz

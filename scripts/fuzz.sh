@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for SECONDS seconds (the first argument, 30 by default) under
+# AddressSanitizer and UndefinedBehaviorSanitizer, seeded with the test fixtures, and prints
+# the executions each reached. libFuzzer is used when Debian's clang and its runtime are
+# installed (they are installed here when missing); otherwise the replay-and-mutate driver.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+seconds=${1:-30}
+targets=(aol_line compuserve_line dowjones_line parse_date decimal price_format)
+declare -A seeds=(
+  [aol_line]=tests/engine/fixtures/aol [compuserve_line]=tests/engine/fixtures/compuserve
+  [dowjones_line]=tests/engine/fixtures/dowjones [parse_date]=fuzz/seeds/parse_date
+  [decimal]=fuzz/seeds/decimal [price_format]=fuzz/seeds/price_format)
+
+ensure_packages clang libclang-rt-14-dev || true
+if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null \
+     <<<'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'; then
+  engine=libFuzzer
+  CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRICEMILL_FUZZ=ON \
+    -DPRICEMILL_SANITIZE=ON -DPRICEMILL_WERROR=ON >/dev/null
+  cmake --build build/fuzz -j "$(nproc)" >/dev/null
+  bin=build/fuzz/fuzz
+else
+  engine="replay driver"
+  bin=build/asan/fuzz
+fi
+
+echo "fuzzing with $engine, ${seconds}s per target"
+for target in "${targets[@]}"; do
+  corpus=build/fuzz-corpus/$target
+  mkdir -p "$corpus"
+  cp -n "${seeds[$target]}"/* "$corpus"/ 2>/dev/null || true
+  log=build/fuzz-corpus/$target.log
+  if [ "$engine" = libFuzzer ]; then
+    (cd build/fuzz-corpus && "../../$bin/fuzz_$target" -max_total_time="$seconds" -max_len=4096 \
+       -print_final_stats=1 "$target" >"$target.log" 2>&1) || { tail -40 "$log"; exit 1; }
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
+  else
+    (cd build/fuzz-corpus && "../../$bin/fuzz_$target" -seconds="$seconds" "$target" >"$target.log" 2>&1) ||
+      { tail -40 "$log"; exit 1; }
+    runs=$(grep -o 'executions: [0-9]*' "$log" | grep -o '[0-9]*$')
+  fi
+  printf '%-18s %12s executions\n' "$target" "$runs"
+done
