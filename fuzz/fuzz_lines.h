@@ -3,6 +3,7 @@
 // line, in a buffer of its own, to the reader's line step.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,9 @@ inline void CheckRecord(const engine::PriceRecord& record, engine::SourceLine li
   const char* begin = record.ticker.data();
   const bool inLine = begin >= line.text && begin + record.ticker.size() <= line.text + line.length;
   Require(inLine || mayBeFixedText);
-  Require(record.price == record.price && record.price - record.price == 0);  // finite
+  Require(record.price.exact || std::isfinite(record.price.value));
+  char text[engine::kMaxPriceText];
+  Require(engine::FormatPrice(record.price, text) - text <= engine::kMaxPriceText);
 }
 
 }  // namespace fuzz

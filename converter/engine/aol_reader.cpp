@@ -1,7 +1,7 @@
 // The America Online reader: the two column layouts and the three price forms.
 #include "converter/engine/aol_reader.h"
 
-#include <cmath>
+#include <cstring>
 
 #include "converter/engine/convert.h"
 #include "converter/engine/number_scan.h"
@@ -11,20 +11,23 @@ namespace {
 
 constexpr size_t kMaxTicker = 15;
 
-// Finds `c` in [p, end), or gives end.
+// The first `c` in [p, end), or end. A source line's only newline, if it has one, is its
+// last character, so a search that must stop at the newline may run to the end.
 char* Find(char* p, char* end, char c) {
-  while (p < end && *p != c) ++p;
-  return p;
+  if (p >= end) return end;
+  void* found = std::memchr(p, c, size_t(end - p));
+  return found ? static_cast<char*>(found) : end;
 }
+
+bool EndsAt(const char* p, const char* end) { return p == end || *p == '\n'; }
 
 // The price field of a line in tab layout, which starts with the ticker and a tab: the third
 // column, up to the next tab or to the end of the line. Blanks are ordinary characters here.
 bool FindTabField(char* end, char* firstTab, char*& field, char*& fieldEnd) {
-  char* p = firstTab + 1;
-  while (p < end && *p != '\t' && *p != '\n') ++p;  // the second column, maybe empty
-  if (p == end || *p == '\n') return false;
-  field = p + 1;
-  if (field == end || *field == '\n') return false;
+  char* secondTab = Find(firstTab + 1, end, '\t');  // after the second column, maybe empty
+  if (secondTab == end) return false;
+  field = secondTab + 1;
+  if (EndsAt(field, end)) return false;
   fieldEnd = Find(field, end, '\t');
   return true;
 }
@@ -32,15 +35,14 @@ bool FindTabField(char* end, char* firstTab, char*& field, char*& fieldEnd) {
 // The price field of a line in space layout, where only blanks separate: after the first
 // word, its blanks, the second word and its blanks. A single blank inside the field keeps a
 // mixed number ("100 1/2") whole; two blanks end it.
-bool FindSpaceField(char* line, char* end, char*& field, char*& fieldEnd) {
-  char* p = line;
-  while (p < end && *p != ' ' && *p != '\n') ++p;  // the first word
+bool FindSpaceField(char* end, char* firstBlank, char*& field, char*& fieldEnd) {
+  char* p = firstBlank;
   while (p < end && *p == ' ') ++p;
-  if (p == end || *p == '\n') return false;
-  while (p < end && *p != ' ' && *p != '\n') ++p;  // the second word
-  if (p == end || *p == '\n') return false;
+  if (EndsAt(p, end)) return false;
+  p = Find(p, end, ' ');  // past the second word
+  if (p == end) return false;
   while (p < end && *p == ' ') ++p;
-  if (p == end || *p == '\n') return false;
+  if (EndsAt(p, end)) return false;
   field = p;
   char* blank = Find(field, end, ' ');
   if (blank == end) {
@@ -55,7 +57,7 @@ bool FindSpaceField(char* line, char* end, char*& field, char*& fieldEnd) {
 
 // Reads the field as "%d %d/%d" (mixed) or "%d/%d": the numerator's slash must follow its
 // digits at once, and a zero denominator is refused.
-bool ReadFraction(const char* p, const char* end, bool mixed, float& price) {
+bool ReadFraction(const char* p, const char* end, bool mixed, Price& price) {
   std::int16_t whole = 0;
   if (mixed) {
     const IntegerScan w = ScanInteger(p, end);
@@ -67,7 +69,8 @@ bool ReadFraction(const char* p, const char* end, bool mixed, float& price) {
   if (!numerator.matched || numerator.end == end || *numerator.end != '/') return false;
   const IntegerScan denominator = ScanInteger(numerator.end + 1, end);
   if (!denominator.matched || denominator.low16 == 0) return false;
-  price = float(double(numerator.low16) / double(denominator.low16) + double(whole));
+  const float value = float(double(numerator.low16) / double(denominator.low16) + double(whole));
+  price = Price::Binary(value);
   return true;
 }
 
@@ -79,41 +82,35 @@ bool TakeAolRecord(SourceLine line, PriceRecord& record) {
   if (line.length < 6) return false;
   if (text[0] == ' ' || text[0] == '\t' || text[0] == '\n') return false;
 
+  // The ticker ends at the first blank or tab, which must lie among the first 16 characters.
   char* separator = text;
-  while (separator < end && *separator != ' ' && *separator != '\t' && *separator != '\n' &&
-         size_t(separator - text) <= kMaxTicker)
+  const char* const lastSeparator = text + kMaxTicker;
+  while (separator < end && separator <= lastSeparator && *separator != ' ' && *separator != '\t' &&
+         *separator != '\n')
     ++separator;
-  if (separator == end || size_t(separator - text) > kMaxTicker) return false;
-  if (*separator == '\n') return false;
+  if (separator == end || separator > lastSeparator || *separator == '\n') return false;
 
   char* field;
   char* fieldEnd;
   const bool found = *separator == '\t' ? FindTabField(end, separator, field, fieldEnd)
-                                        : FindSpaceField(text, end, field, fieldEnd);
+                                        : FindSpaceField(end, separator, field, fieldEnd);
   if (!found) return false;
 
   // Thousands commas go, wherever they stand; the field closes up in place.
-  char* out = field;
-  bool slash = false, blank = false;
-  for (const char* p = field; p < fieldEnd; ++p) {
-    if (*p == ',') continue;
-    slash |= *p == '/';
-    blank |= *p == ' ';
-    *out++ = *p;
+  if (Find(field, fieldEnd, ',') != fieldEnd) {
+    char* out = field;
+    for (const char* p = field; p < fieldEnd; ++p)
+      if (*p != ',') *out++ = *p;
+    fieldEnd = out;
   }
-  fieldEnd = out;
-
-  float price;
-  if (!slash) {
-    const DecimalScan<float> number = ScanDecimal<float>(field, fieldEnd);
-    if (!number.matched) return false;
-    price = number.value;
-  } else if (!ReadFraction(field, fieldEnd, blank, price)) {
-    return false;
+  if (Find(field, fieldEnd, '/') == fieldEnd) {
+    const DecimalText number = ScanDecimalText(field, fieldEnd);
+    if (!number.matched || !PriceFromDecimal<float>(number, record.price)) return false;
+  } else {
+    const bool mixed = Find(field, fieldEnd, ' ') != fieldEnd;
+    if (!ReadFraction(field, fieldEnd, mixed, record.price)) return false;
   }
-  if (!std::isfinite(price)) return false;  // "inf" is no price for the finance program
   record.ticker = std::string_view(text, size_t(separator - text));
-  record.price = price;
   return true;
 }
 

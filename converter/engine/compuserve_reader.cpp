@@ -2,7 +2,6 @@
 #include "converter/engine/compuserve_reader.h"
 
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 #include "converter/engine/convert.h"
@@ -19,8 +18,8 @@ bool StartsWith(const char* p, const char* end, const char* text, size_t length)
   return size_t(end - p) >= length && std::memcmp(p, text, length) == 0;
 }
 
-// What one pass over the upper-cased line finds: an error or column-header marker, and
-// which index names occur in it (bit i for CompuServeIndexNames[i]).
+// What the upper-cased line holds: an error or column-header marker, and which index names
+// occur in it (bit i for CompuServeIndexNames[i]).
 struct LineMarks {
   bool passOver = false;
   unsigned indexes = 0;
@@ -54,16 +53,85 @@ LineMarks MarkLine(const char* p, const char* end) {
   return marks;
 }
 
-// Reads three decimal numbers ("%lf %lf %lf") and gives the third.
-bool ReadThreeDecimals(const char* p, const char* end, double& third) {
-  DecimalScan<double> number{};
-  for (int i = 0; i < 3; ++i) {
-    number = ScanDecimal<double>(p, end);
-    if (!number.matched) return false;
-    p = number.end;
+// Sixteen characters at a time: most lines hold no marker at all, and a byte-by-byte search
+// would spend most of the reader's time finding that out.
+using Chunk = unsigned char __attribute__((vector_size(16)));
+
+Chunk Broadcast(unsigned char c) {
+  Chunk v;
+  for (int i = 0; i < 16; ++i) v[i] = c;
+  return v;
+}
+
+Chunk Load(const char* p) {
+  Chunk v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The offsets of the chunks that cover [0, length) for a chunk of `width` bytes: every
+// full chunk, and a last one that ends at `length`, overlapping its predecessor. Whole
+// chunks only, since a partial load behind partial stores stalls the processor.
+template <class Visit>
+void ForEachChunk(size_t length, size_t width, Visit visit) {
+  size_t i = 0;
+  for (; i + width <= length; i += width) visit(i);
+  if (i < length) visit(length - width);
+}
+
+// Upper-cases [p, p + length) in place: a to z become A to Z, every other byte stays.
+void UpperCase(char* p, size_t length) {
+  if (length < 16) {
+    for (size_t i = 0; i < length; ++i)
+      if (p[i] >= 'a' && p[i] <= 'z') p[i] = char(p[i] - 'a' + 'A');
+    return;
   }
-  third = number.value;
-  return std::isfinite(third);
+  const Chunk a = Broadcast('a'), letters = Broadcast(26), caseBit = Broadcast(0x20);
+  const auto upper = [&](Chunk v) {
+    return v - (reinterpret_cast<Chunk>((v - a) < letters) & caseBit);  // true lanes are all ones
+  };
+  // The last chunk overlaps the one before it: load it before that one is stored.
+  const Chunk last = Load(p + length - 16);
+  size_t i = 0;
+  for (; i + 16 <= length; i += 16) {
+    const Chunk v = upper(Load(p + i));
+    std::memcpy(p + i, &v, sizeof v);
+  }
+  if (i < length) {
+    const Chunk v = upper(last);
+    std::memcpy(p + length - 16, &v, sizeof v);
+  }
+}
+
+// True when the line, in any letter case, has one of the pairs that begin a marker: "ER"
+// (ERROR), "TI" (TICKER), "DJ" and "SP" (the index names). It reads the line before it is
+// upper-cased, so that no load waits on the stores of the upper-casing.
+bool MayHoldMarks(const char* p, size_t length) {
+  if (length < 17) return true;  // short lines take the careful search at once
+  Chunk found{};
+  const Chunk lower = Broadcast(0x20);
+  const Chunk e = Broadcast('e'), r = Broadcast('r'), t = Broadcast('t'), i = Broadcast('i'),
+              d = Broadcast('d'), j = Broadcast('j'), s = Broadcast('s'), q = Broadcast('p');
+  ForEachChunk(length - 1, 16, [&](size_t at) {
+    const Chunk first = Load(p + at) | lower, second = Load(p + at + 1) | lower;
+    found |= reinterpret_cast<Chunk>(((first == e) & (second == r)) | ((first == t) & (second == i)) |
+                                     ((first == d) & (second == j)) | ((first == s) & (second == q)));
+  });
+  std::uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Reads three decimal numbers ("%lf %lf %lf") and takes the third as the price. Each scan
+// keeps its own result, so that no decimal is copied whole through memory.
+bool ReadThreeDecimals(const char* p, const char* end, Price& third) {
+  for (int i = 0; i < 2; ++i) {
+    const DecimalText skipped = ScanDecimalText(p, end);
+    if (!skipped.matched) return false;
+    p = skipped.end;
+  }
+  const DecimalText price = ScanDecimalText(p, end);
+  return price.matched && PriceFromDecimal<double>(price, third);
 }
 
 }  // namespace
@@ -72,10 +140,9 @@ bool TakeCompuServeRecord(SourceLine line, PriceRecord& record) {
   char* const text = line.text;
   const char* const end = text + line.length;
   if (line.length == 1 && text[0] == '\n') return false;
-  for (char* p = text; p < end; ++p)
-    if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
-
-  const LineMarks marks = MarkLine(text, end);
+  const bool mayHoldMarks = MayHoldMarks(text, line.length);
+  UpperCase(text, line.length);
+  const LineMarks marks = mayHoldMarks ? MarkLine(text, end) : LineMarks{};
   if (marks.passOver) return false;
 
   const WordScan word = ScanWord(text, end);

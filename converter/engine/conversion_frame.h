@@ -22,7 +22,7 @@ namespace engine {
 // What a reader takes out of one source line. The ticker points into the line.
 struct PriceRecord {
   std::string_view ticker;
-  double price;
+  Price price;
 };
 
 template <class Reader>

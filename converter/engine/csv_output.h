@@ -7,10 +7,12 @@
 // conversion can refuse to call a truncated file saved.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "converter/engine/calendar.h"
+#include "converter/engine/price_format.h"
 #include "platform/kernel/wintypes.h"
 
 namespace engine {
@@ -26,11 +28,13 @@ class CsvOutput {
   bool Close();
 
  private:
-  friend void WritePriceRecord(CsvOutput& output, std::string_view ticker, double price,
+  friend void WritePriceRecord(CsvOutput& output, std::string_view ticker, const Price& price,
                                CalendarDate date);
+  static constexpr size_t kBufferSize = size_t(1) << 20;
   void Flush();
   void Append(const char* text, size_t length);
   void SetDate(CalendarDate date);
+  void WriteLongRecord(std::string_view ticker, const Price& price);
 
   HFILE file_;
   std::unique_ptr<char[]> buffer_;
@@ -44,6 +48,55 @@ class CsvOutput {
 };
 
 // Appends one record: "IBM", 100.5 and 3/5/96 give "IBM",100.500,"3/5/96","   " CR LF.
-void WritePriceRecord(CsvOutput& output, std::string_view ticker, double price, CalendarDate date);
+inline void WritePriceRecord(CsvOutput& output, std::string_view ticker, const Price& price,
+                             CalendarDate date);
+inline void WritePriceRecord(CsvOutput& output, std::string_view ticker, double price,
+                             CalendarDate date) {
+  WritePriceRecord(output, ticker, Price::Binary(price), date);
+}
+
+// ---------------------------------------------------------------------------------------
+// Implementation details: a record is put together inline, since one is written per line.
+
+namespace detail {
+
+// Copies up to 32 bytes with a few fixed-size moves, reading nothing outside [from, from + n).
+inline void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace detail
+
+inline void WritePriceRecord(CsvOutput& output, std::string_view ticker, const Price& price,
+                             CalendarDate date) {
+  if (!output.haveDate_ || !(output.date_ == date)) output.SetDate(date);
+  if (ticker.size() > 32) {  // no reader makes one, but the writer takes any ticker
+    output.WriteLongRecord(ticker, price);
+    return;
+  }
+  constexpr size_t kLongest = 32 + 3 + kMaxPriceText + sizeof output.dateTail_;
+  if (CsvOutput::kBufferSize - output.used_ < kLongest) output.Flush();
+  char* out = output.buffer_.get() + output.used_;
+  *out++ = '"';
+  detail::CopyShort(out, ticker.data(), ticker.size());
+  out += ticker.size();
+  *out++ = '"';
+  *out++ = ',';
+  out = FormatPrice(price, out);
+  std::memcpy(out, output.dateTail_, sizeof output.dateTail_);  // one fixed-size copy
+  out += output.dateTailLength_;
+  output.used_ = size_t(out - output.buffer_.get());
+}
 
 }  // namespace engine

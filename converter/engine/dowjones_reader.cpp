@@ -1,7 +1,6 @@
 // The Dow Jones reader: everything up to the "Issue" header is passed, then "%s %f".
 #include "converter/engine/dowjones_reader.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "converter/engine/convert.h"
@@ -16,17 +15,16 @@ constexpr size_t kMaxTicker = 19;
 }  // namespace
 
 bool DowJonesReader::Take(SourceLine line, PriceRecord& record) {
-  const char* const end = line.text + line.length;
   if (!headerSeen) {
     headerSeen = memmem(line.text, line.length, "Issue", 5) != nullptr;
     return false;
   }
+  const char* const end = line.text + line.length;
   const WordScan word = ScanWord(line.text, end);
   if (!word.matched || size_t(word.end - word.begin) > kMaxTicker) return false;
-  const DecimalScan<float> number = ScanDecimal<float>(word.end, end);
-  if (!number.matched || !std::isfinite(number.value)) return false;
+  const DecimalText number = ScanDecimalText(word.end, end);
+  if (!number.matched || !PriceFromDecimal<float>(number, record.price)) return false;
   record.ticker = std::string_view(word.begin, size_t(word.end - word.begin));
-  record.price = number.value;
   return true;
 }
 

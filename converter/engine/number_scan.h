@@ -7,7 +7,6 @@
 // it stopped and whether it matched. None of them depends on the locale.
 #pragma once
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -17,7 +16,7 @@ namespace engine {
 // Space, tab, newline, vertical tab, form feed and carriage return.
 inline bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) { return unsigned(c - '0') < 10u; }
 
 inline const char* SkipWhiteSpace(const char* p, const char* end) {
   while (p < end && IsWhiteSpace(*p)) ++p;
@@ -56,120 +55,108 @@ inline IntegerScan ScanInteger(const char* p, const char* end) {
   return {p, true, static_cast<std::int16_t>(value)};
 }
 
-// A decimal number after white space ("%f" into float, "%lf" into double): the nearest
-// number of type T to the decimal text, read straight into T. A value too large for T is an
-// infinity and a value too small a zero, as correct rounding gives them; callers decide what
-// a non-finite price means.
+// A decimal number after white space, as written: its sign, and, when it has at most 19
+// digits, its exact value as mantissa * 10^power.
+struct DecimalText {
+  const char* end;     // where reading stopped; the start when nothing matched
+  bool matched;
+  bool negative;
+  bool exact;          // mantissa and power hold the value exactly
+  std::uint64_t mantissa;
+  int power;
+  const char* digits;  // the text after the sign, up to `end`
+};
+DecimalText ScanDecimalText(const char* p, const char* end);
+
+// The nearest number of type T to the decimal (float for "%f", double for "%lf"), read
+// straight into T. A value too large for T is an infinity and one too small a zero, as
+// correct rounding gives them; callers decide what a non-finite price means.
+template <class T>
+T DecimalValue(const DecimalText& text);
+
+// Scanning and conversion in one step.
 template <class T>
 struct DecimalScan {
   const char* end;
   bool matched;
   T value;
 };
-
-template <class T>
-DecimalScan<T> ScanDecimal(const char* p, const char* end);
-
-namespace detail {
-
-// Exact powers of ten: up to 1e10 a float holds them exactly, up to 1e22 a double.
-template <class T> struct FastPath;
-template <> struct FastPath<float> {
-  static constexpr std::uint64_t kMaxMantissa = std::uint64_t(1) << 24;
-  static constexpr int kMaxPower = 10;
-};
-template <> struct FastPath<double> {
-  static constexpr std::uint64_t kMaxMantissa = std::uint64_t(1) << 53;
-  static constexpr int kMaxPower = 22;
-};
-template <class T> constexpr T kPowersOfTen[] = {
-    T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
-    T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15),
-    T(1e16), T(1e17), T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
-
-}  // namespace detail
-
 template <class T>
 DecimalScan<T> ScanDecimal(const char* p, const char* end) {
-  p = SkipWhiteSpace(p, end);
-  const char* const start = p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  const char* const unsignedStart = p;
+  const DecimalText text = ScanDecimalText(p, end);
+  return {text.end, text.matched, text.matched ? DecimalValue<T>(text) : T(0)};
+}
 
-  // Up to 19 significant digits fit the mantissa; more send the text to the exact reader.
+// When the nearest T to the decimal prints with "%.3f" as the decimal itself, gives true and
+// its magnitude in thousandths. That holds for a decimal of at most three places whose
+// magnitude is small enough that T's rounding error stays below half a thousandth: below
+// 2^14 for float and 2^43 for double, where half the spacing of T is at most 2^-11.
+template <class T>
+bool PrintsAsItself(const DecimalText& text, std::uint64_t& thousandths);
+
+// ---------------------------------------------------------------------------------------
+// Implementation details. The scanner is inline: it runs several times on every line, and
+// a decimal handed back through memory would cost more than the scan.
+
+namespace detail {
+inline constexpr std::uint64_t kPowersOfTen[] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+    100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+    10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull};
+template <class T> inline constexpr std::uint64_t kSelfPrinting = 0;
+template <> inline constexpr std::uint64_t kSelfPrinting<float> = std::uint64_t(1) << 14;
+template <> inline constexpr std::uint64_t kSelfPrinting<double> = std::uint64_t(1) << 43;
+}  // namespace detail
+
+inline DecimalText ScanDecimalText(const char* p, const char* end) {
+  p = SkipWhiteSpace(p, end);
+  DecimalText text{p, false, false, true, 0, 0, p};
+  if (p < end && (*p == '+' || *p == '-')) text.negative = *p++ == '-';
+  text.digits = p;
+
   std::uint64_t mantissa = 0;
-  int significant = 0;
-  int decimalExponent = 0;
-  bool anyDigit = false;
-  bool nonzero = false;
-  int leadingExponent = 0;  // power of ten of the first nonzero digit, before the exponent
-  for (; p < end && IsDigit(*p); ++p) {
-    anyDigit = true;
-    if (*p != '0' || nonzero) {
-      if (!nonzero) leadingExponent = 0, nonzero = true;
-      else ++leadingExponent;
-      if (significant < 19) mantissa = mantissa * 10 + unsigned(*p - '0'), ++significant;
-      else ++decimalExponent, significant = 20;
-    }
-  }
+  const char* integer = p;
+  while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + unsigned(*p++ - '0');
+  long digitCount = p - integer;
+  long fractionDigits = 0;
   if (p < end && *p == '.') {
-    ++p;
-    int zerosBeforeFirst = 0;
-    for (; p < end && IsDigit(*p); ++p) {
-      anyDigit = true;
-      if (*p != '0' || nonzero) {
-        if (!nonzero) leadingExponent = -(zerosBeforeFirst + 1), nonzero = true;
-        if (significant < 19) {
-          mantissa = mantissa * 10 + unsigned(*p - '0'), ++significant, --decimalExponent;
-        } else {
-          significant = 20;
-        }
-      } else {
-        ++zerosBeforeFirst;
-        --decimalExponent;  // a zero after the point still moves every later digit
-      }
-    }
+    const char* fraction = ++p;
+    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + unsigned(*p++ - '0');
+    fractionDigits = p - fraction;
+    digitCount += fractionDigits;
   }
-  if (!anyDigit) return {start, false, T(0)};
+  if (digitCount == 0) return text;  // not even a digit: no number
 
   // An exponent counts only when at least one digit follows the letter and its sign.
-  int exponent = 0;
+  long exponent = 0;
   if (p < end && (*p == 'e' || *p == 'E')) {
     const char* q = p + 1;
-    bool expNegative = false;
-    if (q < end && (*q == '+' || *q == '-')) expNegative = *q++ == '-';
+    bool negative = false;
+    if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
     if (q < end && IsDigit(*q)) {
       for (; q < end && IsDigit(*q); ++q)
-        if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
-      if (expNegative) exponent = -exponent;
+        if (exponent < 1000000) exponent = exponent * 10 + (*q - '0');
+      if (negative) exponent = -exponent;
       p = q;
     }
   }
-  const char* const numberEnd = p;
+  text.end = p;
+  text.matched = true;
+  // Up to 19 digits the mantissa cannot have wrapped.
+  text.exact = digitCount <= 19;
+  text.mantissa = mantissa;
+  text.power = int(exponent - fractionDigits);
+  return text;
+}
 
-  if (!nonzero) return {numberEnd, true, negative ? -T(0) : T(0)};
-
-  // Clinger's fast path: an exact mantissa and an exact power of ten give the correctly
-  // rounded value in one operation.
-  using Fast = detail::FastPath<T>;
-  const int power = decimalExponent + exponent;
-  if (significant <= 19 && mantissa <= Fast::kMaxMantissa && power >= -Fast::kMaxPower &&
-      power <= Fast::kMaxPower) {
-    T value = T(mantissa);
-    value = power < 0 ? value / detail::kPowersOfTen<T>[-power] : value * detail::kPowersOfTen<T>[power];
-    return {numberEnd, true, negative ? -value : value};
-  }
-
-  // Everything else goes to the library's exact reader, which wants no leading '+'.
-  T value{};
-  const auto [ptr, ec] = std::from_chars(unsignedStart, numberEnd, value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) {
-    value = (leadingExponent + exponent > 0) ? std::numeric_limits<T>::infinity() : T(0);
-  } else if (ec != std::errc() || ptr != numberEnd) {
-    return {start, false, T(0)};  // cannot happen for the text scanned above
-  }
-  return {numberEnd, true, negative ? -value : value};
+template <class T>
+inline bool PrintsAsItself(const DecimalText& text, std::uint64_t& thousandths) {
+  if (!text.exact || text.power < -3 || text.power > 13) return false;
+  const std::uint64_t scale = detail::kPowersOfTen[3 + text.power];
+  const std::uint64_t limit = detail::kSelfPrinting<T> * 1000;
+  if (text.mantissa > limit / scale) return false;
+  thousandths = text.mantissa * scale;
+  return thousandths < limit;
 }
 
 }  // namespace engine

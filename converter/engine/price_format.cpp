@@ -1,4 +1,5 @@
 // "%.3f" without printf: exact, locale-free and quick on the prices that files carry.
+// Below 2^43 an integer path rounds the binary value itself; above, std::to_chars does.
 #include "converter/engine/price_format.h"
 
 #include <bit>
@@ -7,25 +8,11 @@
 #include <cstring>
 
 namespace engine {
-namespace {
-
-char* WriteUnsigned(std::uint64_t value, char* out) {
-  char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = char('0' + value % 10);
-    value /= 10;
-  } while (value);
-  while (n) *out++ = digits[--n];
-  return out;
-}
-
-}  // namespace
 
 char* FormatPrice(double price, char* out) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(price);
   const int biased = int((bits >> 52) & 0x7ff);
-  // Below 2^43 the value times 1000 stays below 2^53, and the work below is exact.
+  // Below 2^43 the mantissa times 1000 fits in 64 bits, and the rounding below is exact.
   if (biased >= 1023 + 43) {
     return std::to_chars(out, out + kMaxPriceText, price, std::chars_format::fixed, 3).ptr;
   }
@@ -43,15 +30,7 @@ char* FormatPrice(double price, char* out) {
     if (rest > half || (rest == half && (thousandths & 1))) ++thousandths;
   }
   // From a shift of 64 on, |price| * 1000 is below one half and rounds to 0.
-
-  if (bits >> 63) *out++ = '-';
-  out = WriteUnsigned(thousandths / 1000, out);
-  const unsigned decimals = unsigned(thousandths % 1000);
-  out[0] = '.';
-  out[1] = char('0' + decimals / 100);
-  out[2] = char('0' + decimals / 10 % 10);
-  out[3] = char('0' + decimals % 10);
-  return out + 4;
+  return detail::WriteThousandths(bits >> 63, thousandths, out);
 }
 
 }  // namespace engine

@@ -8,7 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/kernel/wintypes.h"
 
@@ -16,10 +21,13 @@ namespace engine {
 
 // The most characters one source line holds, its newline counted.
 inline constexpr size_t kSourceLineLimit = 124;
+// The bytes that decide one line: 124 characters, and a carriage return and line feed
+// after them, since a newline right after the 124th character still ends the next piece.
+inline constexpr size_t kSourceLineLookahead = kSourceLineLimit + 2;
 
-// One source line: `text[length - 1]` is '\n' when the line of the file ended within it.
-// The characters live in the source's buffer until the next ReadSourceLine, and a reader
-// may change them in place.
+// One source line: `text[length - 1]` is '\n' when the line of the file ended within it,
+// and no other character of the line is a newline. The characters live in the source's
+// buffer until the next ReadSourceLine, and a reader may change them in place.
 struct SourceLine {
   char* text;
   size_t length;
@@ -37,6 +45,7 @@ class SourceText {
  private:
   friend bool ReadSourceLine(SourceText& source, SourceLine& line);
   void Fill();
+  const char* FindNewline(const char* start, size_t window) const;
 
   HFILE file_;
   std::unique_ptr<char[]> buffer_;
@@ -47,6 +56,52 @@ class SourceText {
 };
 
 // The next source line, or false at the end of the text (also after a read error).
-bool ReadSourceLine(SourceText& source, SourceLine& line);
+inline bool ReadSourceLine(SourceText& source, SourceLine& line);
+
+// ---------------------------------------------------------------------------------------
+// Implementation details: the per-line part is inline, since it runs once for every line.
+
+// The buffer has room for a whole vector after its last byte, so the search may load past
+// the characters read; what it finds there is ignored.
+inline const char* SourceText::FindNewline(const char* start, size_t window) const {
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (size_t at = 0; at < window; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+    const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)));
+    if (hits) {
+      const size_t found = at + size_t(__builtin_ctz(hits));
+      return found < window ? start + found : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  return static_cast<const char*>(std::memchr(start, '\n', window));
+#endif
+}
+
+inline bool ReadSourceLine(SourceText& source, SourceLine& line) {
+  if (source.end_ - source.begin_ < kSourceLineLookahead && !source.exhausted_) source.Fill();
+  const size_t available = source.end_ - source.begin_;
+  if (available == 0) return false;
+
+  char* const start = source.buffer_.get() + source.begin_;
+  const size_t window = available < kSourceLineLookahead ? available : kSourceLineLookahead;
+  if (const char* newline = source.FindNewline(start, window)) {
+    size_t characters = size_t(newline - start);  // before the newline
+    if (characters > 0 && newline[-1] == '\r') --characters;
+    if (characters + 1 <= kSourceLineLimit) {
+      start[characters] = '\n';  // the carriage return and line feed become one newline
+      line = {start, characters + 1};
+      source.begin_ += size_t(newline - start) + 1;
+      return true;
+    }
+  }
+  // No newline within the limit: a piece of 124 characters, or the last line of the text.
+  const size_t piece = available < kSourceLineLimit ? available : kSourceLineLimit;
+  line = {start, piece};
+  source.begin_ += piece;
+  return true;
+}
 
 }  // namespace engine
