@@ -62,13 +62,12 @@ T DecimalValue(const DecimalText& text) {
   }
   // Everything else goes to the library's exact reader, which wants no leading '+'.
   T value{};
-  const auto [ptr, ec] = std::from_chars(text.digits, text.end, value, std::chars_format::general);
+  const std::errc ec = std::from_chars(text.digits, text.end, value, std::chars_format::general).ec;
   if (ec == std::errc::result_out_of_range) {
     value = LeadingPowerOfTen(text.digits, text.end) > 0 ? std::numeric_limits<T>::infinity() : T(0);
   } else if (ec != std::errc()) {
     value = T(0);  // cannot happen for a text the scanner matched
   }
-  (void)ptr;
   return text.negative ? -value : value;
 }
 

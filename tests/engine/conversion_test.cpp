@@ -144,6 +144,27 @@ TEST(Conversion, TheSourceIsSharedWhileItIsRead) {
   _lclose(reader);
 }
 
+TEST(Conversion, AnyBytesConvertOrAreSkipped) {
+  // NULs, bytes above 127, a line of a megabyte, and no final newline: every reader goes on
+  // to the good lines after them.
+  const std::string garbage = std::string("\0\0x\t\xff\xfe 1 2 3 4\n", 16) +
+                              std::string(1 << 20, '7') + "\n" + std::string(5000, '\t') + "\n";
+  const struct { ConversionOperation convert; std::string good, expected; } readers[] = {
+      {ConvertAolFile, "GE\tX\t6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
+      {ConvertCompuServeFile, "GE 1 2 3 6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
+      {ConvertDowJonesFile, "GE 6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
+  };
+  ScratchDir dir;
+  for (const auto& r : readers) {
+    dir.Write("bytes.txt", "a\nb\nIssue\n" + garbage + r.good);
+    const std::optional<std::string> output = r.convert("T:\\bytes.txt", kDate);
+    ASSERT_TRUE(output);
+    const std::string csv = ReadFileBytes(dir / "bytes.csv");
+    ASSERT_GE(csv.size(), r.expected.size());
+    EXPECT_EQ(csv.substr(csv.size() - r.expected.size()), r.expected);
+  }
+}
+
 TEST(ConversionTypes, SelectTheirOperationsAndTexts) {
   ASSERT_EQ(FindConversionType(0), nullptr);
   ASSERT_EQ(FindConversionType(4), nullptr);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "converter/engine/number_scan.h"
 #include "converter/engine/price_format.h"
@@ -20,6 +21,8 @@ std::string Formatted(double price) {
   char text[engine::kMaxPriceText];
   return std::string(text, engine::FormatPrice(price, text));
 }
+
+std::string Formatted(const engine::Price& price);
 
 std::string Printf(double price) {
   char text[400];
@@ -99,6 +102,40 @@ TEST(ScanDecimal, AgreesWithTheCLibraryOnRandomNumbers) {
     const DecimalScan<double> d = ScanDecimal<double>(begin, end);
     ASSERT_EQ(std::memcmp(&d.value, &expectedDouble, sizeof(double)), 0) << text;
   }
+}
+
+// A price kept as its digits must print exactly as the binary value the reader would hold,
+// right up to the magnitudes where single and double precision stop allowing it.
+TEST(PriceFromDecimal, KeptDigitsPrintAsTheBinaryValue) {
+  // Gives whether single and double precision kept the digits.
+  const auto check = [](const std::string& text) -> std::pair<bool, bool> {
+    const engine::DecimalText decimal = engine::ScanDecimalText(text.data(), text.data() + text.size());
+    engine::Price single, twice;
+    EXPECT_TRUE(engine::PriceFromDecimal<float>(decimal, single)) << text;
+    EXPECT_TRUE(engine::PriceFromDecimal<double>(decimal, twice)) << text;
+    EXPECT_EQ(Formatted(single), Formatted(double(std::strtof(text.c_str(), nullptr)))) << text;
+    EXPECT_EQ(Formatted(twice), Formatted(std::strtod(text.c_str(), nullptr))) << text;
+    return {single.exact, twice.exact};
+  };
+  using Kept = std::pair<bool, bool>;
+  EXPECT_EQ(check("16383.999"), Kept(true, true));
+  EXPECT_EQ(check("16384"), Kept(false, true));    // float spacing is 2^-9 from here on
+  EXPECT_EQ(check("-0.000"), Kept(true, true));
+  EXPECT_EQ(check("8796093022207.999"), Kept(false, true));
+  EXPECT_EQ(check("8796093022208"), Kept(false, false));
+  EXPECT_EQ(check("0.0625"), Kept(false, false));  // four places: printed from the binary value
+  EXPECT_EQ(check("15e1"), Kept(true, true));
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t thousandths = random() % (std::uint64_t(1) << (random() % 54));
+    std::string text = std::to_string(thousandths / 1000) + "." + std::to_string(1000 + thousandths % 1000).substr(1);
+    check(random() % 2 ? text : "-" + text);
+  }
+}
+
+std::string Formatted(const engine::Price& price) {
+  char text[engine::kMaxPriceText];
+  return std::string(text, engine::FormatPrice(price, text));
 }
 
 TEST(ScanInteger, NeedsADigitAndKeepsTheLow16Bits) {
