@@ -29,12 +29,6 @@ std::string Lowered(std::string_view name) {
   return out;
 }
 
-std::string HomeDirectory() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "/";
-}
-
 // Joins a directory and a name without doubling the separator after "/".
 std::string Join(const std::string& dir, std::string_view name) {
   std::string path;
@@ -69,6 +63,12 @@ Match FindEntry(const std::string& dir, std::string_view name, std::string& foun
 }
 
 }  // namespace
+
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
 
 std::string DriveRoot(char letter) {
   const char drive = AsciiUpper(letter);

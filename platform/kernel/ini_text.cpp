@@ -1,0 +1,154 @@
+// INI text: finding and changing one value while keeping every other line as it stands.
+#include "platform/kernel/ini_text.h"
+
+#include <vector>
+
+namespace win16 {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// One line of the file, and what it is.
+struct Line {
+  enum Kind { Other, Section, Key } kind = Other;
+  std::string_view text;  // without its line end
+  std::string_view name;  // the section's or the key's name, trimmed
+  std::string_view value; // the key's value, trimmed
+  size_t begin = 0;       // offset of the line in the file
+  size_t end = 0;         // offset after its line end
+};
+
+Line Classify(std::string_view text, size_t begin, size_t end) {
+  Line line;
+  line.begin = begin;
+  line.end = end;
+  std::string_view s = text.substr(begin, end - begin);
+  if (!s.empty() && s.back() == '\n') s.remove_suffix(1);
+  if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+  line.text = s;
+  const std::string_view t = Trimmed(s);
+  if (t.empty() || t.front() == ';') return line;
+  if (t.front() == '[') {
+    const size_t close = t.find(']');
+    if (close == std::string_view::npos) return line;
+    line.kind = Line::Section;
+    line.name = Trimmed(t.substr(1, close - 1));
+    return line;
+  }
+  const size_t equals = t.find('=');
+  if (equals == std::string_view::npos) return line;
+  line.kind = Line::Key;
+  line.name = Trimmed(t.substr(0, equals));
+  line.value = Trimmed(t.substr(equals + 1));
+  return line;
+}
+
+std::vector<Line> Lines(std::string_view text) {
+  std::vector<Line> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    lines.push_back(Classify(text, begin, end));
+    begin = end;
+  }
+  return lines;
+}
+
+// Where a key of a section stands: the index of its line, or of the section's last key
+// line (or header) when the key is absent; npos when no section of that name exists.
+struct Place {
+  size_t keyLine = std::string_view::npos;
+  size_t sectionEnd = std::string_view::npos;  // the line after which a new key goes
+};
+
+Place Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+  Place place;
+  bool inSection = false, firstSection = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (line.kind == Line::Section) {
+      inSection = SameName(line.name, section);
+      firstSection = inSection && place.sectionEnd == std::string_view::npos;
+      if (firstSection) place.sectionEnd = i;
+    } else if (line.kind == Line::Key && inSection) {
+      if (firstSection) place.sectionEnd = i;
+      if (place.keyLine == std::string_view::npos && SameName(line.name, key)) place.keyLine = i;
+    }
+  }
+  return place;
+}
+
+}  // namespace
+
+std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
+                                        std::string_view key) {
+  const std::vector<Line> lines = Lines(text);
+  const Place place = Locate(lines, Trimmed(section), Trimmed(key));
+  if (place.keyLine == std::string_view::npos) return std::nullopt;
+  std::string_view value = lines[place.keyLine].value;
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return std::string(value);
+}
+
+bool CanStoreIniValue(std::string_view section, std::string_view key, std::string_view value) {
+  const auto breaksLines = [](std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+  };
+  if (breaksLines(section) || breaksLines(key) || breaksLines(value)) return false;
+  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
+    return false;
+  const std::string_view name = Trimmed(key);
+  return !Trimmed(section).empty() && !name.empty() && name.front() != ';' && name.front() != '[';
+}
+
+std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view value) {
+  section = Trimmed(section);
+  key = Trimmed(key);
+  const std::vector<Line> lines = Lines(text);
+  const bool crlf = !lines.empty() && lines.front().end > 1 && text[lines.front().end - 1] == '\n' &&
+                    text[lines.front().end - 2] == '\r';
+  const std::string_view newline = crlf ? "\r\n" : "\n";
+  std::string keyLine;
+  keyLine.append(key).append("=").append(value).append(newline);
+
+  const Place place = Locate(lines, section, key);
+  std::string out;
+  out.reserve(text.size() + keyLine.size() + section.size() + 4);
+  if (place.keyLine != std::string_view::npos) {  // rewrite the key where it stands
+    const Line& line = lines[place.keyLine];
+    out.append(text.substr(0, line.begin)).append(keyLine).append(text.substr(line.end));
+    return out;
+  }
+  if (place.sectionEnd != std::string_view::npos) {  // a new key after the section's last
+    const Line& last = lines[place.sectionEnd];
+    out.append(text.substr(0, last.end));
+    if (last.end == text.size() && !text.empty() && text.back() != '\n') out.append(newline);
+    out.append(keyLine).append(text.substr(last.end));
+    return out;
+  }
+  out.append(text);  // a new section at the end
+  if (!text.empty() && text.back() != '\n') out.append(newline);
+  out.append("[").append(section).append("]").append(newline).append(keyLine);
+  return out;
+}
+
+}  // namespace win16

@@ -1,0 +1,36 @@
+// The private-profile service: settings kept in INI files.
+//
+// A file named without a directory lies in the Windows directory: WIN16_WINDOWS_DIR, else
+// $XDG_CONFIG_HOME/pricemill, else ~/.config/pricemill. A name with a drive or a folder is
+// a DOS path (dospath.h). Reading never fails: a missing file, section or key gives the
+// default. A write never loses what the file held, even when two programs write at once or
+// the machine stops in the middle: it takes a lock, writes a complete new file beside the
+// old one and renames it over. The INI syntax is that of ini_text.h.
+#pragma once
+
+#include <string>
+
+#include "platform/kernel/wintypes.h"
+
+// Copies the value of `key` in `section` of `file` (or `defaultValue` when there is none)
+// into `buffer`, cut to `size` - 1 characters and NUL-terminated; gives the number of
+// characters copied. Listing all keys (a null key) is not provided: it gives the default.
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                            int size, LPCSTR file);
+
+// Stores `value` under `key` in `section` of `file`, creating the file (and the Windows
+// directory), the section or the key as needed; gives TRUE when it was stored. A value,
+// key or section that would break the file's lines (a carriage return, line feed or NUL),
+// and a null key or value (deleting, which no program here does), are refused with FALSE
+// and the file is left as it was.
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+namespace win16 {
+
+// The Windows directory, a host path.
+std::string WindowsDirectory();
+
+// The host path of a profile file name as the service resolves it.
+std::string ProfilePath(LPCSTR file);
+
+}  // namespace win16

@@ -1,0 +1,183 @@
+// The private-profile service on real INI files: what is read, what a write leaves behind,
+// and two programs writing at once.
+#include "platform/kernel/profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+class Profile : public ::testing::Test {
+ protected:
+  Profile() { setenv("WIN16_WINDOWS_DIR", (dir / "windows").c_str(), 1); }
+  ~Profile() override { unsetenv("WIN16_WINDOWS_DIR"); }
+
+  std::string Read(const char* section, const char* key, int size = 256) {
+    char buffer[256];
+    std::memset(buffer, 'X', sizeof buffer);
+    const int n = GetPrivateProfileString(section, key, "DEFAULT", buffer, size, "test.ini");
+    EXPECT_EQ(n, int(std::strlen(buffer)));
+    return buffer;
+  }
+  void WriteIni(const std::string& text) { dir.Write("windows/test.ini", text); }
+  std::string IniText() { return ReadFileBytes(dir / "windows/test.ini"); }
+
+  ScratchDir dir;
+};
+
+TEST_F(Profile, ReadsAsThePlatformDoes) {
+  WriteIni("; settings\n"
+           "stray line before any section\n"
+           "[Directory Location]\n"
+           "  Help  =  c:\\prcmil  \n"
+           "quoted=\"c:\\a b\"\n"
+           "single='x'\n"
+           "mismatched=\"x'\n"
+           "lonequote=\"\n"
+           "empty=\n"
+           "twice=first\n"
+           "TWICE=second\n"
+           "no equals sign here\n"
+           "; commented=out\n"
+           "[defaults]\r\n"
+           "aol=c:\\waol\\prices.txt\r\n"
+           "[directory location]\n"
+           "later=in a second section of the same name\n"
+           "twice=third\n");
+  const struct { const char* section; const char* key; const char* value; } cases[] = {
+      {"directory location", "help",        "c:\\prcmil"},   // names ignore case and blanks
+      {" DIRECTORY LOCATION ", " HELP ",    "c:\\prcmil"},
+      {"directory location", "quoted",      "c:\\a b"},
+      {"directory location", "single",      "x"},
+      {"directory location", "mismatched",  "\"x'"},
+      {"directory location", "lonequote",   "\""},
+      {"directory location", "empty",       ""},
+      {"directory location", "twice",       "first"},        // the first of equal keys
+      {"directory location", "later",       "in a second section of the same name"},
+      {"directory location", "commented",   "DEFAULT"},
+      {"directory location", "no equals sign here", "DEFAULT"},
+      {"defaults",           "aol",         "c:\\waol\\prices.txt"},
+      {"defaults",           "help",        "DEFAULT"},
+      {"missing section",    "help",        "DEFAULT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(c.section, c.key), c.value) << c.section << "/" << c.key;
+}
+
+TEST_F(Profile, CutsToTheBufferAndDefaultsWithoutAFile) {
+  EXPECT_EQ(Read("defaults", "aol"), "DEFAULT");  // no file at all
+  WriteIni("[s]\nk=0123456789\n");
+  EXPECT_EQ(Read("s", "k", 5), "0123");
+  EXPECT_EQ(Read("s", "k", 1), "");
+  EXPECT_EQ(Read("s", "missing", 4), "DEF");
+  char untouched = 'X';
+  EXPECT_EQ(GetPrivateProfileString("s", "k", "", &untouched, 0, "test.ini"), 0);
+  EXPECT_EQ(untouched, 'X');
+}
+
+TEST_F(Profile, WritesKeepEverythingElse) {
+  const struct { const char* before; const char* section; const char* key; const char* value;
+                 const char* after; } cases[] = {
+      // A new file, with its folder.
+      {nullptr, "defaults", "aol", "c:\\x.txt", "[defaults]\naol=c:\\x.txt\n"},
+      // The first of two equal keys changes in place; comments and strays stay.
+      {"; keep\n[s]\nstray\nk = old ; not a comment\nk=second\n", "S", "K", "new",
+       "; keep\n[s]\nstray\nK=new\nk=second\n"},
+      // A new key goes after the section's last key, before what follows it.
+      {"[a]\nx=1\n\n; about b\n[b]\ny=2\n", "a", "z", "3", "[a]\nx=1\nz=3\n\n; about b\n[b]\ny=2\n"},
+      {"[a]\n[b]\ny=2\n", "a", "z", "3", "[a]\nz=3\n[b]\ny=2\n"},
+      // A new section goes at the end, also of a file without a final line end.
+      {"[a]\nx=1", "b", "y", "2", "[a]\nx=1\n[b]\ny=2\n"},
+      {"[a]\nx=1", "a", "y", "2", "[a]\nx=1\ny=2\n"},
+      // DOS line ends stay DOS line ends.
+      {"[a]\r\nx=1\r\n", "a", "y", "2", "[a]\r\nx=1\r\ny=2\r\n"},
+      {"", "a", "x", "", "[a]\nx=\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir / "windows");
+    if (c.before) WriteIni(c.before);
+    EXPECT_EQ(WritePrivateProfileString(c.section, c.key, c.value, "test.ini"), TRUE) << c.key;
+    EXPECT_EQ(IniText(), c.after) << (c.before ? c.before : "(no file)");
+  }
+}
+
+TEST_F(Profile, RefusesWhatWouldBreakTheFile) {
+  WriteIni("[s]\nk=v\n");
+  for (const char* value : {"two\nlines", "carriage\rreturn"})
+    EXPECT_EQ(WritePrivateProfileString("s", "k", value, "test.ini"), FALSE) << value;
+  EXPECT_EQ(WritePrivateProfileString("s]x", "k", "v", "test.ini"), FALSE);
+  EXPECT_EQ(WritePrivateProfileString("s", "k=x", "v", "test.ini"), FALSE);
+  EXPECT_EQ(WritePrivateProfileString("s", "  ", "v", "test.ini"), FALSE);
+  EXPECT_EQ(WritePrivateProfileString("s", "k", nullptr, "test.ini"), FALSE);
+  EXPECT_EQ(WritePrivateProfileString("s", nullptr, "v", "test.ini"), FALSE);
+  EXPECT_EQ(IniText(), "[s]\nk=v\n");
+}
+
+TEST_F(Profile, FindsTheWindowsDirectoryAndDosPaths) {
+  unsetenv("WIN16_WINDOWS_DIR");
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  EXPECT_EQ(win16::WindowsDirectory(), (dir / "config/pricemill").string());
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", dir.path().c_str(), 1);
+  EXPECT_EQ(win16::WindowsDirectory(), (dir / ".config/pricemill").string());
+  EXPECT_EQ(WritePrivateProfileString("s", "k", "v", "prcmil.ini"), TRUE);
+  EXPECT_EQ(ReadFileBytes(dir / ".config/pricemill/prcmil.ini"), "[s]\nk=v\n");
+  EXPECT_EQ(WritePrivateProfileString("s", "k", "v", "T:\\Other\\MY.INI"), FALSE);  // no folder
+  dir.Write("Other/my.ini", "[S]\nK=found\n");
+  char buffer[16];
+  GetPrivateProfileString("s", "k", "", buffer, sizeof buffer, "t:\\OTHER\\My.Ini");
+  EXPECT_STREQ(buffer, "found");
+}
+
+TEST_F(Profile, KeepsLinksAndModes) {
+  dir.Write("elsewhere/kept.ini", "[s]\nk=v\n");
+  std::filesystem::create_directories(dir / "windows");
+  std::filesystem::create_symlink(dir / "elsewhere/kept.ini", dir / "windows/test.ini");
+  chmod((dir / "elsewhere/kept.ini").c_str(), 0640);
+  EXPECT_EQ(WritePrivateProfileString("s", "k", "w", "test.ini"), TRUE);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "windows/test.ini"));
+  EXPECT_EQ(ReadFileBytes(dir / "elsewhere/kept.ini"), "[s]\nk=w\n");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "elsewhere/kept.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(Profile, TwoProgramsWritingAtOnceLoseNothing) {
+  // Each process writes its own key many times; at the end both last values are there and
+  // every line of the file is whole.
+  WriteIni("; shared by two writers\n[defaults]\n");
+  constexpr int kWrites = 300;
+  const auto writer = [](const char* key) {
+    for (int i = 1; i <= kWrites; ++i) {
+      if (!WritePrivateProfileString("defaults", key, ("value " + std::to_string(i)).c_str(), "test.ini"))
+        _exit(1);
+      char buffer[64];  // a reader in between always finds a whole file
+      GetPrivateProfileString("defaults", key, "", buffer, sizeof buffer, "test.ini");
+      if (std::string(buffer) != "value " + std::to_string(i)) _exit(2);
+    }
+    _exit(0);
+  };
+  const pid_t first = fork();
+  if (first == 0) writer("aol");
+  const pid_t second = fork();
+  if (second == 0) writer("dowjones");
+  int status1 = -1, status2 = -1;
+  waitpid(first, &status1, 0);
+  waitpid(second, &status2, 0);
+  EXPECT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0) << status1;
+  EXPECT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << status2;
+  EXPECT_EQ(IniText(), "; shared by two writers\n[defaults]\naol=value 300\ndowjones=value 300\n");
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "windows"))
+    EXPECT_TRUE(entry.path().filename() == "test.ini" || entry.path().filename() == "test.ini.lock")
+        << "left behind: " << entry.path();
+}
+
+}  // namespace
