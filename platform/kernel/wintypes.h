@@ -22,6 +22,13 @@ using LPVOID = void*;
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
 
+// Handles are opaque: each names a slot of one of the layer's tables, never an object a
+// program could reach through it. Distinct types keep a window from passing for an instance.
+#define WIN16_DECLARE_HANDLE(name) \
+  struct name##__;                 \
+  using name = name##__*
+WIN16_DECLARE_HANDLE(HINSTANCE);
+
 // A file handle of the kernel's file calls; HFILE_ERROR is the failure value of all of them.
 using HFILE = int;
 inline constexpr HFILE HFILE_ERROR = -1;

@@ -1,0 +1,95 @@
+// The converter's command line: reading its five fields, checking them, converting.
+#include "converter/app/command_line.h"
+
+#include <cstring>
+
+#include "converter/app/program.h"
+#include "converter/engine/calendar.h"
+#include "converter/engine/conversion_type.h"
+#include "platform/kernel/profile.h"
+
+namespace {
+
+bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+const char* SkipWhiteSpace(const char* p) {
+  while (*p && IsWhiteSpace(*p)) ++p;
+  return p;
+}
+
+// "%s" into a field of `size` bytes: the whole word is read, the first size - 1 characters
+// kept.
+const char* ReadWord(const char* p, char* field, size_t size) {
+  p = SkipWhiteSpace(p);
+  if (!*p) return nullptr;
+  size_t kept = 0;
+  for (; *p && !IsWhiteSpace(*p); ++p)
+    if (kept + 1 < size) field[kept++] = *p;
+  field[kept] = '\0';
+  return p;
+}
+
+// "%d" into a 16-bit integer: an optional sign and at least one digit, the low 16 bits kept.
+const char* ReadInteger(const char* p, std::int16_t& value) {
+  p = SkipWhiteSpace(p);
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p < '0' || *p > '9') return nullptr;
+  std::uint16_t magnitude = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) magnitude = std::uint16_t(magnitude * 10u + unsigned(*p - '0'));
+  value = static_cast<std::int16_t>(negative ? std::uint16_t(0u - magnitude) : magnitude);
+  return p;
+}
+
+// The format named by the type word: "AOL" is looked for first, then "CIS", then "DOW".
+ConversionType TypeOfWord(const char* word) {
+  for (const ConversionTypeInfo& info : ConversionTypes)
+    if (std::strstr(word, info.commandLineWord)) return info.type;
+  return 0;
+}
+
+void Tell(HWND owner, const char* message, UINT icon) {
+  MessageBox(owner, message, ProgramName, MB_OK | icon);
+}
+
+}  // namespace
+
+int ReadCommandLineFields(const char* text, CommandLineFields& fields) {
+  const char* p = ReadWord(text, fields.typeWord, sizeof fields.typeWord);
+  if (!p) return 0;
+  std::int16_t* numbers[] = {&fields.month, &fields.day, &fields.year};
+  for (int i = 0; i < 3; ++i) {
+    p = ReadInteger(p, *numbers[i]);
+    if (!p) return 1 + i;
+  }
+  return ReadWord(p, fields.sourcePath, sizeof fields.sourcePath) ? 5 : 4;
+}
+
+int RunCommandLine(HWND owner, char* commandLine) {
+  for (char* p = commandLine; *p; ++p)
+    if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+
+  CommandLineFields fields{};
+  if (ReadCommandLineFields(commandLine, fields) < 5) {
+    Tell(owner, "Bad command line option format.  See Online Help for details.", MB_ICONEXCLAMATION);
+    return 0;
+  }
+  const ConversionType type = TypeOfWord(fields.typeWord);
+  if (!IsValidDate(fields.month, fields.day, fields.year)) {
+    Tell(owner, "Invalid date specified on command line", 0);
+    return 0;
+  }
+  FoldYear(fields.year);
+  const ConversionTypeInfo* info = FindConversionType(type);
+  if (!info) {
+    Tell(owner, "Unrecognized conversion type specified on command line", 0);
+    return 0;
+  }
+  // The path becomes the next proposal for its format whatever the conversion's outcome.
+  WritePrivateProfileString(kSectionDefaults, info->settingsKey, fields.sourcePath, kSettingsFile);
+  if (!info->convert(fields.sourcePath, CalendarDate{fields.month, fields.day, fields.year})) {
+    Tell(owner, "File either does not exist or conversion failed", 0);
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,21 @@
+// The running program: its module name and its previous instance.
+#pragma once
+
+#include <string>
+
+#include "platform/kernel/wintypes.h"
+
+namespace win16 {
+
+// Called once by the program entry with argv[0].
+void SetProgramPath(const char* argv0);
+
+// The program's name as started, without folder or extension ("prcmil").
+const std::string& ProgramName();
+
+// Another running process of the same program for the same user, as the previous instance
+// of a Windows program is seen: the first call takes this process's share of a lock under
+// $XDG_RUNTIME_DIR (or the temporary folder) and tells whether others hold it too.
+bool AnotherInstanceRuns();
+
+}  // namespace win16
