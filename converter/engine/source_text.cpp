@@ -13,7 +13,7 @@ constexpr size_t kSlack = 16;  // room for the newline search's last vector
 
 }  // namespace
 
-SourceText::SourceText(HFILE file) : file_(file), buffer_(new char[kBufferSize + kSlack]()) {}
+SourceText::SourceText(HFILE file) : file_(file), buffer_(new char[kBufferSize + kSlack]) {}
 
 void SourceText::Fill() {
   // Keep the undelivered tail (shorter than the lookahead) and read behind it.
@@ -38,6 +38,8 @@ void SourceText::Fill() {
     }
     end_ += got;
   }
+  // What the newline search may load past the characters read is defined, if never used.
+  std::memset(buffer_.get() + end_, 0, kSlack);
 }
 
 }  // namespace engine
