@@ -174,7 +174,11 @@ TEST_F(Profile, TwoProgramsWritingAtOnceLoseNothing) {
   waitpid(second, &status2, 0);
   EXPECT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0) << status1;
   EXPECT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << status2;
-  EXPECT_EQ(IniText(), "; shared by two writers\n[defaults]\naol=value 300\ndowjones=value 300\n");
+  // Whichever wrote first added its key first.
+  const std::string text = IniText();
+  EXPECT_TRUE(text == "; shared by two writers\n[defaults]\naol=value 300\ndowjones=value 300\n" ||
+              text == "; shared by two writers\n[defaults]\ndowjones=value 300\naol=value 300\n")
+      << text;
   for (const auto& entry : std::filesystem::directory_iterator(dir / "windows"))
     EXPECT_TRUE(entry.path().filename() == "test.ini" || entry.path().filename() == "test.ini.lock")
         << "left behind: " << entry.path();
