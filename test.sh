@@ -22,7 +22,7 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DPRICEMILL_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 if [ "${FUZZ:-0}" = 1 ]; then
   echo "== fuzzing"

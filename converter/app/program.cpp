@@ -1,6 +1,13 @@
 #include "converter/app/program.h"
 
+#include <cstdio>
+
 char ProgramName[20];
 HINSTANCE ProgramInstance;
 HWND MainWindow;
+char HelpDirectory[80];
 ConversionType CurrentConversionType;
+HCURSOR ProgramCursor;
+HACCEL Accelerators;
+
+void HelpFilePath(char (&path)[256]) { std::snprintf(path, sizeof path, "%s\\prcmil.hlp", HelpDirectory); }

@@ -1,6 +1,8 @@
 // The converter's program-wide state, one copy per running instance.
 #pragma once
 
+#include "common/center_dialog.h"
+#include "common/settings_names.h"
 #include "converter/engine/conversion_type.h"
 #include "platform/user/windows.h"
 
@@ -8,8 +10,10 @@
 // resources, and the caption of every message box the converter shows after start-up.
 extern char ProgramName[20];
 extern HINSTANCE ProgramInstance;
-extern HWND MainWindow;  // 0 until it is created
+extern char HelpDirectory[80];          // the help file's folder, read when the window is made
 extern ConversionType CurrentConversionType;  // 0 until a conversion command sets it
+extern HCURSOR ProgramCursor;
+extern HACCEL Accelerators;             // 0 when the window is never shown
 
-// The settings file's name, shared with the installer.
-#include "common/settings_names.h"
+// The help file's path: HelpDirectory and "\prcmil.hlp".
+void HelpFilePath(char (&path)[256]);

@@ -1,36 +1,96 @@
-// The converter's start-up: its name, the command line, and what follows it.
+// The converter's start-up and end: its class, its main window, the command line, the
+// message loop and the clean-up.
 #include <cstdio>
 #include <cstring>
 
 #include "converter/app/command_line.h"
+#include "converter/app/main_window.h"
 #include "converter/app/program.h"
+#include "converter/app/resources.h"
 
 namespace {
 
-// The command line in a text of its own, cut to its capacity: RunCommandLine changes it.
-void CopyCommandLine(const char* from, char (&to)[kCommandLineSize]) {
-  std::strncpy(to, from ? from : "", sizeof to - 1);
-  to[sizeof to - 1] = '\0';
+// A start-up failure: the message from the string table, with no owner and no caption.
+int Fail(int stringId, int exitValue) {
+  char text[128];
+  LoadString(ProgramInstance, UINT(stringId), text, sizeof text);
+  MessageBox(nullptr, text, nullptr, MB_ICONEXCLAMATION);
+  return exitValue;
 }
 
-// What a start without a conversion to do comes to when no main window can be shown:
-// nobody could use it, so the program ends instead of waiting.
-int EndWithoutWindow(bool hadCommandLine) {
-  if (!hadCommandLine)
-    std::fputs("Pricemill: no window can be shown here; convert from the command line, such as\n"
-               "  prcmil aol 1 15 1996 c:\\waol\\prices.txt\n",
-               stderr);
-  return 1;
+bool RegisterMainClass() {
+  WNDCLASS wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
+  wc.lpfnWndProc = WNDPROC;
+  wc.hInstance = ProgramInstance;
+  wc.hIcon = LoadIcon(ProgramInstance, ProgramName);
+  wc.hCursor = nullptr;  // the window procedure sets the program's cursor on every move
+  wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
+  wc.lpszMenuName = ProgramName;
+  wc.lpszClassName = ProgramName;
+  return RegisterClass(&wc) != 0;
+}
+
+HWND CreateMainWindow() {
+  const LONG units = GetDialogBaseUnits();
+  const INT16 bx = INT16(LOWORD(DWORD(units))), by = INT16(HIWORD(DWORD(units)));
+  return CreateWindow(ProgramName, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, INT16(82 * bx / 4),
+                      INT16(89 * by / 8), INT16(55 * bx), INT16(137 * by / 8), nullptr, nullptr,
+                      ProgramInstance, nullptr);
+}
+
+int MessageLoop() {
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0)) {
+    if (!Accelerators || !TranslateAccelerator(MainWindow, Accelerators, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  return int(msg.wParam);
+}
+
+// The class and its brush go only when no other window uses the class any more: another
+// window of it may still live, and then both stay.
+void CleanUp() {
+  WNDCLASS wc;
+  if (!GetClassInfo(ProgramInstance, ProgramName, &wc)) return;
+  if (UnregisterClass(ProgramName, ProgramInstance)) DeleteObject(wc.hbrBackground);
 }
 
 }  // namespace
 
-int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR commandLine, int /*showState*/) {
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState) {
   std::strcpy(ProgramName, "Pricemill");
   ProgramInstance = instance;
+  MainWindow = nullptr;
+  Accelerators = nullptr;
+  CurrentConversionType = 0;
+
+  // Classes belong to one process here: a later instance finds none and registers its own.
+  WNDCLASS existing;
+  if (!previousInstance || !GetClassInfo(instance, ProgramName, &existing)) {
+    if (!RegisterMainClass()) return Fail(kStringRegisterFailed, -1);
+  }
+  MainWindow = CreateMainWindow();
+  if (!MainWindow) return Fail(kStringCreateFailed, 2);
+  SetWindowText(MainWindow, "Pricemill 1.6");
 
   char text[kCommandLineSize];
-  CopyCommandLine(commandLine, text);
-  if (text[0] && RunCommandLine(MainWindow, text)) return 0;
-  return EndWithoutWindow(text[0] != '\0');
+  std::strncpy(text, commandLine ? commandLine : "", sizeof text - 1);
+  text[sizeof text - 1] = '\0';
+  if (text[0] && RunCommandLine(MainWindow, text)) {
+    DestroyWindow(MainWindow);
+    PostQuitMessage(0);
+  } else {
+    if (!text[0] && !win16::HaveDisplay())  // the layer will end the program: say how to use it
+      std::fputs("Pricemill: no display to show the window on; convert from the command line, such as\n"
+                 "  prcmil aol 1 15 1996 c:\\waol\\prices.txt\n",
+                 stderr);
+    ShowWindow(MainWindow, showState);
+    Accelerators = LoadAccelerators(instance, ProgramName);
+  }
+  const int exitValue = MessageLoop();
+  CleanUp();
+  return exitValue;
 }

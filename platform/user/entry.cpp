@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/kernel/module.h"
+#include "platform/user/resources.h"
 #include "platform/user/windows.h"
 
 namespace {
@@ -14,6 +15,7 @@ HINSTANCE const kPreviousInstance = reinterpret_cast<HINSTANCE>(2);
 
 int main(int argc, char** argv) {
   win16::SetProgramPath(argc > 0 ? argv[0] : nullptr);
+  win16::UseProgramResources(&ProgramResources);
   // The command line as Windows hands it over: the arguments joined by single blanks.
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

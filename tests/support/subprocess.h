@@ -18,7 +18,7 @@ struct ProcessResult {
 // `unset` removed and `set` added.
 inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::map<std::string, std::string>& set,
-                                const std::vector<std::string>& unset = {"DISPLAY", "WAYLAND_DISPLAY"}) {
+                                const std::vector<std::string>& unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   const pid_t child = fork();

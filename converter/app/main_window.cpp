@@ -1,0 +1,121 @@
+// The main window's procedure: the menu commands, Help, About and closing.
+#include "converter/app/main_window.h"
+
+#include "converter/app/conversion_dialog.h"
+#include "converter/app/program.h"
+#include "converter/app/resources.h"
+#include "platform/help/help.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/profile.h"
+
+namespace {
+
+// Runs a dialog of the converter modally over the main window.
+void RunDialog(HWND owner, int id, DLGPROC procedure) {
+  FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(procedure), ProgramInstance);
+  DialogBox(ProgramInstance, MAKEINTRESOURCE(WORD(id)), owner, reinterpret_cast<DLGPROC>(instance));
+  FreeProcInstance(instance);
+}
+
+void OnCreate(HWND hwnd) {
+  ProgramCursor = LoadCursor(ProgramInstance, ProgramName);
+  GetPrivateProfileString(kSectionDirectoryLocation, kKeyHelp, "c:\\finance", HelpDirectory,
+                          sizeof HelpDirectory, kSettingsFile);
+  InitOpenFileRecord(hwnd);
+}
+
+void OnPaint(HWND hwnd) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(hwnd, &paint);
+  SetBkMode(dc, TRANSPARENT);
+  EndPaint(hwnd, &paint);
+}
+
+void OnClose(HWND hwnd) {
+  char path[256];
+  HelpFilePath(path);
+  WinHelp(hwnd, path, HELP_QUIT, 0);
+  DestroyWindow(hwnd);
+  PostQuitMessage(0);
+}
+
+// Help, Contents: only when the help file is there to open.
+void OnHelpContents(HWND hwnd) {
+  char path[256];
+  HelpFilePath(path);
+  const HFILE file = _lopen(path, OF_READ);
+  if (file == HFILE_ERROR) return;
+  _lclose(file);
+  WinHelp(hwnd, path, HELP_INDEX, 0);
+}
+
+void OnConversionCommand(HWND hwnd, ConversionType type) {
+  CurrentConversionType = type;
+  RunDialog(hwnd, kConversionDialog, FILEPMPTMSGPROC);
+}
+
+LRESULT OnCommand(HWND hwnd, WPARAM command, LPARAM lParam) {
+  switch (command) {
+    case kCommandAmericaOnline:
+      OnConversionCommand(hwnd, kAmericaOnline);
+      return 0;
+    case kCommandCompuServe:
+      OnConversionCommand(hwnd, kCompuServe);
+      return 0;
+    case kCommandDowJones:
+      OnConversionCommand(hwnd, kDowJones);
+      return 0;
+    case kCommandExit:  // unlike closing the window, no request to the help viewer
+      DestroyWindow(hwnd);
+      PostQuitMessage(0);
+      return 0;
+    case kCommandHelpContents:
+      OnHelpContents(hwnd);
+      return 0;
+    case kCommandAbout:
+      RunDialog(hwnd, kAboutDialog, ABOUTMSGPROC);
+      return 0;
+  }
+  return DefWindowProc(hwnd, WM_COMMAND, command, lParam);
+}
+
+}  // namespace
+
+LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate(hwnd);
+      return 0;
+    case WM_MOVE:
+    case WM_SIZE:
+      return 0;
+    case WM_PAINT:
+      OnPaint(hwnd);
+      return 0;
+    case WM_CLOSE:
+      OnClose(hwnd);
+      return 0;
+    case WM_COMMAND:
+      return OnCommand(hwnd, wParam, lParam);
+    case WM_MOUSEMOVE:
+      SetCursor(ProgramCursor);
+      return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+BOOL ABOUTMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      CenterDialog(dialog, 0);
+      return TRUE;
+    case WM_CLOSE:
+      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    case WM_COMMAND:
+      if (wParam == IDOK) EndDialog(dialog, 1);
+      else if (wParam == IDCANCEL) EndDialog(dialog, 0);
+      return TRUE;
+  }
+  return FALSE;
+}

@@ -1,0 +1,66 @@
+// The converter's resources, as a resource script would hold them: the menu and its
+// accelerators, the About dialog, the string table, the icon and the cursor.
+#include "converter/app/resources.h"
+
+#include "converter/engine/conversion_type.h"
+#include "platform/user/resources.h"
+
+namespace {
+
+using win16::AcceleratorEntry;
+using win16::DialogItemResource;
+using win16::MenuItemResource;
+using win16::MenuPopupResource;
+
+#include "converter/app/pictures.inc"
+
+const MenuItemResource kFileItems[] = {
+    {"&America Online -> CSV . . .\tF5", kCommandAmericaOnline},
+    {"&CompuServe -> CSV . . .\tF6", kCommandCompuServe},
+    {"&Dow Jones -> CSV . . .\tF7", kCommandDowJones},
+    {"E&xit\tF3", kCommandExit},
+};
+const MenuItemResource kHelpItems[] = {
+    {"&Contents", kCommandHelpContents},
+    {"&About . . .", kCommandAbout},
+};
+const MenuPopupResource kPopups[] = {{"&File", kFileItems}, {"&Help", kHelpItems}};
+const win16::MenuResource kMenus[] = {{{"PRICEMILL"}, kPopups}};
+
+const AcceleratorEntry kAcceleratorEntries[] = {
+    {FVIRTKEY, VK_F5, kCommandAmericaOnline},
+    {FVIRTKEY, VK_F6, kCommandCompuServe},
+    {FVIRTKEY, VK_F7, kCommandDowJones},
+    {FVIRTKEY, VK_F3, kCommandExit},
+};
+const win16::AcceleratorResource kAccelerators[] = {{{"PRICEMILL"}, kAcceleratorEntries}};
+
+// The About dialog, in dialog units.
+const DialogItemResource kAboutItems[] = {
+    // id   class     text                                            style                        x    y    cx   cy
+    {1,    "BUTTON", "&OK",                                           BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 93, 125, 40, 14},
+    {102,  "STATIC", "Pricemill 1.6 by Quillfeather Utilities",       SS_LEFT | WS_GROUP | WS_VISIBLE, 10, 10, 171, 8},
+    {105,  "STATIC", "Electronic mail: help@quillfeather.example",    SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 30, 194, 8},
+    {106,  "STATIC", "On-line forums: QUILLFEATHER on each service",  SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 40, 194, 8},
+    {107,  "STATIC", "Bulletin board: (555) 010-4477, 2400 baud",     SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 50, 194, 8},
+    {108,  "STATIC", "Quillfeather Utilities",                        SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 70, 169, 8},
+    {109,  "STATIC", "1400 Harbor Lane, Suite 12",                    SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 80, 169, 8},
+    {110,  "STATIC", "Port Ellis, OR 97000",                          SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 90, 169, 8},
+    {104,  "STATIC", "Pricemill",                                     SS_ICON | WS_VISIBLE,            185, 45, 18, 20},
+};
+const win16::DialogResource kDialogs[] = {
+    {{nullptr, kAboutDialog}, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+     149, 83, 225, 150, "About Pricemill", "Helv", 8, kAboutItems},
+};
+
+const win16::StringResource kStrings[] = {
+    {kStringRegisterFailed, "Error registering window class"},
+    {kStringCreateFailed, "Window creation failed!"},
+};
+
+const win16::IconResource kIcons[] = {{{"PRICEMILL"}, kIconPicture}};
+const win16::CursorResource kCursors[] = {{{"PRICEMILL"}, kCursorPicture, 15, 15}};
+
+}  // namespace
+
+const win16::ResourceTable ProgramResources = {kMenus, kAccelerators, kDialogs, kStrings, kIcons, kCursors};

@@ -1,0 +1,73 @@
+// WinHelp: the layer's help viewer on an HTML help file.
+#include "platform/help/help.h"
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "platform/kernel/dospath.h"
+#include "platform/qt/driver.h"
+
+namespace win16 {
+namespace {
+
+std::string Lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+bool FindHelpTopic(std::string_view html, std::string_view key, std::string& anchor) {
+  const std::string wanted = Lowered(Trimmed(key));
+  const std::string_view opening = "<!-- keywords:";
+  for (size_t at = html.find(opening); at != std::string_view::npos; at = html.find(opening, at + 1)) {
+    const size_t close = html.find("-->", at);
+    if (close == std::string_view::npos) return false;
+    std::string_view list = html.substr(at + opening.size(), close - at - opening.size());
+    bool match = false;
+    while (!list.empty()) {
+      const size_t semicolon = list.find(';');
+      if (Lowered(Trimmed(list.substr(0, semicolon))) == wanted) match = true;
+      list = semicolon == std::string_view::npos ? std::string_view() : list.substr(semicolon + 1);
+    }
+    if (!match) continue;
+    const size_t name = html.find("<a name=\"", close);
+    if (name == std::string_view::npos) return false;
+    const size_t begin = name + 9, end = html.find('"', begin);
+    if (end == std::string_view::npos) return false;
+    anchor = std::string(html.substr(begin, end - begin));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace win16
+
+BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, std::uintptr_t data) {
+  if (command == HELP_QUIT) {
+    if (win16::driver::Started()) win16::driver::CloseHelp();
+    return TRUE;
+  }
+  if (!helpFile || !win16::HaveDisplay()) return FALSE;
+  std::string host;
+  if (win16::ResolveDosPath(helpFile, host) != win16::PathLookup::Found) return FALSE;
+  std::ifstream in(host, std::ios::binary);
+  if (!in) return FALSE;
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string anchor;
+  if (command == HELP_KEY) {
+    const char* key = reinterpret_cast<const char*>(data);
+    if (!key || !win16::FindHelpTopic(html, key, anchor)) anchor.clear();
+  } else if (command != HELP_INDEX && command != HELP_CONTEXT) {
+    return FALSE;
+  }
+  return win16::driver::ShowHelp(host, anchor) ? TRUE : FALSE;
+}

@@ -1,0 +1,529 @@
+// The display driver on Qt 6 Widgets: frames with their menu bars and backing images,
+// controls, fonts, the cursor, the help viewer, and input reported to the layer.
+//
+// Qt starts lazily, on the first surface; a conversion from the command line never gets
+// here. Keys typed in our frames are taken from Qt before any widget sees them and handed
+// to the layer, which applies them itself; Qt's widgets only show the result.
+#include "platform/qt/driver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QIcon>
+#include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include <clocale>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace win16::driver {
+namespace {
+
+EventSink sink{};
+QApplication* application = nullptr;
+
+class FrameWidget;
+class ClientWidget;
+
+struct Surface {
+  SurfaceKind kind = SurfaceKind::Frame;
+  std::uintptr_t owner = 0;
+  QWidget* widget = nullptr;  // the frame itself, or the control
+  ClientWidget* client = nullptr;
+  QMenuBar* menuBar = nullptr;
+  QImage backing;
+  bool blocked = false;
+};
+std::map<int, Surface> surfaces;
+int nextSurface = 1;
+std::map<QWidget*, int> surfaceOfWidget;
+QPointer<QTextBrowser> helpViewer;
+
+Surface* Find(int id) {
+  auto it = surfaces.find(id);
+  return it == surfaces.end() ? nullptr : &it->second;
+}
+
+// The surface a widget belongs to: its own, or its nearest ancestor's.
+int SurfaceOf(QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    auto it = surfaceOfWidget.find(widget);
+    if (it != surfaceOfWidget.end()) return it->second;
+  }
+  return 0;
+}
+
+Surface* FrameOf(QWidget* widget) {
+  if (!widget) return nullptr;
+  QWidget* top = widget->window();
+  auto it = surfaceOfWidget.find(top);
+  return it == surfaceOfWidget.end() ? nullptr : Find(it->second);
+}
+
+QColor Color(std::uint32_t rgb) { return QColor(int(rgb >> 16) & 0xff, int(rgb >> 8) & 0xff, int(rgb) & 0xff); }
+
+QFont Font(const std::string& face, int points) {
+  QFont font(QString::fromStdString(face.empty() ? "System" : face));
+  font.setPointSize(points > 0 ? points : 10);
+  return font;
+}
+
+// A picture from XPM rows: '.' black, '#' white, ' ' and 'x' (inverting) transparent.
+QPixmap PixmapOf(const Picture& picture) {
+  if (picture.xpm) return QPixmap(picture.xpm);
+  return QPixmap();
+}
+
+class ClientWidget : public QWidget {
+ public:
+  ClientWidget(QWidget* parent, int id) : QWidget(parent), id_(id) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    Surface* s = Find(id_);
+    if (!s) return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, s->backing);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    Surface* s = Find(id_);
+    if (!s) return;
+    QImage grown(size(), QImage::Format_RGB32);
+    grown.fill(Qt::white);
+    QPainter painter(&grown);
+    painter.drawImage(0, 0, s->backing);
+    painter.end();
+    s->backing = grown;
+    if (sink.exposed) sink.exposed(s->owner);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override { Report(0x0200, e); }
+  void mousePressEvent(QMouseEvent* e) override {
+    Report(e->button() == Qt::RightButton ? 0x0204 : 0x0201, e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    Report(e->button() == Qt::RightButton ? 0x0205 : 0x0202, e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { Report(0x0203, e); }
+
+ private:
+  void Report(unsigned message, QMouseEvent* e) {
+    Surface* s = Find(id_);
+    if (s && !s->blocked && sink.mouse) sink.mouse(s->owner, message, int(e->position().x()), int(e->position().y()));
+  }
+  int id_;
+};
+
+class FrameWidget : public QWidget {
+ public:
+  FrameWidget(int id, bool dialog) : QWidget(nullptr, dialog ? Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint : Qt::Window), id_(id) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();  // the layer decides: WM_CLOSE goes to the window procedure
+    Surface* s = Find(id_);
+    if (s && !s->blocked && sink.close) sink.close(s->owner);
+  }
+  void moveEvent(QMoveEvent*) override { Moved(); }
+  void resizeEvent(QResizeEvent*) override { Moved(); }
+
+ private:
+  void Moved() {
+    Surface* s = Find(id_);
+    if (!s || !s->client || !sink.frameMoved) return;
+    const QPoint origin = s->client->mapToGlobal(QPoint(0, 0));
+    sink.frameMoved(s->owner, {origin.x(), origin.y(), origin.x() + s->client->width(), origin.y() + s->client->height()});
+  }
+  int id_;
+};
+
+int VirtualKey(const QKeyEvent* e) {
+  const int key = e->key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return 0x70 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Plus: case Qt::Key_Equal: return 0xBB;
+    case Qt::Key_Minus: return 0xBD;
+    case Qt::Key_Slash: return 0xBF;
+  }
+  return 0;
+}
+
+int Character(const QKeyEvent* e, int virtualKey) {
+  switch (virtualKey) {
+    case 0x08: return 8;
+    case 0x09: return '\t';
+    case 0x0D: return '\r';
+    case 0x1B: return 27;
+  }
+  const QString text = e->text();
+  if (text.size() != 1) return 0;
+  const char16_t c = text.at(0).unicode();
+  return c >= 32 && c < 256 && c != 127 ? int(c) : 0;
+}
+
+// Takes keys and mouse input from Qt before the widgets: keys for the layer, nothing for a
+// frame under a modal window.
+class InputFilter : public QObject {
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    QWidget* widget = qobject_cast<QWidget*>(object);
+    if (!widget) return false;
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick;
+    if (!key && !mouse) return false;
+    Surface* frame = FrameOf(widget);
+    if (!frame) return false;  // the help viewer and Qt's own windows keep their input
+    if (frame->blocked) return true;
+    if (!key) {
+      if (type == QEvent::MouseButtonPress) {  // a click in an edit gives it the focus
+        const int id = SurfaceOf(widget);
+        Surface* s = Find(id);
+        if (s && s->kind == SurfaceKind::Edit && sink.mouse) sink.mouse(s->owner, 0x0201, 0, 0);
+      }
+      return false;
+    }
+    auto* k = static_cast<QKeyEvent*>(event);
+    const bool alt = k->modifiers() & Qt::AltModifier;
+    const int vk = VirtualKey(k);
+    // Alt with a letter and F10 open the menus: those are Qt's.
+    if ((alt && vk >= 'A' && vk <= 'Z') || vk == 0x79 || vk == 0x12 || k->key() == Qt::Key_Alt) return false;
+    if (sink.key) sink.key(frame->owner, type == QEvent::KeyPress, vk, Character(k, vk), alt);
+    return true;
+  }
+};
+
+void Forget(QWidget* widget) { surfaceOfWidget.erase(widget); }
+
+}  // namespace
+
+bool Started() { return application != nullptr; }
+
+bool Start() {
+  if (application) return true;
+  // Qt aborts without a display: choose the offscreen platform before it starts.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(x11 && *x11) && !(wayland && *wayland) && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Qt takes options it knows out of argv: it gets a private one, of the name alone.
+  static int argc = 1;
+  static char name[] = "pricemill";
+  static char* argv[] = {name, nullptr};
+  application = new QApplication(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // Qt set the user's locale; numbers stay in C form
+  QApplication::setQuitOnLastWindowClosed(false);
+  // The programs' font names, pinned so that metrics do not change with what is installed.
+  for (const char* face : {"Helv", "MS Sans Serif", "System"}) QFont::insertSubstitution(face, "DejaVu Sans");
+  application->installEventFilter(new InputFilter);
+  return true;
+}
+
+int CreateSurface(const SurfaceSpec& spec) {
+  if (!Start()) return 0;
+  const int id = nextSurface++;
+  Surface s;
+  s.kind = spec.kind;
+  s.owner = spec.owner;
+  if (spec.kind == SurfaceKind::Frame) {
+    auto* frame = new FrameWidget(id, spec.dialog);
+    frame->setWindowTitle(QString::fromStdString(spec.text));
+    if (spec.icon.xpm) frame->setWindowIcon(QIcon(PixmapOf(spec.icon)));
+    if (!spec.fontFace.empty() && spec.fontPoints) frame->setFont(Font(spec.fontFace, spec.fontPoints));
+    frame->setGeometry(spec.rect.left, spec.rect.top, spec.rect.Width(), spec.rect.Height());
+    if (spec.dialog) frame->setFixedSize(spec.rect.Width(), spec.rect.Height());
+    s.client = new ClientWidget(frame, id);
+    s.client->setGeometry(0, 0, spec.rect.Width(), spec.rect.Height());
+    s.backing = QImage(spec.rect.Width(), spec.rect.Height(), QImage::Format_RGB32);
+    s.backing.fill(Qt::white);
+    s.widget = frame;
+  } else {
+    Surface* parent = Find(spec.parent);
+    if (!parent || !parent->client) return 0;
+    QWidget* control = nullptr;
+    switch (spec.kind) {
+      case SurfaceKind::Edit: {
+        auto* edit = new QLineEdit(parent->client);
+        edit->setFrame(true);
+        control = edit;
+        break;
+      }
+      case SurfaceKind::Button: {
+        auto* button = new QPushButton(QString::fromStdString(spec.text), parent->client);
+        button->setDefault(spec.defaultButton);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, [owner = spec.owner] {
+          if (sink.buttonClicked) sink.buttonClicked(owner);
+        });
+        control = button;
+        break;
+      }
+      case SurfaceKind::Icon: {
+        auto* label = new QLabel(parent->client);
+        QPixmap pixmap = PixmapOf(spec.icon);
+        if (pixmap.isNull() && spec.icon.stock)
+          pixmap = application->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32);
+        label->setPixmap(pixmap);
+        control = label;
+        break;
+      }
+      default: {
+        auto* label = new QLabel(QString::fromStdString(spec.text), parent->client);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        control = label;
+      }
+    }
+    if (!spec.fontFace.empty()) control->setFont(Font(spec.fontFace, spec.fontPoints));
+    control->setGeometry(spec.rect.left, spec.rect.top, spec.rect.Width(), spec.rect.Height());
+    control->hide();
+    s.widget = control;
+  }
+  surfaceOfWidget[s.widget] = id;
+  surfaces[id] = std::move(s);
+  return id;
+}
+
+void DestroySurface(int id) {
+  Surface* s = Find(id);
+  if (!s) return;
+  QWidget* widget = s->widget;
+  Forget(widget);
+  surfaces.erase(id);
+  widget->hide();
+  widget->deleteLater();
+}
+
+void ShowSurface(int id, bool visible) {
+  Surface* s = Find(id);
+  if (!s) return;
+  s->widget->setVisible(visible);
+  if (visible && s->kind == SurfaceKind::Frame) {
+    // Painting reaches the screen only once the window is exposed: wait for that, briefly.
+    for (int i = 0; i < 200 && !(s->widget->windowHandle() && s->widget->windowHandle()->isExposed()); ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      s = Find(id);
+      if (!s) return;
+    }
+  }
+}
+
+void SetSurfaceRect(int id, const Rect& r) {
+  Surface* s = Find(id);
+  if (!s) return;
+  if (s->kind == SurfaceKind::Frame && s->widget->minimumSize() == s->widget->maximumSize())
+    s->widget->setFixedSize(r.Width(), r.Height());
+  s->widget->setGeometry(r.left, r.top, r.Width(), r.Height());
+  if (s->client) {
+    const int menu = s->menuBar ? s->menuBar->height() : 0;
+    s->client->setGeometry(0, menu, r.Width(), r.Height() - menu);
+  }
+}
+
+void SetSurfaceText(int id, const std::string& text) {
+  Surface* s = Find(id);
+  if (!s) return;
+  const QString t = QString::fromStdString(text);
+  if (s->kind == SurfaceKind::Frame) s->widget->setWindowTitle(t);
+  else if (auto* label = qobject_cast<QLabel*>(s->widget)) label->setText(t);
+  else if (auto* button = qobject_cast<QPushButton*>(s->widget)) button->setText(t);
+}
+
+void SetMenu(int id, const std::vector<MenuEntry>& menu, int height) {
+  Surface* s = Find(id);
+  if (!s || s->kind != SurfaceKind::Frame) return;
+  auto* bar = new QMenuBar(s->widget);
+  for (const MenuEntry& popup : menu) {
+    QMenu* m = bar->addMenu(QString::fromStdString(popup.text));
+    for (const MenuEntry& item : popup.items) {
+      QAction* action = m->addAction(QString::fromStdString(item.text));
+      QObject::connect(action, &QAction::triggered, [owner = s->owner, command = item.command] {
+        if (sink.menuCommand) sink.menuCommand(owner, command);
+      });
+    }
+  }
+  bar->setFixedHeight(height);
+  bar->setGeometry(0, 0, s->widget->width(), height);
+  s->menuBar = bar;
+  s->client->setGeometry(0, height, s->widget->width(), s->widget->height() - height);
+}
+
+void SetEditState(int id, const std::string& text, int start, int end) {
+  Surface* s = Find(id);
+  auto* edit = s ? qobject_cast<QLineEdit*>(s->widget) : nullptr;
+  if (!edit) return;
+  const QSignalBlocker quiet(edit);
+  const QString t = QString::fromStdString(text);
+  if (edit->text() != t) edit->setText(t);
+  if (start == end) edit->setCursorPosition(end);
+  else edit->setSelection(start, end - start);
+}
+
+void FocusSurface(int id) {
+  if (Surface* s = Find(id)) s->widget->setFocus(Qt::OtherFocusReason);
+}
+
+void ActivateFrame(int id) {
+  if (Surface* s = Find(id); s && s->kind == SurfaceKind::Frame) {
+    s->widget->raise();
+    s->widget->activateWindow();
+  }
+}
+
+void BlockInput(int id, bool blocked) {
+  if (Surface* s = Find(id)) s->blocked = blocked;
+}
+
+void SetCursorPicture(const Picture& picture) {
+  QCursor cursor;
+  if (picture.xpm) cursor = QCursor(PixmapOf(picture), picture.hotX, picture.hotY);
+  else cursor = QCursor(picture.stock == 32514 ? Qt::WaitCursor : Qt::ArrowCursor);
+  if (QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(cursor);
+  else QGuiApplication::setOverrideCursor(cursor);
+}
+
+void GrabMouse(int id, bool grab) {
+  Surface* s = Find(id);
+  if (!s || !s->client) return;
+  if (grab) s->client->grabMouse();
+  else s->client->releaseMouse();
+}
+
+void FillRect(int id, const Rect& r, std::uint32_t rgb) {
+  Surface* s = Find(id);
+  if (!s || s->backing.isNull()) return;
+  QPainter painter(&s->backing);
+  painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), Color(rgb));
+}
+
+void DrawText(int id, int x, int y, const std::string& text, const std::string& face, int points,
+              std::uint32_t textRgb, bool opaque, std::uint32_t backRgb) {
+  Surface* s = Find(id);
+  if (!s || s->backing.isNull()) return;
+  QPainter painter(&s->backing);
+  const QFont font = Font(face, points);
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  const QString t = QString::fromStdString(text);
+  if (opaque) painter.fillRect(QRect(x, y, metrics.horizontalAdvance(t), metrics.height()), Color(backRgb));
+  painter.setPen(Color(textRgb));
+  painter.drawText(x, y + metrics.ascent(), t);
+}
+
+void Present(int id) {
+  if (Surface* s = Find(id); s && s->client) s->client->repaint();
+}
+
+std::uint32_t PixelAt(int id, int x, int y) {
+  Surface* s = Find(id);
+  if (!s || s->backing.isNull() || !s->backing.valid(x, y)) return 0;
+  return s->backing.pixel(x, y) & 0xffffff;
+}
+
+bool SaveScreenshot(int id, const std::string& path) {
+  Surface* s = Find(id);
+  return s && s->widget->grab().save(QString::fromStdString(path));
+}
+
+FontMetrics MeasureFont(const std::string& face, int points) {
+  Start();
+  const QFontMetrics m(Font(face, points));
+  // The platform's average width: of the 52 letters, halved and rounded up.
+  const int letters = m.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return {m.height(), m.ascent(), m.descent(), (letters / 26 + 1) / 2, m.maxWidth(), m.leading()};
+}
+
+int TextWidth(const std::string& face, int points, const std::string& text) {
+  Start();
+  return QFontMetrics(Font(face, points)).horizontalAdvance(QString::fromStdString(text));
+}
+
+Rect ScreenRect() {
+  Start();
+  const QRect r = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+bool ShowHelp(const std::string& hostPath, const std::string& anchor) {
+  if (!Start()) return false;
+  if (!helpViewer) {
+    helpViewer = new QTextBrowser;
+    helpViewer->setOpenExternalLinks(false);
+    helpViewer->resize(560, 480);
+  }
+  helpViewer->setSource(QUrl::fromLocalFile(QString::fromStdString(hostPath)));
+  helpViewer->setWindowTitle(helpViewer->documentTitle().isEmpty() ? QStringLiteral("Help") : helpViewer->documentTitle());
+  if (!anchor.empty()) helpViewer->scrollToAnchor(QString::fromStdString(anchor));
+  helpViewer->show();
+  helpViewer->raise();
+  return true;
+}
+
+void CloseHelp() {
+  if (helpViewer) {
+    helpViewer->close();
+    helpViewer->deleteLater();
+    helpViewer = nullptr;
+  }
+}
+
+bool HelpShown() { return helpViewer && helpViewer->isVisible(); }
+
+void SetEventSink(const EventSink& s) { sink = s; }
+
+void WaitForEvents(int timeoutMs) {
+  if (!Start()) return;
+  static QTimer* wake = [] {
+    auto* t = new QTimer;
+    t->setSingleShot(true);
+    return t;
+  }();
+  if (timeoutMs >= 0) wake->start(timeoutMs);
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ProcessEvents() {
+  if (!application) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace win16::driver

@@ -1,0 +1,108 @@
+// The display driver: the one place where the layer meets Qt.
+//
+// The layer keeps every rule of the platform (windows, queues, focus, the dialog manager,
+// device contexts); the driver only shows what the layer decides, draws into backing
+// images, measures text and reports input. Its surfaces are named by small integers, and
+// no Qt type appears here. Qt starts on the first call that needs it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace win16::driver {
+
+struct Rect {
+  int left, top, right, bottom;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+
+// A surface is a top-level frame (with its menu bar and its client area) or a control in a
+// frame's client area. `owner` is the layer's handle of the window it shows, which every
+// event reports back.
+enum class SurfaceKind { Frame, Static, Edit, Button, Icon };
+
+struct Picture {  // an icon or a cursor picture: XPM rows, or a stock one
+  const char* const* xpm = nullptr;
+  int stock = 0;    // 32512 arrow/application, 32514 wait, 32515 exclamation
+  int hotX = 0, hotY = 0;
+};
+
+struct MenuEntry {
+  std::string text;  // "&File"; a '\t' puts what follows at the right edge
+  int command = 0;   // 0 for a popup
+  std::vector<MenuEntry> items;
+};
+
+struct SurfaceSpec {
+  SurfaceKind kind = SurfaceKind::Frame;
+  std::uintptr_t owner = 0;
+  int parent = 0;           // the frame whose client area holds a control
+  Rect rect{};              // a frame: its client area on the screen; a control: in the client area
+  std::string text;         // title, label, button text
+  std::string fontFace;     // controls and dialogs; empty for the system font
+  int fontPoints = 0;
+  bool dialog = false;      // a dialog frame: no minimise or maximise button
+  bool defaultButton = false;
+  bool leftAligned = true;
+  Picture icon;             // a frame's icon, or an icon control's picture
+};
+
+// Starts Qt when it has not started; false when windows cannot be shown at all.
+bool Start();
+bool Started();
+
+int CreateSurface(const SurfaceSpec& spec);
+void DestroySurface(int surface);
+void ShowSurface(int surface, bool visible);
+void SetSurfaceRect(int surface, const Rect& rect);
+void SetSurfaceText(int surface, const std::string& text);
+void SetMenu(int frame, const std::vector<MenuEntry>& menu, int height);
+void SetEditState(int surface, const std::string& text, int selectionStart, int selectionEnd);
+void FocusSurface(int surface);
+void ActivateFrame(int frame);
+void BlockInput(int frame, bool blocked);  // a frame under a modal window takes no input
+void SetCursorPicture(const Picture& picture);
+void GrabMouse(int surface, bool grab);
+
+// Drawing into a frame's client area, which is kept in a backing image; Present puts what
+// was drawn on the screen at once.
+void FillRect(int frame, const Rect& rect, std::uint32_t rgb);
+void DrawText(int frame, int x, int y, const std::string& text, const std::string& fontFace,
+              int fontPoints, std::uint32_t textRgb, bool opaque, std::uint32_t backRgb);
+void Present(int frame);
+std::uint32_t PixelAt(int frame, int x, int y);  // 0xRRGGBB of the backing image
+bool SaveScreenshot(int frame, const std::string& path);
+
+struct FontMetrics {
+  int height, ascent, descent, averageWidth, maxWidth, externalLeading;
+};
+FontMetrics MeasureFont(const std::string& face, int points);
+int TextWidth(const std::string& face, int points, const std::string& text);
+Rect ScreenRect();
+
+// The help viewer: an HTML file shown at an anchor ("" for its start).
+bool ShowHelp(const std::string& hostPath, const std::string& anchor);
+void CloseHelp();
+bool HelpShown();
+
+// What the driver reports, as calls into the layer. Each is made on the GUI thread from
+// inside WaitForEvents or ProcessEvents.
+struct EventSink {
+  void (*key)(std::uintptr_t owner, bool down, int virtualKey, int character, bool alt);
+  void (*mouse)(std::uintptr_t owner, unsigned message, int x, int y);
+  void (*close)(std::uintptr_t owner);
+  void (*menuCommand)(std::uintptr_t owner, int command);
+  void (*buttonClicked)(std::uintptr_t owner);
+  void (*exposed)(std::uintptr_t owner);
+  void (*frameMoved)(std::uintptr_t owner, const Rect& client);
+};
+void SetEventSink(const EventSink& sink);
+
+// Runs Qt's events: until at least one arrives or `timeoutMs` passes (-1: no limit), or
+// only those already waiting.
+void WaitForEvents(int timeoutMs);
+void ProcessEvents();
+
+}  // namespace win16::driver

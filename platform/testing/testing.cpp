@@ -1,0 +1,110 @@
+// The test driver; see testing.h.
+#include "platform/testing/testing.h"
+
+#include <cstdlib>
+#include <deque>
+
+#include "platform/qt/driver.h"
+#include "platform/user/internal.h"
+
+namespace win16::testing {
+namespace {
+
+std::deque<Step> script;
+
+void Install(std::vector<Step> steps) {
+  script.assign(steps.begin(), steps.end());
+  SetIdleHook([] {
+    if (script.empty()) return false;
+    Step step = std::move(script.front());
+    script.pop_front();
+    step();
+    return true;
+  });
+}
+
+std::uintptr_t Owner(HWND hwnd) { return std::uintptr_t(hwnd); }
+
+}  // namespace
+
+int RunProgram(Entry entry, const ResourceTable& resources, const std::string& commandLine,
+               std::vector<Step> steps) {
+  UseProgramResources(&resources);
+  Install(std::move(steps));
+  std::string text = commandLine;
+  const int result = entry(reinterpret_cast<HINSTANCE>(1), nullptr, text.data(), SW_SHOWNORMAL);
+  SetIdleHook(nullptr);
+  return result;
+}
+
+void RunSteps(std::vector<Step> steps) {
+  // A window of the test's own ends the loop with the last step.
+  steps.push_back([] { PostQuitMessage(0); });
+  Install(std::move(steps));
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  SetIdleHook(nullptr);
+}
+
+void PressKey(WORD virtualKey, char character) {
+  if (!character) {
+    switch (virtualKey) {
+      case VK_RETURN: character = '\r'; break;
+      case VK_ESCAPE: character = 27; break;
+      case VK_TAB: character = '\t'; break;
+      case VK_BACK: character = 8; break;
+      case VK_SPACE: character = ' '; break;
+    }
+  }
+  LayerEventSink().key(0, true, virtualKey, static_cast<unsigned char>(character), false);
+  LayerEventSink().key(0, false, virtualKey, 0, false);
+}
+
+void TypeText(const std::string& text) {
+  for (char c : text) {
+    WORD vk = 0;
+    if (c >= 'a' && c <= 'z') vk = WORD(c - 'a' + 'A');
+    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) vk = WORD(c);
+    else if (c == '+' || c == '=') vk = 0xBB;
+    else if (c == '-') vk = 0xBD;
+    else if (c == '/') vk = 0xBF;
+    else if (c == ' ') vk = VK_SPACE;
+    PressKey(vk, c);
+  }
+}
+
+void ChooseMenuCommand(HWND frame, int command) { LayerEventSink().menuCommand(Owner(frame), command); }
+void ClickButton(HWND button) { LayerEventSink().buttonClicked(Owner(button)); }
+void CloseBox(HWND frame) { LayerEventSink().close(Owner(frame)); }
+
+std::string TextOf(HWND hwnd) {
+  const Window* w = WindowFromHandle(hwnd);
+  return w ? w->text : std::string();
+}
+
+std::pair<int, int> SelectionOf(HWND edit) {
+  const Window* w = WindowFromHandle(edit);
+  if (!w) return {-1, -1};
+  return {w->edit.selectionStart, w->edit.selectionEnd};
+}
+
+COLORREF ClientPixel(HWND frame, int x, int y) {
+  const Window* w = WindowFromHandle(frame);
+  if (!w || !w->surface) return COLORREF(-1);
+  const std::uint32_t rgb = driver::PixelAt(w->surface, x, y);
+  return RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
+}
+
+bool HelpViewerShown() { return driver::Started() && driver::HelpShown(); }
+
+const MessageBoxRecord* OpenMessageBox() {
+  const auto& open = OpenMessageBoxes();
+  return open.empty() ? nullptr : &open.back();
+}
+
+const std::vector<MessageBoxRecord>& MessageBoxes() { return MessageBoxHistory(); }
+
+}  // namespace win16::testing

@@ -1,0 +1,48 @@
+// The test driver: runs a program's entry in the test's process and plays the user.
+//
+// A test gives a script of steps; each step runs when the program has nothing to do and
+// would wait for its user, and may press keys, choose menu commands, click, and read what
+// the windows show. Input goes in exactly where the display driver would put it. A program
+// that waits again when the script is over fails the test.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/user/msgbox_internal.h"
+#include "platform/user/resources.h"
+#include "platform/user/windows.h"
+
+namespace win16::testing {
+
+using Step = std::function<void()>;
+using Entry = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
+
+// Runs `entry` with `commandLine` and the program's resources, playing `steps`; gives the
+// entry's result.
+int RunProgram(Entry entry, const ResourceTable& resources, const std::string& commandLine,
+               std::vector<Step> steps);
+
+// Runs the steps against windows the test made itself, until the last step has run.
+void RunSteps(std::vector<Step> steps);
+
+// Input, as the display driver reports it.
+void PressKey(WORD virtualKey, char character = 0);  // down and up, to the focus
+void TypeText(const std::string& text);              // each character, to the focus
+void ChooseMenuCommand(HWND frame, int command);
+void ClickButton(HWND button);
+void CloseBox(HWND frame);  // the frame's close box (or the system menu's Close)
+
+// What the windows show.
+std::string TextOf(HWND hwnd);
+std::pair<int, int> SelectionOf(HWND edit);
+COLORREF ClientPixel(HWND frame, int x, int y);  // from the frame's backing image
+bool HelpViewerShown();
+
+// The message box that is open now, or nullptr; and all boxes shown so far.
+const MessageBoxRecord* OpenMessageBox();
+const std::vector<MessageBoxRecord>& MessageBoxes();
+
+}  // namespace win16::testing

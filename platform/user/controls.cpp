@@ -1,0 +1,128 @@
+// The built-in controls: push buttons, single-line edits and statics.
+//
+// An edit control keeps its text, caret and selection here, and applies typing itself, so
+// that its notifications come exactly as the platform sends them: EN_UPDATE before the text
+// is shown, EN_CHANGE after, for every change, typed or set. The driver only shows it.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/user/internal.h"
+
+namespace win16 {
+namespace {
+
+void ReplaceSelection(Window& w, const std::string& with) {
+  int start = std::min(w.edit.selectionStart, w.edit.selectionEnd);
+  int end = std::max(w.edit.selectionStart, w.edit.selectionEnd);
+  start = std::clamp(start, 0, int(w.text.size()));
+  end = std::clamp(end, 0, int(w.text.size()));
+  w.text.replace(size_t(start), size_t(end - start), with);
+  w.edit.selectionStart = w.edit.selectionEnd = start + int(with.size());
+}
+
+// After a change of the text: EN_UPDATE, the text shown, EN_CHANGE.
+void Changed(HWND hwnd) {
+  if (Window* w = WindowFromHandle(hwnd)) Notify(*w, EN_UPDATE);
+  if (Window* w = WindowFromHandle(hwnd)) SyncEdit(*w);
+  if (Window* w = WindowFromHandle(hwnd)) Notify(*w, EN_CHANGE);
+}
+
+}  // namespace
+
+void Notify(Window& control, WORD code) {
+  SendMessage(control.parent, WM_COMMAND, WPARAM(control.controlId),
+              MAKELPARAM(WORD(std::uintptr_t(control.handle)), code));
+}
+
+LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = WindowFromHandle(hwnd);
+  if (!w) return 0;
+  switch (message) {
+    case WM_LBUTTONUP:  // the driver reports a click as the button's release
+      if (w->enabled) Notify(*w, BN_CLICKED);
+      return 0;
+    case WM_KEYUP:
+      if (wParam == VK_SPACE && w->enabled) Notify(*w, BN_CLICKED);
+      return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT StaticProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = WindowFromHandle(hwnd);
+  if (!w) return 0;
+  const int length = int(w->text.size());
+  switch (message) {
+    case WM_SETTEXT: {
+      const char* text = reinterpret_cast<const char*>(std::uintptr_t(lParam));
+      w->text = text ? text : "";
+      w->edit = {};
+      Changed(hwnd);
+      return TRUE;
+    }
+    case EM_SETSEL: {
+      // From LOWORD to HIWORD of lParam; an end past the text, 32767 or 0xFFFF, is its end.
+      const int start = std::min(int(LOWORD(DWORD(lParam))), length);
+      const int end = std::min(int(HIWORD(DWORD(lParam))), length);
+      w->edit = {start, end};
+      SyncEdit(*w);
+      return 0;
+    }
+    case EM_GETSEL:
+      return MAKELONG(WORD(std::min(w->edit.selectionStart, w->edit.selectionEnd)),
+                      WORD(std::max(w->edit.selectionStart, w->edit.selectionEnd)));
+    case WM_CHAR: {
+      const unsigned char c = static_cast<unsigned char>(wParam);
+      if (c == 8) {  // backspace: the selection, or the character before the caret
+        if (w->edit.selectionStart == w->edit.selectionEnd) {
+          if (w->edit.selectionStart == 0) return 0;
+          --w->edit.selectionStart;
+        }
+        ReplaceSelection(*w, "");
+        Changed(hwnd);
+      } else if (c >= 32 && c != 127) {
+        ReplaceSelection(*w, std::string(1, char(c)));
+        Changed(hwnd);
+      }
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      int caret = w->edit.selectionEnd;
+      switch (wParam) {
+        case VK_LEFT: caret = std::max(0, std::min(w->edit.selectionStart, caret) - (w->edit.selectionStart == caret ? 1 : 0)); break;
+        case VK_RIGHT: caret = std::min(length, std::max(w->edit.selectionStart, caret) + (w->edit.selectionStart == caret ? 1 : 0)); break;
+        case VK_HOME: caret = 0; break;
+        case VK_END: caret = length; break;
+        case VK_DELETE:
+          if (w->edit.selectionStart == w->edit.selectionEnd) {
+            if (w->edit.selectionEnd >= length) return 0;
+            ++w->edit.selectionEnd;
+          }
+          ReplaceSelection(*w, "");
+          Changed(hwnd);
+          return 0;
+        default:
+          return DefWindowProc(hwnd, message, wParam, lParam);
+      }
+      w->edit = {caret, caret};
+      SyncEdit(*w);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd);
+      return 0;
+    case WM_SETFOCUS:
+      Notify(*w, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      Notify(*w, EN_KILLFOCUS);
+      return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace win16

@@ -1,0 +1,145 @@
+// What the windowing layer keeps inside: classes, windows, tasks and their queues.
+//
+// Shared by the files of platform/user and platform/gdi; no program includes it. Every
+// public call looks its handle up here first and refuses a stale one.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/driver.h"
+#include "platform/user/resources.h"
+#include "platform/user/windows.h"
+
+namespace win16 {
+
+struct WindowClass {
+  std::string name;
+  WNDCLASS info{};
+  bool builtin = false;
+};
+
+// A task: one program, with its own queue. The tests and the shell make further tasks in
+// the same process; the layer runs them cooperatively.
+struct Task {
+  std::deque<MSG> queue;
+  bool quitPosted = false;
+  int quitCode = 0;
+};
+
+// The geometry of a top-level window's frame around its client area.
+struct NonClient {
+  int border = 0, caption = 0, menu = 0;
+};
+
+// What an edit control holds: its text, the caret and the selection (start to end, the
+// caret at end).
+struct EditState {
+  int selectionStart = 0, selectionEnd = 0;
+};
+
+struct Window {
+  bool alive = true;
+  HWND handle = nullptr;
+  const WindowClass* windowClass = nullptr;
+  WindowProcedure procedure = nullptr;
+  DWORD style = 0;
+  HWND parent = nullptr;  // a child's parent
+  HWND owner = nullptr;   // a dialog's owner
+  Task* task = nullptr;
+  std::string text;
+  RECT rect{};            // the window rectangle: on the screen, or a child's in its parent's client area
+  NonClient frame;
+  int controlId = 0;
+  HMENU menu = nullptr;
+  std::vector<WORD> extraWords;
+  bool visible = false;
+  bool enabled = true;
+  bool needsPaint = false, needsErase = false;
+  HWND lastFocus = nullptr;  // the child that had the focus when the frame lost it
+
+  // A dialog's state.
+  bool isDialog = false;
+  DLGPROC dialogProcedure = nullptr;
+  bool dialogEnded = false;
+  int dialogResult = 0;
+  std::string fontFace;
+  int fontPoints = 0;
+  int baseX = 0, baseY = 0;  // the dialog's base units, from its font
+
+  EditState edit;
+  std::string iconName;  // an icon static's icon
+
+  int surface = 0;  // the driver's surface, made when the window first becomes visible
+};
+
+// The window behind a handle, or nullptr when the handle is stale or foreign.
+Window* WindowFromHandle(HWND hwnd);
+std::vector<Window*> AllWindows();  // living ones, in creation order
+std::vector<Window*> ChildrenOf(HWND parent);
+HWND TopLevelOf(HWND hwnd);
+
+Task& CurrentTask();
+void SetCurrentTask(Task* task);
+std::vector<Task*> AllTasks();
+
+// The built-in classes: "BUTTON", "EDIT", "STATIC" and the dialogs' class.
+const WindowClass* FindClass(LPCSTR name);
+void RegisterBuiltinClasses();
+inline constexpr const char* kDialogClass = "#32770";
+LRESULT ButtonProcedure(HWND, UINT, WPARAM, LPARAM);
+LRESULT EditProcedure(HWND, UINT, WPARAM, LPARAM);
+LRESULT StaticProcedure(HWND, UINT, WPARAM, LPARAM);
+LRESULT DialogWindowProcedure(HWND, UINT, WPARAM, LPARAM);
+
+// Makes the window's surface (and its visible children's) when it has none.
+void Realize(Window& window);
+driver::Rect ClientOnScreen(const Window& window);
+void SyncEdit(Window& window);
+
+// The client rectangle's size for a top-level window's rectangle.
+NonClient FrameFor(DWORD style, bool hasMenu);
+
+// The menu of a frame as the driver shows it.
+std::vector<driver::MenuEntry> MenuEntries(HMENU menu);
+int MenuHeight();
+
+// The picture of an icon or cursor handle.
+driver::Picture IconPicture(HICON icon);
+driver::Picture CursorPicture(HCURSOR cursor);
+
+// Sends WM_COMMAND with a notification to a control's parent.
+void Notify(Window& control, WORD code);
+
+// The posted messages of all tasks: dispatches one message of a task other than the
+// current, if any is waiting; true when it did.
+bool DispatchOtherTask();
+
+// Called when the program has nothing to do and would wait for the user: the test driver
+// runs its next step here. It gives false when it has no step left.
+using IdleHook = std::function<bool()>;
+void SetIdleHook(IdleHook hook);
+
+// The driver's events, as the layer turns them into messages; the test driver reports its
+// input through the same calls.
+void InstallEventSink();
+const driver::EventSink& LayerEventSink();
+
+// A window's timers go with it.
+void KillTimersOf(HWND hwnd);
+// Marks the whole window painted.
+void ValidateWindow(HWND hwnd);
+// The program's icon of that name, or nullptr.
+HICON FindProgramIcon(const std::string& name);
+
+// The system font's metrics, for GetDialogBaseUnits and GetTextMetrics.
+driver::FontMetrics SystemFontMetrics();
+void DialogBaseUnits(const std::string& face, int points, int& x, int& y);
+
+// The face the driver is given for a font name of the programs ("Helv", "System").
+std::string FaceFor(const std::string& name);
+
+}  // namespace win16

@@ -1,0 +1,327 @@
+// Tasks and their queues: posting and sending, the wait for the next message (with paints,
+// timers and the other tasks' messages), and the driver's input turned into messages.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/user/internal.h"
+
+namespace win16 {
+namespace {
+
+Task& MainTask() {
+  static Task task;
+  return task;
+}
+Task* current = nullptr;
+std::vector<Task*> extraTasks;
+IdleHook idleHook;
+
+struct Timer {
+  HWND hwnd;
+  UINT id;
+  UINT milliseconds;
+  TIMERPROC procedure;
+  Task* task;
+  std::chrono::steady_clock::time_point due;
+};
+std::vector<Timer> timers;
+
+DWORD Now() {
+  using namespace std::chrono;
+  return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool InFilter(const MSG& m, HWND hwnd, UINT low, UINT high) {
+  if (hwnd && m.hwnd != hwnd && TopLevelOf(m.hwnd) != hwnd && GetParent(m.hwnd) != hwnd) return false;
+  if (low == 0 && high == 0) return true;
+  return m.message >= low && m.message <= high;
+}
+
+bool TakePosted(Task& task, MSG* msg, HWND hwnd, UINT low, UINT high, bool remove) {
+  for (auto it = task.queue.begin(); it != task.queue.end(); ++it) {
+    if (!InFilter(*it, hwnd, low, high)) continue;
+    *msg = *it;
+    if (remove) task.queue.erase(it);
+    return true;
+  }
+  return false;
+}
+
+// A window of the task that waits for WM_PAINT, when nothing else is queued.
+bool TakePaint(Task& task, MSG* msg, HWND hwnd) {
+  for (Window* w : AllWindows()) {
+    if (w->task != &task || !w->needsPaint || !w->visible) continue;
+    if (hwnd && w->handle != hwnd && TopLevelOf(w->handle) != hwnd) continue;
+    *msg = MSG{w->handle, WM_PAINT, 0, 0, Now(), {0, 0}, 0};
+    return true;
+  }
+  return false;
+}
+
+// One WM_TIMER for a due timer, however many periods passed: the platform coalesces them.
+bool TakeTimer(Task& task, MSG* msg, HWND hwnd, UINT low, UINT high) {
+  if (!(low == 0 && high == 0) && (WM_TIMER < low || WM_TIMER > high)) return false;
+  const auto now = std::chrono::steady_clock::now();
+  for (Timer& t : timers) {
+    if (t.task != &task || t.due > now) continue;
+    if (hwnd && t.hwnd != hwnd) continue;
+    t.due = now + std::chrono::milliseconds(t.milliseconds);
+    *msg = MSG{t.hwnd, WM_TIMER, WPARAM(t.id), LPARAM(std::uintptr_t(t.procedure)), Now(), {0, 0}, 0};
+    return true;
+  }
+  return false;
+}
+
+// Milliseconds to the next timer of any task, or -1 without timers.
+int NextTimerIn() {
+  if (timers.empty()) return -1;
+  auto next = timers.front().due;
+  for (const Timer& t : timers) next = std::min(next, t.due);
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count();
+  return wait < 0 ? 0 : int(wait);
+}
+
+bool PostTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam, WORD character = 0) {
+  if (!w) return false;
+  w->task->queue.push_back(MSG{w->handle, message, wParam, lParam, Now(), {0, 0}, character});
+  return true;
+}
+
+// The window that keyboard input goes to: the focus, or else the active window.
+Window* KeyboardTarget() {
+  if (Window* w = WindowFromHandle(GetFocus())) return w;
+  return WindowFromHandle(GetActiveWindow());
+}
+
+void OnKey(std::uintptr_t, bool down, int virtualKey, int character, bool alt) {
+  const UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+  PostTo(KeyboardTarget(), message, WPARAM(virtualKey), 1, WORD(down ? character : 0));
+}
+
+void OnMouse(std::uintptr_t owner, unsigned message, int x, int y) {
+  HWND target = GetCapture() ? GetCapture() : reinterpret_cast<HWND>(owner);
+  Window* w = WindowFromHandle(target);
+  if (!w) return;
+  if (Window* top = WindowFromHandle(TopLevelOf(target)); top && !top->enabled) return;
+  if (target != reinterpret_cast<HWND>(owner)) {  // captured: coordinates of the capturing window
+    POINT p{x, y};
+    ClientToScreen(reinterpret_cast<HWND>(owner), &p);
+    ScreenToClient(target, &p);
+    x = p.x, y = p.y;
+  }
+  if (message == WM_MOUSEMOVE) SendMessage(target, WM_SETCURSOR, WPARAM(std::uintptr_t(target)), 1);
+  if (message == WM_LBUTTONDOWN && TopLevelOf(target) != GetActiveWindow()) SetActiveWindow(target);
+  PostTo(w, message, 0, MAKELPARAM(WORD(x), WORD(y)));
+}
+
+void OnClose(std::uintptr_t owner) {
+  Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner));
+  if (w && w->enabled) PostTo(w, WM_SYSCOMMAND, 0xF060, 0);  // SC_CLOSE
+}
+
+void OnMenuCommand(std::uintptr_t owner, int command) {
+  Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner));
+  if (w && w->enabled) PostTo(w, WM_COMMAND, WPARAM(command), 0);
+}
+
+void OnButtonClicked(std::uintptr_t owner) {
+  Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner));
+  if (!w) return;
+  if (Window* top = WindowFromHandle(TopLevelOf(w->handle)); top && !top->enabled) return;
+  PostTo(w, WM_LBUTTONUP, 0, 0);
+}
+
+void OnExposed(std::uintptr_t owner) {
+  if (Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner))) w->needsPaint = w->needsErase = true;
+}
+
+void OnFrameMoved(std::uintptr_t owner, const driver::Rect& client) {
+  Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner));
+  if (!w) return;
+  const NonClient& f = w->frame;
+  const RECT before = w->rect;
+  w->rect = {client.left - f.border, client.top - f.border - f.caption - f.menu, client.right + f.border,
+             client.bottom + f.border};
+  if (before.left != w->rect.left || before.top != w->rect.top)
+    PostTo(w, WM_MOVE, 0, MAKELPARAM(WORD(client.left), WORD(client.top)));
+  if (before.right - before.left != w->rect.right - w->rect.left ||
+      before.bottom - before.top != w->rect.bottom - w->rect.top) {
+    PostTo(w, WM_SIZE, 0, MAKELPARAM(WORD(client.Width()), WORD(client.Height())));
+    w->needsPaint = w->needsErase = true;
+  }
+}
+
+// The program would now wait for a user: let the test driver act, or, where nobody can
+// ever act, end instead of waiting forever.
+void Idle(Task& task) {
+  if (idleHook) {
+    if (idleHook()) return;
+    std::fputs("the program waits for input, but the test has no step left\n", stderr);
+    std::abort();
+  }
+  const int timer = NextTimerIn();
+  if (!HaveDisplay()) {
+    if (timer < 0) {
+      std::fflush(stdout);
+      std::exit(1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(timer));
+    return;
+  }
+  (void)task;
+  driver::WaitForEvents(timer);
+}
+
+}  // namespace
+
+Task& CurrentTask() { return current ? *current : MainTask(); }
+void SetCurrentTask(Task* task) { current = task; }
+std::vector<Task*> AllTasks() {
+  std::vector<Task*> all{&MainTask()};
+  all.insert(all.end(), extraTasks.begin(), extraTasks.end());
+  return all;
+}
+
+void SetIdleHook(IdleHook hook) { idleHook = std::move(hook); }
+
+bool DispatchOtherTask() {
+  Task& self = CurrentTask();
+  for (Task* task : AllTasks()) {
+    if (task == &self || task->queue.empty()) continue;
+    MSG msg = task->queue.front();
+    task->queue.pop_front();
+    Task* saved = current;
+    current = task;
+    DispatchMessage(&msg);
+    current = saved;
+    return true;
+  }
+  return false;
+}
+
+const driver::EventSink& LayerEventSink() {
+  static const driver::EventSink sink{OnKey, OnMouse, OnClose, OnMenuCommand, OnButtonClicked, OnExposed, OnFrameMoved};
+  return sink;
+}
+
+void InstallEventSink() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  driver::SetEventSink(LayerEventSink());
+}
+
+void KillTimersOf(HWND hwnd) {
+  std::erase_if(timers, [&](const Timer& t) { return t.hwnd == hwnd && hwnd; });
+}
+
+}  // namespace win16
+
+using namespace win16;
+
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT low, UINT high, UINT remove) {
+  if (!msg) return FALSE;
+  if (driver::Started()) driver::ProcessEvents();
+  Task& task = CurrentTask();
+  if (TakePosted(task, msg, hwnd, low, high, remove & PM_REMOVE)) return TRUE;
+  if (TakePaint(task, msg, hwnd)) return TRUE;
+  return TakeTimer(task, msg, hwnd, low, high);
+}
+
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT low, UINT high) {
+  if (!msg) return FALSE;
+  Task& task = CurrentTask();
+  for (;;) {
+    if (driver::Started()) driver::ProcessEvents();
+    if (TakePosted(task, msg, hwnd, low, high, true)) return msg->message != WM_QUIT;
+    if (task.quitPosted) {
+      task.quitPosted = false;
+      *msg = MSG{nullptr, WM_QUIT, WPARAM(task.quitCode), 0, Now(), {0, 0}, 0};
+      return FALSE;
+    }
+    if (DispatchOtherTask()) continue;
+    if ((low == 0 && high == 0) || (WM_PAINT >= low && WM_PAINT <= high))
+      if (TakePaint(task, msg, hwnd)) return TRUE;
+    if (TakeTimer(task, msg, hwnd, low, high)) return TRUE;
+    Idle(task);
+  }
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || !msg->character) return FALSE;
+  Window* w = WindowFromHandle(msg->hwnd);
+  if (!w) return FALSE;
+  const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  w->task->queue.push_front(MSG{msg->hwnd, charMessage, msg->character, msg->lParam, msg->time, msg->pt, 0});
+  return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    reinterpret_cast<TIMERPROC>(std::uintptr_t(msg->lParam))(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    return 0;
+  }
+  Window* w = WindowFromHandle(msg->hwnd);
+  if (!w || !w->procedure) return 0;
+  return w->procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == HWND_BROADCAST) {
+    for (Window* w : AllWindows())
+      if (!(w->style & WS_CHILD)) PostTo(w, message, wParam, lParam);
+    return TRUE;
+  }
+  if (!hwnd) {  // a message for the task itself
+    CurrentTask().queue.push_back(MSG{nullptr, message, wParam, lParam, Now(), {0, 0}, 0});
+    return TRUE;
+  }
+  return PostTo(WindowFromHandle(hwnd), message, wParam, lParam) ? TRUE : FALSE;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == HWND_BROADCAST) {
+    for (Window* w : AllWindows())
+      if (!(w->style & WS_CHILD) && w->procedure) SendMessage(w->handle, message, wParam, lParam);
+    return 0;
+  }
+  Window* w = WindowFromHandle(hwnd);
+  if (!w || !w->procedure) return 0;
+  // A window of another task runs in its own task while it handles the message.
+  Task* saved = current;
+  current = w->task;
+  const LRESULT result = w->procedure(hwnd, message, wParam, lParam);
+  current = saved;
+  return result;
+}
+
+void PostQuitMessage(int exitCode) {
+  Task& task = CurrentTask();
+  task.quitPosted = true;
+  task.quitCode = exitCode;
+}
+
+UINT SetTimer(HWND hwnd, UINT id, UINT milliseconds, TIMERPROC procedure) {
+  if (hwnd && !WindowFromHandle(hwnd)) return 0;
+  if (!hwnd) {
+    static UINT next = 1;
+    id = next++;
+  }
+  KillTimer(hwnd, id);
+  timers.push_back({hwnd, id, milliseconds, procedure, &CurrentTask(),
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)});
+  return id ? id : 1;
+}
+
+BOOL KillTimer(HWND hwnd, UINT id) {
+  const size_t before = timers.size();
+  std::erase_if(timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  if (timers.size() == before) return FALSE;
+  // A WM_TIMER already taken from the timer stays; one still queued for it is dropped.
+  Task& task = CurrentTask();
+  std::erase_if(task.queue, [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id; });
+  return TRUE;
+}
