@@ -1,0 +1,247 @@
+// The windowing layer's behaviours that the programs rely on, through its public calls on
+// Qt's offscreen platform: the messages a window sees, modal loops, the dialog manager,
+// edit notifications, timers and stale handles.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/center_dialog.h"
+#include "platform/testing/testing.h"
+#include "platform/user/dialog_internal.h"
+
+HWND MainWindow;  // for CenterDialog, which every program defines
+
+namespace t = win16::testing;
+
+namespace {
+
+std::vector<UINT> seen;  // the messages the recording window procedure received
+
+LRESULT Recorder(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  seen.push_back(message);
+  if (message == WM_USER + 7) return 42;
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+std::vector<std::string> dialogLog;  // what the test dialog's procedure saw
+
+BOOL TestDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_COMMAND: {
+      const WORD code = HIWORD(DWORD(lParam));
+      if (code == EN_SETFOCUS || code == EN_KILLFOCUS) return TRUE;  // not what these tests look at
+      dialogLog.push_back("command " + std::to_string(wParam) + " " + std::to_string(code));
+      if (wParam == IDOK || wParam == IDCANCEL) EndDialog(dialog, wParam);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+const win16::DialogItemResource kItems[] = {
+    {100, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER, 10, 10, 60, 12},
+    {200, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER, 10, 30, 60, 12},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 10, 50, 40, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP | WS_VISIBLE, 60, 50, 40, 14},
+};
+const win16::DialogResource kDialog{{nullptr, 1}, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                    0, 0, 120, 70, "Test", "Helv", 8, kItems};
+
+class Layer : public ::testing::Test {
+ protected:
+  Layer() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    seen.clear();
+    dialogLog.clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Recorder;
+    wc.hbrBackground = CreateSolidBrush(RGB(0, 128, 0));
+    wc.lpszClassName = "Recorder";
+    RegisterClass(&wc);
+  }
+  HWND Make() {
+    MainWindow = CreateWindow("Recorder", "recorded", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    return MainWindow;
+  }
+};
+
+TEST_F(Layer, AWindowSeesItsLifeInOrder) {
+  const HWND hwnd = Make();
+  ASSERT_TRUE(hwnd);
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+  seen.clear();
+  ShowWindow(hwnd, SW_SHOW);
+  EXPECT_EQ(seen.front(), UINT(WM_SHOWWINDOW));
+  t::RunSteps({[&] {
+    // The first paint came when nothing else was queued, with its erase first.
+    EXPECT_NE(std::find(seen.begin(), seen.end(), UINT(WM_PAINT)), seen.end());
+    EXPECT_EQ(t::ClientPixel(hwnd, 5, 5), RGB(0, 128, 0));
+    seen.clear();
+    t::CloseBox(hwnd);
+  }, [&] {
+    // The close box: WM_SYSCOMMAND, then WM_CLOSE, which DefWindowProc turns into destruction.
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_SHOWWINDOW, WM_DESTROY, WM_NCDESTROY}));
+  }});
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(Layer, StaleAndForeignHandlesAreRefused) {
+  const HWND hwnd = Make();
+  DestroyWindow(hwnd);
+  for (HWND bad : {hwnd, reinterpret_cast<HWND>(std::uintptr_t(9999)), HWND(nullptr)}) {
+    char buffer[8] = "x";
+    EXPECT_FALSE(IsWindow(bad));
+    EXPECT_EQ(GetWindowText(bad, buffer, sizeof buffer), 0);
+    EXPECT_FALSE(PostMessage(bad == nullptr ? reinterpret_cast<HWND>(std::uintptr_t(9999)) : bad, WM_USER, 0, 0));
+    EXPECT_EQ(SendMessage(bad, WM_USER + 7, 0, 0), 0);
+    EXPECT_FALSE(DestroyWindow(bad));
+    EXPECT_FALSE(ShowWindow(bad, SW_SHOW));
+  }
+  EXPECT_FALSE(DeleteObject(nullptr));
+  HBRUSH brush = CreateSolidBrush(0);
+  EXPECT_TRUE(DeleteObject(brush));
+  EXPECT_FALSE(DeleteObject(brush)) << "deleted twice";
+}
+
+TEST_F(Layer, SendCallsAtOncePostQueuesAndBroadcastReachesTopLevels) {
+  const HWND a = Make();
+  const HWND b = CreateWindow("Recorder", "b", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  seen.clear();
+  EXPECT_EQ(SendMessage(a, WM_USER + 7, 0, 0), 42);
+  EXPECT_EQ(seen, std::vector<UINT>{WM_USER + 7});
+  seen.clear();
+  PostMessage(HWND_BROADCAST, WM_USER + 1, 0, 0);
+  EXPECT_TRUE(seen.empty());
+  t::RunSteps({[&] { EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_USER + 1)), 2); }});
+  DestroyWindow(a);
+  DestroyWindow(b);
+}
+
+TEST_F(Layer, PostedMessagesAreDispatchedInsideModalLoopsAndMessageBoxes) {
+  const HWND hwnd = Make();
+  ShowWindow(hwnd, SW_SHOW);
+  t::RunSteps({[&] {
+    PostMessage(hwnd, WM_USER + 2, 0, 0);
+    seen.clear();
+    MessageBox(hwnd, "waiting", "Box", MB_OK);  // the script goes on inside the box's loop
+  }, [&] {
+    ASSERT_TRUE(t::OpenMessageBox());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_USER + 2)), 1) << "dispatched inside the box";
+    PostMessage(hwnd, WM_USER + 3, 0, 0);
+  }, [&] {
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_USER + 3)), 1);
+    t::PressKey(VK_RETURN);
+  }, [&] {
+    EXPECT_FALSE(t::OpenMessageBox());
+    ASSERT_EQ(t::MessageBoxes().size(), 1u);
+    EXPECT_EQ(t::MessageBoxes()[0].caption, "Box");
+    EXPECT_EQ(t::MessageBoxes()[0].owner, hwnd);
+  }});
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Layer, TheDialogManagerTurnsKeysIntoCommandsAndEditsNotify) {
+  const HWND owner = Make();
+  ShowWindow(owner, SW_SHOW);
+  HWND dialog = nullptr;
+  int result = -5;
+  t::RunSteps({[&] {
+    result = win16::RunModalDialog(kDialog, owner, TestDialog, 0);
+  }, [&] {
+    dialog = GetActiveWindow();
+    const HWND first = GetDlgItem(dialog, 100), second = GetDlgItem(dialog, 200);
+    EXPECT_EQ(GetFocus(), first) << "the first tab stop";
+    SetDlgItemText(dialog, 100, "abc");
+    EXPECT_EQ(dialogLog, (std::vector<std::string>{"command 100 1024", "command 100 768"})) << "EN_UPDATE, EN_CHANGE";
+    dialogLog.clear();
+    SetDlgItemText(dialog, 100, "abc");  // the same text again still notifies
+    EXPECT_EQ(dialogLog.size(), 2u);
+    dialogLog.clear();
+    t::PressKey(VK_TAB);
+    (void)second;
+  }, [&] {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 200));
+    t::TypeText("x1");
+  }, [&] {
+    EXPECT_EQ(t::TextOf(GetDlgItem(dialog, 200)), "x1");
+    EXPECT_EQ(dialogLog.size(), 4u) << "two characters, two notifications each";
+    dialogLog.clear();
+    t::PressKey(VK_TAB);
+  }, [&] {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+    t::PressKey(VK_TAB);
+  }, [&] {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
+    t::PressKey(VK_TAB);
+  }, [&] {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 100)) << "Tab wraps around";
+    EXPECT_EQ(t::SelectionOf(GetDlgItem(dialog, 100)), std::make_pair(0, 3)) << "tabbing in selects all";
+    t::PressKey(VK_RETURN);  // the default button
+  }, [&] {
+    EXPECT_EQ(dialogLog, std::vector<std::string>{"command 1 0"});
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+  }});
+  DestroyWindow(owner);
+}
+
+TEST_F(Layer, EscapeAndTheCloseBoxAreCancel) {
+  const HWND owner = Make();
+  ShowWindow(owner, SW_SHOW);
+  int first = -5, second = -5;
+  t::RunSteps({[&] { first = win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
+               [&] { t::PressKey(VK_ESCAPE); },
+               [&] { second = win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
+               [&] { t::CloseBox(GetActiveWindow()); },
+               [&] {
+                 EXPECT_EQ(first, IDCANCEL);
+                 EXPECT_EQ(second, IDCANCEL);
+                 EXPECT_EQ(dialogLog, (std::vector<std::string>{"command 2 0", "command 2 0"}));
+               }});
+  DestroyWindow(owner);
+}
+
+TEST_F(Layer, TimersComeOnceHoweverManyPeriodsPassed) {
+  const HWND hwnd = Make();
+  ASSERT_EQ(SetTimer(hwnd, 5, 10, nullptr), 5u);
+  seen.clear();
+  t::RunSteps({[&] { usleep(60000); },  // six periods pass while the program is busy
+               [&] {
+                 EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_TIMER)), 1);
+                 EXPECT_TRUE(KillTimer(hwnd, 5));
+                 EXPECT_FALSE(KillTimer(hwnd, 5));
+               }});
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Layer, CenterDialogPlacesOverTheMainClientAreaWithTruncation) {
+  // Frames of odd sizes, so that each halving truncates.
+  MainWindow = CreateWindow("Recorder", "main", WS_POPUP, 100, 50, 301, 201, nullptr, nullptr, nullptr, nullptr);
+  const HWND dialog = CreateWindow("Recorder", "dialog", WS_POPUP, 0, 0, 51, 31, nullptr, nullptr, nullptr, nullptr);
+  CenterDialog(dialog, 0);
+  RECT r;
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(r.left, 100 + 150 - 25);
+  EXPECT_EQ(r.top, 50 + 100 - 15);
+  EXPECT_EQ(r.right - r.left, 51);
+  EXPECT_EQ(r.bottom - r.top, 31);
+  CenterDialog(dialog, -7);
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(r.top, 50 + 100 - 15 - 7);
+  // A dialog larger than the client area still centres on it, past the screen's edge.
+  MoveWindow(dialog, 0, 0, 1001, 801, FALSE);
+  CenterDialog(dialog, 0);
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(r.left, 250 - 500);
+  EXPECT_EQ(r.top, 150 - 400);
+}
+
+}  // namespace
