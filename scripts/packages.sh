@@ -15,5 +15,6 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building and testing need.
-BUILD_PACKAGES=(g++ make cmake pkg-config libgtest-dev)
+# What building needs, and what the tests add: an X server for the real-window check.
+BUILD_PACKAGES=(g++ make cmake pkg-config libgtest-dev qt6-base-dev fonts-dejavu-core)
+TEST_PACKAGES=(xvfb xauth xdotool)
