@@ -48,7 +48,22 @@ const DialogItemResource kAboutItems[] = {
     {110,  "STATIC", "Port Ellis, OR 97000",                          SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 90, 169, 8},
     {104,  "STATIC", "Pricemill",                                     SS_ICON | WS_VISIBLE,            185, 45, 18, 20},
 };
+// The conversion dialog, in dialog units; its caption is set when it opens.
+const DialogItemResource kConversionItems[] = {
+    // id   class     text                                        style                                          x    y    cx   cy
+    {105,  "STATIC", "&Date:",                                   SS_LEFT | WS_GROUP | WS_VISIBLE,               15,  5,   202, 8},
+    {100,  "EDIT",   "",                                         ES_LEFT | WS_BORDER | WS_TABSTOP | WS_VISIBLE,  15,  17,  66,  12},
+    {102,  "STATIC", "&Path and filename of file to convert:",   SS_LEFT | WS_GROUP | WS_VISIBLE,               17,  37,  202, 8},
+    {200,  "EDIT",   "",                                         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 17, 50, 140, 12},
+    {205,  "BUTTON", "&Browse...",                               BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,       169, 49,  40,  14},
+    {1,    "BUTTON", "&Convert",                                 BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE,    31,  93,  46,  14},
+    {2,    "BUTTON", "Ca&ncel",                                  BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,       93,  93,  46,  14},
+    {204,  "BUTTON", "&Help",                                    BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,       155, 93,  46,  14},
+};
+
 const win16::DialogResource kDialogs[] = {
+    {{nullptr, kConversionDialog}, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+     108, 50, 233, 113, "", "Helv", 8, kConversionItems},
     {{nullptr, kAboutDialog}, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
      149, 83, 225, 150, "About Pricemill", "Helv", 8, kAboutItems},
 };

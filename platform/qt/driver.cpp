@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
+#include <QFileDialog>
 #include <QIcon>
 #include <QFontMetrics>
 #include <QImage>
@@ -479,6 +481,67 @@ Rect ScreenRect() {
   Start();
   const QRect r = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+namespace {
+struct FileDialogState {
+  QPointer<QFileDialog> dialog;
+  int outcome = 0;
+  std::string chosen;
+};
+std::map<int, FileDialogState> fileDialogs;
+int nextFileDialog = 1;
+}  // namespace
+
+int OpenFileDialog(const FileDialogSpec& spec) {
+  if (!Start()) return 0;
+  const int id = nextFileDialog++;
+  auto* dialog = new QFileDialog(nullptr, QString::fromStdString(spec.title), QString::fromStdString(spec.directory));
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  QStringList filters;
+  for (const std::string& f : spec.filters) filters << QString::fromStdString(f);
+  dialog->setNameFilters(filters);
+  if (spec.filterIndex >= 0 && spec.filterIndex < filters.size()) dialog->selectNameFilter(filters[spec.filterIndex]);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  fileDialogs[id].dialog = dialog;
+  QObject::connect(dialog, &QDialog::finished, [id, dialog](int result) {
+    FileDialogState& state = fileDialogs[id];
+    state.outcome = result == QDialog::Accepted && !dialog->selectedFiles().isEmpty() ? 1 : -1;
+    if (state.outcome == 1) state.chosen = dialog->selectedFiles().first().toStdString();
+  });
+  dialog->show();  // never exec(): Qt's own loop would not run the layer's queue
+  return id;
+}
+
+int FileDialogOutcome(int id, std::string& chosen) {
+  auto it = fileDialogs.find(id);
+  if (it == fileDialogs.end()) return -1;
+  chosen = it->second.chosen;
+  return it->second.outcome;
+}
+
+void CloseFileDialog(int id) {
+  auto it = fileDialogs.find(id);
+  if (it == fileDialogs.end()) return;
+  if (it->second.dialog) {
+    it->second.dialog->hide();
+    it->second.dialog->deleteLater();
+  }
+  fileDialogs.erase(it);
+}
+
+void AnswerFileDialog(int id, const std::string& hostPath) {
+  auto it = fileDialogs.find(id);
+  if (it == fileDialogs.end() || !it->second.dialog) return;
+  QFileDialog* dialog = it->second.dialog;
+  if (hostPath.empty()) {
+    dialog->reject();
+    return;
+  }
+  dialog->selectFile(QString::fromStdString(hostPath));
+  QMetaObject::invokeMethod(dialog, "accept");
 }
 
 bool ShowHelp(const std::string& hostPath, const std::string& anchor) {

@@ -82,6 +82,23 @@ FontMetrics MeasureFont(const std::string& face, int points);
 int TextWidth(const std::string& face, int points, const std::string& text);
 Rect ScreenRect();
 
+// The Open dialog: Qt's own file dialog (never the desktop's), shown modeless; the layer
+// waits for it in its loop. Filters are "description (pattern)" texts.
+struct FileDialogSpec {
+  std::string title;
+  std::string directory;  // a host folder
+  std::vector<std::string> filters;
+  int filterIndex = 0;    // from 0
+  bool mustExist = true;
+};
+int OpenFileDialog(const FileDialogSpec& spec);
+// 0 while it is open, 1 when a file was chosen (its host path in `chosen`), -1 cancelled.
+int FileDialogOutcome(int dialog, std::string& chosen);
+void CloseFileDialog(int dialog);
+// For the tests: types `hostPath` into the dialog's file-name field and accepts it, or
+// cancels it when `hostPath` is empty.
+void AnswerFileDialog(int dialog, const std::string& hostPath);
+
 // The help viewer: an HTML file shown at an anchor ("" for its start).
 bool ShowHelp(const std::string& hostPath, const std::string& anchor);
 void CloseHelp();

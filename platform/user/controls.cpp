@@ -20,6 +20,17 @@ void ReplaceSelection(Window& w, const std::string& with) {
   w.edit.selectionStart = w.edit.selectionEnd = start + int(with.size());
 }
 
+// An edit without automatic horizontal scrolling takes no more text than its width shows.
+bool Fits(const Window& w, const std::string& text) {
+  if (w.style & ES_AUTOHSCROLL) return true;
+  if (!HaveDisplay() || !driver::Started()) return true;  // nothing is shown, nothing measured
+  const Window* dialog = WindowFromHandle(w.parent);
+  const std::string face = FaceFor(dialog ? dialog->fontFace : "");
+  const int points = dialog && dialog->fontPoints ? dialog->fontPoints : 10;
+  const int room = (w.rect.right - w.rect.left) - 2 * 3;  // the border and the margins
+  return driver::TextWidth(face, points, text) <= room;
+}
+
 // After a change of the text: EN_UPDATE, the text shown, EN_CHANGE.
 void Changed(HWND hwnd) {
   if (Window* w = WindowFromHandle(hwnd)) Notify(*w, EN_UPDATE);
@@ -85,7 +96,14 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         ReplaceSelection(*w, "");
         Changed(hwnd);
       } else if (c >= 32 && c != 127) {
+        const EditState before = w->edit;
+        const std::string text = w->text;
         ReplaceSelection(*w, std::string(1, char(c)));
+        if (!Fits(*w, w->text)) {  // refused, as the platform refuses it: nothing changes
+          w->text = text;
+          w->edit = before;
+          return 0;
+        }
         Changed(hwnd);
       }
       return 0;

@@ -123,6 +123,10 @@ bool DispatchOtherTask();
 using IdleHook = std::function<bool()>;
 void SetIdleHook(IdleHook hook);
 
+// Waits as GetMessage does when nothing is queued: for the driver's input or a timer, or
+// lets the test driver act. Modal loops that wait on something other than a message use it.
+void WaitIdle();
+
 // The driver's events, as the layer turns them into messages; the test driver reports its
 // input through the same calls.
 void InstallEventSink();

@@ -186,6 +186,8 @@ std::vector<Task*> AllTasks() {
 
 void SetIdleHook(IdleHook hook) { idleHook = std::move(hook); }
 
+void WaitIdle() { Idle(CurrentTask()); }
+
 bool DispatchOtherTask() {
   Task& self = CurrentTask();
   for (Task* task : AllTasks()) {

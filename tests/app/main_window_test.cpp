@@ -94,9 +94,12 @@ TEST_F(MainWindowTest, AcceleratorsActOnlyInTheMainLoop) {
         t::PressKey(VK_ESCAPE);
       },
       [&] { t::PressKey(VK_F6); },
-      [&] { EXPECT_EQ(CurrentConversionType, 2); t::PressKey(VK_F7); },
-      [&] { EXPECT_EQ(CurrentConversionType, 3); t::PressKey(VK_F5); },
-      [&] { EXPECT_EQ(CurrentConversionType, 1); t::PressKey(VK_F3); },
+      [&] { EXPECT_EQ(CurrentConversionType, 2); EXPECT_EQ(t::TextOf(GetActiveWindow()), "CompuServe to CSV"); t::PressKey(VK_ESCAPE); },
+      [&] { t::PressKey(VK_F7); },
+      [&] { EXPECT_EQ(CurrentConversionType, 3); EXPECT_EQ(t::TextOf(GetActiveWindow()), "Dow Jones to CSV"); t::PressKey(VK_ESCAPE); },
+      [&] { t::PressKey(VK_F5); },
+      [&] { EXPECT_EQ(CurrentConversionType, 1); EXPECT_EQ(t::TextOf(GetActiveWindow()), "America Online to CSV"); t::PressKey(VK_ESCAPE); },
+      [&] { EXPECT_EQ(GetActiveWindow(), Main()); t::PressKey(VK_F3); },
   });
   EXPECT_EQ(result, 0);
 }
