@@ -23,7 +23,11 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
+HelpRequest lastRequest;
+
 }  // namespace
+
+const HelpRequest& LastHelpRequest() { return lastRequest; }
 
 bool FindHelpTopic(std::string_view html, std::string_view key, std::string& anchor) {
   const std::string wanted = Lowered(Trimmed(key));
@@ -52,6 +56,8 @@ bool FindHelpTopic(std::string_view html, std::string_view key, std::string& anc
 }  // namespace win16
 
 BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, std::uintptr_t data) {
+  const char* key = command == HELP_KEY ? reinterpret_cast<const char*>(data) : nullptr;
+  win16::lastRequest = {helpFile ? helpFile : "", command, key ? key : ""};
   if (command == HELP_QUIT) {
     if (win16::driver::Started()) win16::driver::CloseHelp();
     return TRUE;
@@ -64,7 +70,6 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, std::uintptr_t data) {
   const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string anchor;
   if (command == HELP_KEY) {
-    const char* key = reinterpret_cast<const char*>(data);
     if (!key || !win16::FindHelpTopic(html, key, anchor)) anchor.clear();
   } else if (command != HELP_INDEX && command != HELP_CONTEXT) {
     return FALSE;

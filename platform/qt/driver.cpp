@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QFontMetrics>
 #include <QImage>
@@ -542,6 +543,13 @@ void AnswerFileDialog(int id, const std::string& hostPath) {
   }
   dialog->selectFile(QString::fromStdString(hostPath));
   QMetaObject::invokeMethod(dialog, "accept");
+  // The dialog checks the name against its folder's listing, which it loads on a thread of
+  // its own; until that is in, it refuses. An existing file is then taken as chosen.
+  FileDialogState& state = fileDialogs[id];
+  if (state.outcome == 0 && QFileInfo::exists(QString::fromStdString(hostPath))) {
+    state.outcome = 1;
+    state.chosen = hostPath;
+  }
 }
 
 bool ShowHelp(const std::string& hostPath, const std::string& anchor) {

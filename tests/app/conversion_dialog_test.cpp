@@ -1,0 +1,280 @@
+// The conversion dialog through the real program and layer, offscreen: what it shows, the
+// date as it is typed and stepped, Convert, Browse, Cancel and Help, and what is stored.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "converter/app/conversion_dialog.h"
+#include "converter/app/program.h"
+#include "platform/commdlg/commdlg.h"
+#include "platform/help/help.h"
+#include "platform/testing/testing.h"
+#include "tests/support/scratch_dir.h"
+
+namespace t = win16::testing;
+
+namespace {
+
+constexpr int kDate = 100, kPath = 200;
+
+std::string Today() {
+  const CalendarDate d = GetToday();
+  char text[24];
+  std::snprintf(text, sizeof text, "%d/%d/%d", d.month, d.day, d.year);
+  return text;
+}
+
+class ConversionDialog : public ::testing::Test {
+ protected:
+  ConversionDialog() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("WIN16_WINDOWS_DIR", (home / "windows").c_str(), 1);
+    home.Write("waol/prices.txt", "h1\nh2\nh3\nIBM\tINTL BUS MACH\t100 1/2\n");
+  }
+  HWND Main() { return FindWindow("Pricemill", "Pricemill 1.6"); }
+  HWND Dialog() { return GetActiveWindow(); }
+  HWND Field(int id) { return GetDlgItem(Dialog(), id); }
+  std::string Text(int id) { return t::TextOf(Field(id)); }
+  std::string Settings() { return ReadFileBytes(home / "windows/prcmil.ini"); }
+
+  // Opens the dialog for a format (its menu command), plays `steps` in it, then ends.
+  int Run(int command, std::vector<t::Step> steps) {
+    steps.insert(steps.begin(), [this, command] { t::ChooseMenuCommand(Main(), command); });
+    steps.push_back([this] {
+      if (GetActiveWindow() != Main()) ADD_FAILURE() << "the dialog is still open";
+      t::PressKey(VK_F3);
+    });
+    return t::RunProgram(WinMain, ProgramResources, "", std::move(steps));
+  }
+  // Replaces the date field's text by typing, as a user does over a selected field.
+  void TypeDate(const std::string& text) {
+    SetFocus(Field(kDate));
+    SendMessage(Field(kDate), EM_SETSEL, 0, MAKELPARAM(0, 32767));
+    t::TypeText(text);
+  }
+  void CaretToEnd(int id) {
+    const LPARAM end = LPARAM(t::TextOf(Field(id)).size());
+    SendMessage(Field(id), EM_SETSEL, 0, MAKELPARAM(WORD(end), WORD(end)));
+  }
+
+  ScratchDir home;
+};
+
+TEST_F(ConversionDialog, OpensWithTodayAndTheProposalSelected) {
+  const std::string today = Today();
+  Run(1070, {[&] {
+    EXPECT_EQ(t::TextOf(Dialog()), "CompuServe to CSV");
+    EXPECT_EQ(Text(kDate), today);
+    EXPECT_EQ(GetFocus(), Field(kDate));
+    EXPECT_EQ(t::SelectionOf(Field(kDate)), std::make_pair(0, int(today.size())));
+    EXPECT_EQ(Text(kPath), "c:\\cserve\\prices.txt");
+    EXPECT_EQ(t::SelectionOf(Field(kPath)), std::make_pair(0, 20));
+    EXPECT_EQ(DialogDate, GetToday());
+    t::PressKey(VK_ESCAPE);
+  }});
+  home.Write("windows/prcmil.ini", "[defaults]\naol=c:\\mine\\aol.txt\n");
+  Run(1050, {[&] {
+    EXPECT_EQ(Text(kPath), "c:\\mine\\aol.txt");
+    t::CloseBox(Dialog());
+  }});
+  EXPECT_EQ(Settings(), "[defaults]\naol=c:\\mine\\aol.txt\n") << "Cancel and close write nothing";
+}
+
+TEST_F(ConversionDialog, PlusEqualsAndMinusStepTheDate) {
+  Run(1050, {
+      [&] { TypeDate("12/31/1996"); },
+      [&] { EXPECT_EQ(DialogDate, (CalendarDate{12, 31, 1996})); t::TypeText("+"); },  // over the selection
+      [&] { t::TypeText("+"); },
+      [&] {
+        EXPECT_EQ(Text(kDate), "1/2/1997") << "the step selects the date, so the next key replaces it";
+        EXPECT_EQ(t::SelectionOf(Field(kDate)), std::make_pair(0, 8));
+        t::TypeText("=");
+      },
+      [&] { EXPECT_EQ(Text(kDate), "1/3/1997"); TypeDate("3/1/1996"); },
+      [&] { CaretToEnd(kDate); t::TypeText("-"); },
+      [&] { EXPECT_EQ(Text(kDate), "2/29/1996"); TypeDate("1/15/1996"); },
+      [&] { CaretToEnd(kDate); t::TypeText("+"); },
+      [&] {
+        EXPECT_EQ(Text(kDate), "1/16/1996") << "from the current date, the sign not kept";
+        EXPECT_EQ(DialogDate, (CalendarDate{1, 16, 1996}));
+        TypeDate("12/31/1999");
+      },
+      [&] { t::TypeText("+"); },
+      [&] { EXPECT_EQ(Text(kDate), "1/1/2000"); t::PressKey(VK_ESCAPE); },
+  });
+}
+
+TEST_F(ConversionDialog, TypingKeepsTheLastValidDate) {
+  Run(1050, {
+      [&] { TypeDate("2/3/19"); },
+      [&] { EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2019})); t::TypeText("9"); },
+      [&] { EXPECT_EQ(Text(kDate), "2/3/199"); EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2019})); t::TypeText("6"); },
+      [&] {
+        EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 1996}));
+        for (int i = 0; i < 4; ++i) t::PressKey(VK_BACK);
+      },
+      [&] { EXPECT_EQ(Text(kDate), "2/3/"); EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2000})); t::PressKey(VK_ESCAPE); },
+  });
+}
+
+TEST_F(ConversionDialog, TheDateFieldTakesNoMoreThanItsWidthShows) {
+  Run(1050, {[&] { TypeDate("12/31/1996 and then some more words than fit"); },
+             [&] {
+               const std::string shown = Text(kDate);
+               EXPECT_EQ(shown.substr(0, 10), "12/31/1996");
+               EXPECT_LT(shown.size(), 30u) << shown;
+               t::PressKey(VK_ESCAPE);
+             }});
+}
+
+TEST_F(ConversionDialog, ConvertStoresThePathConvertsAndSaysWhere) {
+  Run(1050, {[&] {
+               TypeDate("1/15/96");
+               SetDlgItemText(Dialog(), kPath, "c:\\waol\\prices.txt   ");  // trailing blanks go
+               SetFocus(Field(kPath));
+               t::PressKey(VK_RETURN);  // Enter in either field is Convert
+             },
+             [&] {
+               const win16::MessageBoxRecord* box = t::OpenMessageBox();
+               ASSERT_TRUE(box);
+               EXPECT_EQ(box->text, "Saved converted file as c:\\waol\\prices.csv");
+               EXPECT_EQ(box->caption, "Pricemill");
+               EXPECT_EQ(box->icon, 0u);
+               EXPECT_NE(box->owner, Main()) << "owned by the dialog";
+               t::PressKey(VK_RETURN);
+             }});
+  EXPECT_EQ(ReadFileBytes(home / "waol/prices.csv"), "\"IBM\",100.500,\"1/15/96\",\"   \"\r\n");
+  EXPECT_EQ(Settings(), "[defaults]\naol=c:\\waol\\prices.txt\n");
+  Run(1050, {[&] { TypeDate("1/15/00"); t::PressKey(VK_RETURN); }, [&] { t::PressKey(VK_RETURN); }});
+  EXPECT_EQ(ReadFileBytes(home / "waol/prices.csv"), "\"IBM\",100.500,\"1/15/0\",\"   \"\r\n");
+}
+
+TEST_F(ConversionDialog, AnInvalidDateKeepsTheDialogOpen) {
+  Run(1050, {[&] { TypeDate("13/1/1996"); t::PressKey(VK_RETURN); },
+             [&] {
+               ASSERT_TRUE(t::OpenMessageBox());
+               EXPECT_EQ(t::OpenMessageBox()->text, "Please enter a valid date");
+               t::PressKey(VK_RETURN);
+             },
+             [&] {
+               EXPECT_EQ(t::TextOf(Dialog()), "America Online to CSV") << "still open";
+               EXPECT_EQ(DialogDate, (CalendarDate{13, 1, 1996})) << "what the failed parse wrote";
+               CaretToEnd(kDate);
+               t::TypeText("+");  // a month beyond the table has no days: on to the next year
+             },
+             [&] { EXPECT_EQ(Text(kDate), "1/1/1997"); t::PressKey(VK_ESCAPE); }});
+  EXPECT_EQ(Settings(), "") << "nothing stored";
+}
+
+TEST_F(ConversionDialog, FailedConversionsStillStoreTheirPath) {
+  const std::string sixty = "c:\\" + std::string(53, 'p') + ".txt";
+  ASSERT_EQ(sixty.size(), 60u);
+  const struct { std::string path, stored; } cases[] = {
+      {sixty, sixty.substr(0, 49)},  // cut to 49 characters and refused as longer than 48
+      {"   ", ""},
+      {"c:\\nowhere\\prices.txt", "c:\\nowhere\\prices.txt"},
+  };
+  for (const auto& c : cases) {
+    Run(1070, {[&] { SetDlgItemText(Dialog(), kPath, c.path.c_str()); t::ClickButton(Field(IDOK)); },
+               [&] {
+                 ASSERT_TRUE(t::OpenMessageBox());
+                 EXPECT_EQ(t::OpenMessageBox()->text, "File either does not exist or conversion failed");
+                 t::PressKey(VK_RETURN);
+               }});
+    EXPECT_EQ(Settings(), "[defaults]\ncompuserve=" + c.stored + "\n") << c.path;
+  }
+  Run(1070, {[&] { EXPECT_EQ(Text(kPath), "c:\\nowhere\\prices.txt") << "offered again"; t::PressKey(VK_ESCAPE); }});
+}
+
+TEST_F(ConversionDialog, BrowseFillsThePathInLowerCaseAndRemembersTheFolder) {
+  home.Write("DATA/AOL/PRICES.TXT", "x");
+  home.Write("PRICES.TXT", "x");
+  home.Write("A/A", "x");
+  const struct { const char* file; const char* field; const char* folder; } cases[] = {
+      {"DATA/AOL/PRICES.TXT", "c:\\data\\aol\\prices.txt", "C:\\DATA\\AOL"},
+      {"PRICES.TXT", "c:\\prices.txt", "C:"},
+      {"A/A", "c:\\a\\a", "C:\\A"},
+  };
+  for (const auto& c : cases) {
+    Run(1050, {[&] { t::ClickButton(Field(205)); },
+               [&] {
+                 std::string title, folder;
+                 ASSERT_TRUE(win16::OpenDialogShown(&title, &folder));
+                 EXPECT_EQ(title, "Convert - America Online");
+                 win16::AnswerOpenDialog((home / c.file).string());
+               },
+               [&] {
+                 EXPECT_FALSE(win16::OpenDialogShown());
+                 EXPECT_EQ(Text(kPath), c.field);
+                 EXPECT_EQ(GetFocus(), Field(kPath));
+                 t::PressKey(VK_ESCAPE);
+               }});
+    EXPECT_EQ(Settings(), std::string("[directory location]\nlast_import=") + c.folder + "\n") << c.file;
+  }
+  // A cancelled Browse changes nothing; the next one starts in the remembered folder.
+  Run(1050, {[&] { t::ClickButton(Field(205)); },
+             [&] {
+               std::string folder;
+               ASSERT_TRUE(win16::OpenDialogShown(nullptr, &folder));
+               EXPECT_EQ(folder, (home / "A").string());
+               win16::AnswerOpenDialog("");
+             },
+             [&] { EXPECT_EQ(Text(kPath), "c:\\waol\\prices.txt"); EXPECT_EQ(GetFocus(), Field(kPath)); t::PressKey(VK_ESCAPE); }});
+}
+
+TEST_F(ConversionDialog, AChoiceTooLongForTheRecordIsRefusedAsTheOpenDialogRefusesIt) {
+  const std::string deep = std::string(40, 'd') + "/" + std::string(30, 'f') + ".txt";  // over 67 in DOS form
+  home.Write(deep, "x");
+  Run(1050, {[&] { t::ClickButton(Field(205)); },
+             [&] { win16::AnswerOpenDialog((home / deep).string()); },
+             [&] {
+               EXPECT_EQ(Text(kPath), "c:\\waol\\prices.txt") << "unchanged";
+               EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+               t::PressKey(VK_ESCAPE);
+             }});
+  EXPECT_EQ(Settings(), "") << "no folder remembered";
+}
+
+TEST_F(ConversionDialog, HelpAsksForTheFormatsTopic) {
+  home.Write("windows/prcmil.ini", "[directory location]\nhelp=c:\\prcmil\n");
+  std::filesystem::create_directories(home / "prcmil");
+  std::filesystem::copy_file(HELP_FILE, home / "prcmil/prcmil.hlp");
+  const struct { int command; const char* keyword; } cases[] = {
+      {1050, "America Online"}, {1070, "compuserve"}, {1090, "Dow Jones"}};
+  for (const auto& c : cases) {
+    Run(c.command, {[&] { t::ClickButton(Field(204)); },
+                    [&] {
+                      const win16::HelpRequest& request = win16::LastHelpRequest();
+                      EXPECT_EQ(request.command, UINT(HELP_KEY));
+                      EXPECT_EQ(request.key, c.keyword);
+                      EXPECT_EQ(request.file, "c:\\prcmil\\prcmil.hlp");
+                      EXPECT_TRUE(t::HelpViewerShown());
+                      EXPECT_EQ(t::TextOf(Dialog()).empty(), false) << "the dialog stays open";
+                      t::PressKey(VK_ESCAPE);
+                    }});
+  }
+}
+
+TEST_F(ConversionDialog, TheWholeRoadFromF6ToTheFile) {
+  home.Write("cserve/prices.txt", "TICKER VOLUME HIGH LOW LAST\nibm 12345 101.25 99.5 100.75\nDJ 30 0 1 2 3900.35\n");
+  const int result = t::RunProgram(WinMain, ProgramResources, "", {
+      [&] { t::PressKey(VK_F6); },
+      [&] { TypeDate("1/15/1996"); },
+      [&] { t::PressKey(VK_RETURN); },
+      [&] {
+        ASSERT_TRUE(t::OpenMessageBox());
+        EXPECT_EQ(t::OpenMessageBox()->text, "Saved converted file as c:\\cserve\\prices.csv");
+        t::PressKey(VK_RETURN);
+      },
+      [&] { EXPECT_EQ(GetActiveWindow(), Main()); t::PressKey(VK_F3); },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFileBytes(home / "cserve/prices.csv"),
+            "\"IBM\",100.750,\"1/15/96\",\"   \"\r\n\"DJ 30\",3900.350,\"1/15/96\",\"   \"\r\n");
+  EXPECT_EQ(Settings(), "[defaults]\ncompuserve=c:\\cserve\\prices.txt\n");
+}
+
+}  // namespace
