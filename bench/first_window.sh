@@ -19,7 +19,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   for _ in $(seq "$RUNS"); do
     start=$(date +%s%N)
     "$PRCMIL" & pid=$!
-    until xdotool search --name "^Pricemill 1\.6$" >/dev/null 2>&1; do sleep 0.01; done
+    until xdotool search --onlyvisible --name "^Pricemill 1\.6$" >/dev/null 2>&1; do sleep 0.01; done
     end=$(date +%s%N)
     total=$((total + end - start))
     kill $pid; wait $pid 2>/dev/null || true

@@ -234,6 +234,22 @@ class InputFilter : public QObject {
 
 void Forget(QWidget* widget) { surfaceOfWidget.erase(widget); }
 
+// A static's text as the platform draws it: "&D" underlines the D, "&&" is one ampersand.
+QString StaticText(const std::string& text) {
+  QString html;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool underline = false;
+    if (c == '&' && i + 1 < text.size()) {
+      c = text[++i];
+      underline = c != '&';
+    }
+    QString piece = QString::fromLatin1(&c, 1).toHtmlEscaped();
+    html += underline ? "<u>" + piece + "</u>" : piece;
+  }
+  return html;
+}
+
 }  // namespace
 
 bool Started() { return application != nullptr; }
@@ -307,10 +323,12 @@ int CreateSurface(const SurfaceSpec& spec) {
         break;
       }
       default: {
-        auto* label = new QLabel(QString::fromStdString(spec.text), parent->client);
+        auto* label = new QLabel(parent->client);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setTextFormat(Qt::PlainText);
+        label->setTextFormat(spec.noPrefix ? Qt::PlainText : Qt::RichText);
+        label->setText(spec.noPrefix ? QString::fromStdString(spec.text) : StaticText(spec.text));
+        label->setProperty("win16NoPrefix", spec.noPrefix);
         control = label;
       }
     }
@@ -365,7 +383,8 @@ void SetSurfaceText(int id, const std::string& text) {
   if (!s) return;
   const QString t = QString::fromStdString(text);
   if (s->kind == SurfaceKind::Frame) s->widget->setWindowTitle(t);
-  else if (auto* label = qobject_cast<QLabel*>(s->widget)) label->setText(t);
+  else if (auto* label = qobject_cast<QLabel*>(s->widget))
+    label->setText(label->property("win16NoPrefix").toBool() ? t : StaticText(text));
   else if (auto* button = qobject_cast<QPushButton*>(s->widget)) button->setText(t);
 }
 

@@ -46,6 +46,7 @@ struct SurfaceSpec {
   bool dialog = false;      // a dialog frame: no minimise or maximise button
   bool defaultButton = false;
   bool leftAligned = true;
+  bool noPrefix = false;    // a static that shows "&" as it is
   Picture icon;             // a frame's icon, or an icon control's picture
 };
 

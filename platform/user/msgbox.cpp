@@ -56,7 +56,7 @@ int WindowedMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const int textX = icon ? 40 : 12;
   const int width = std::max(textX + textWidth + 12, 100);
   const DialogItemResource items[] = {
-      {-1, "STATIC", body.c_str(), SS_LEFT | WS_VISIBLE, textX, 12, textWidth, 10},
+      {-1, "STATIC", body.c_str(), SS_LEFT | SS_NOPREFIX | WS_VISIBLE, textX, 12, textWidth, 10},
       {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, width / 2 - 20, 34, 40, 14},
       {-2, "STATIC", type & MB_ICONMASK ? "#exclamation" : "", SS_ICON | WS_VISIBLE, 10, 8, 18, 20},
   };

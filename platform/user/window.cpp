@@ -149,7 +149,7 @@ void Realize(Window& w) {
     if (cls == "EDIT") spec.kind = driver::SurfaceKind::Edit;
     else if (cls == "BUTTON") spec.kind = driver::SurfaceKind::Button, spec.defaultButton = (w.style & 0xF) == BS_DEFPUSHBUTTON;
     else if ((w.style & 0xF) == SS_ICON) spec.kind = driver::SurfaceKind::Icon, spec.icon = IconPicture(FindProgramIcon(w.iconName));
-    else spec.kind = driver::SurfaceKind::Static;
+    else spec.kind = driver::SurfaceKind::Static, spec.noPrefix = w.style & SS_NOPREFIX;
     w.surface = driver::CreateSurface(spec);
     if (spec.kind == driver::SurfaceKind::Edit) SyncEdit(w);
   }

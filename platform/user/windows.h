@@ -97,7 +97,7 @@ inline constexpr UINT CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_DBLCLKS = 0x0
 inline constexpr DWORD DS_MODALFRAME = 0x0080;
 inline constexpr DWORD ES_LEFT = 0x0000, ES_AUTOHSCROLL = 0x0080;
 inline constexpr DWORD BS_PUSHBUTTON = 0x0000, BS_DEFPUSHBUTTON = 0x0001;
-inline constexpr DWORD SS_LEFT = 0x0000, SS_ICON = 0x0003;
+inline constexpr DWORD SS_LEFT = 0x0000, SS_ICON = 0x0003, SS_NOPREFIX = 0x0080;
 inline constexpr int CW_USEDEFAULT = int(0x8000) - 0x10000;
 
 // Control messages and notifications.
