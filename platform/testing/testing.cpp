@@ -28,11 +28,12 @@ std::uintptr_t Owner(HWND hwnd) { return std::uintptr_t(hwnd); }
 }  // namespace
 
 int RunProgram(Entry entry, const ResourceTable& resources, const std::string& commandLine,
-               std::vector<Step> steps) {
+               std::vector<Step> steps, bool laterInstance) {
   UseProgramResources(&resources);
   Install(std::move(steps));
   std::string text = commandLine;
-  const int result = entry(reinterpret_cast<HINSTANCE>(1), nullptr, text.data(), SW_SHOWNORMAL);
+  HINSTANCE previous = laterInstance ? reinterpret_cast<HINSTANCE>(2) : nullptr;
+  const int result = entry(reinterpret_cast<HINSTANCE>(1), previous, text.data(), SW_SHOWNORMAL);
   SetIdleHook(nullptr);
   return result;
 }

@@ -21,9 +21,9 @@ using Step = std::function<void()>;
 using Entry = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
 
 // Runs `entry` with `commandLine` and the program's resources, playing `steps`; gives the
-// entry's result.
+// entry's result. `laterInstance` starts it as a second instance of the program would be.
 int RunProgram(Entry entry, const ResourceTable& resources, const std::string& commandLine,
-               std::vector<Step> steps);
+               std::vector<Step> steps, bool laterInstance = false);
 
 // Runs the steps against windows the test made itself, until the last step has run.
 void RunSteps(std::vector<Step> steps);

@@ -156,6 +156,34 @@ TEST_F(MainWindowTest, TheFormatMessageCarriesTheExclamationIcon) {
   EXPECT_EQ(result, 0);
 }
 
+TEST_F(MainWindowTest, AClassThatCannotBeRegisteredEndsTheStartWithMinusOne) {
+  // Someone holds the class already (within this process), and there is no earlier instance.
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "Pricemill";
+  ASSERT_TRUE(RegisterClass(&wc));
+  const int result = Run("", {[&] {
+    const win16::MessageBoxRecord* box = t::OpenMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Error registering window class");
+    EXPECT_EQ(box->caption, "") << "no caption of its own";
+    EXPECT_EQ(box->owner, nullptr);
+    EXPECT_EQ(box->icon, UINT(MB_ICONEXCLAMATION));
+    t::PressKey(VK_RETURN);
+  }});
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(FindWindow("Pricemill", nullptr), nullptr);
+}
+
+TEST_F(MainWindowTest, ALaterInstanceWorksLikeTheFirst) {
+  // Classes belong to one process here: a later instance finds none and registers its own.
+  const int result = t::RunProgram(WinMain, ProgramResources, "", {[&] {
+    EXPECT_TRUE(IsWindowVisible(Main()));
+    t::PressKey(VK_F3);
+  }}, true);
+  EXPECT_EQ(result, 0);
+}
+
 TEST_F(MainWindowTest, ASuccessfulCommandLineNeverShowsTheWindow) {
   home.Write("djones/prices.txt", "Issue\nIBM 100.25\n");
   const int result = Run("dow 1 15 96 c:\\djones\\prices.txt", {});

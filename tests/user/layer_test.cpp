@@ -92,6 +92,26 @@ TEST_F(Layer, AWindowSeesItsLifeInOrder) {
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
+LRESULT RefusesCreation(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  seen.push_back(message);
+  if (message == WM_CREATE) return -1;
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Layer, AFailingCreateFailsTheCreation) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = RefusesCreation;
+  wc.lpszClassName = "Refuser";
+  ASSERT_TRUE(RegisterClass(&wc));
+  EXPECT_FALSE(RegisterClass(&wc)) << "a class is registered once";
+  seen.clear();
+  EXPECT_EQ(CreateWindow("Refuser", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_TRUE(UnregisterClass("Refuser", nullptr));
+  EXPECT_FALSE(UnregisterClass("Refuser", nullptr));
+}
+
 TEST_F(Layer, StaleAndForeignHandlesAreRefused) {
   const HWND hwnd = Make();
   DestroyWindow(hwnd);
