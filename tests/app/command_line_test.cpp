@@ -120,6 +120,18 @@ TEST_F(CommandLine, TakesHostPathsAndKeepsTheOtherProposals) {
   EXPECT_EQ(Settings(), "[defaults]\naol=c:\\mine\\aol.txt\ndowjones=" + stored + "\n");
 }
 
+TEST_F(CommandLine, ASuccessfulConversionNeverStartsTheWindowSystem) {
+  // A display that does not exist: the GUI toolkit would abort at its start, so success
+  // shows that a conversion from the command line never starts it.
+  const ProcessResult result = RunProcess(
+      PRCMIL, {"dow", "1", "15", "96", "c:\\djones\\prices.txt"},
+      {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}, {"DISPLAY", ":4242"}},
+      {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadFileBytes(home / "djones/prices.csv"), Record("IBM", "100.250", "1/15/96"));
+}
+
 TEST_F(CommandLine, WithoutArgumentsAndWithoutADisplayItEnds) {
   const ProcessResult result = Run("");
   EXPECT_NE(result.exitStatus, 0);
