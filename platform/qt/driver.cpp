@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QClipboard>
 #include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
@@ -187,6 +188,7 @@ int VirtualKey(const QKeyEvent* e) {
 }
 
 int Character(const QKeyEvent* e, int virtualKey) {
+  if ((e->modifiers() & Qt::ControlModifier) && virtualKey >= 'A' && virtualKey <= 'Z') return virtualKey & 0x1f;
   switch (virtualKey) {
     case 0x08: return 8;
     case 0x09: return '\t';
@@ -227,7 +229,8 @@ class InputFilter : public QObject {
     const int vk = VirtualKey(k);
     // Alt with a letter and F10 open the menus: those are Qt's.
     if ((alt && vk >= 'A' && vk <= 'Z') || vk == 0x79 || vk == 0x12 || k->key() == Qt::Key_Alt) return false;
-    if (sink.key) sink.key(frame->owner, type == QEvent::KeyPress, vk, Character(k, vk), alt);
+    const bool shift = (k->modifiers() & Qt::ShiftModifier) || k->key() == Qt::Key_Backtab;
+    if (sink.key) sink.key(frame->owner, type == QEvent::KeyPress, vk, Character(k, vk), alt, shift);
     return true;
   }
 };
@@ -595,6 +598,15 @@ void CloseHelp() {
 }
 
 bool HelpShown() { return helpViewer && helpViewer->isVisible(); }
+
+std::string ClipboardText() {
+  if (!Start() || !QGuiApplication::clipboard()) return {};
+  return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void SetClipboardText(const std::string& text) {
+  if (Start() && QGuiApplication::clipboard()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
 
 void SetEventSink(const EventSink& s) { sink = s; }
 

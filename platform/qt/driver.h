@@ -100,6 +100,10 @@ void CloseFileDialog(int dialog);
 // cancels it when `hostPath` is empty.
 void AnswerFileDialog(int dialog, const std::string& hostPath);
 
+// The clipboard's text.
+std::string ClipboardText();
+void SetClipboardText(const std::string& text);
+
 // The help viewer: an HTML file shown at an anchor ("" for its start).
 bool ShowHelp(const std::string& hostPath, const std::string& anchor);
 void CloseHelp();
@@ -108,7 +112,9 @@ bool HelpShown();
 // What the driver reports, as calls into the layer. Each is made on the GUI thread from
 // inside WaitForEvents or ProcessEvents.
 struct EventSink {
-  void (*key)(std::uintptr_t owner, bool down, int virtualKey, int character, bool alt);
+  // A key, with the character it types (Ctrl with a letter types the control character,
+  // as on the platform: Ctrl+V is 22).
+  void (*key)(std::uintptr_t owner, bool down, int virtualKey, int character, bool alt, bool shift);
   void (*mouse)(std::uintptr_t owner, unsigned message, int x, int y);
   void (*close)(std::uintptr_t owner);
   void (*menuCommand)(std::uintptr_t owner, int command);

@@ -50,7 +50,7 @@ void RunSteps(std::vector<Step> steps) {
   SetIdleHook(nullptr);
 }
 
-void PressKey(WORD virtualKey, char character) {
+void PressKey(WORD virtualKey, char character, bool shift) {
   if (!character) {
     switch (virtualKey) {
       case VK_RETURN: character = '\r'; break;
@@ -60,8 +60,8 @@ void PressKey(WORD virtualKey, char character) {
       case VK_SPACE: character = ' '; break;
     }
   }
-  LayerEventSink().key(0, true, virtualKey, static_cast<unsigned char>(character), false);
-  LayerEventSink().key(0, false, virtualKey, 0, false);
+  LayerEventSink().key(0, true, virtualKey, static_cast<unsigned char>(character), false, shift);
+  LayerEventSink().key(0, false, virtualKey, 0, false, shift);
 }
 
 void TypeText(const std::string& text) {
@@ -80,6 +80,7 @@ void TypeText(const std::string& text) {
 void ChooseMenuCommand(HWND frame, int command) { LayerEventSink().menuCommand(Owner(frame), command); }
 void ClickButton(HWND button) { LayerEventSink().buttonClicked(Owner(button)); }
 void CloseBox(HWND frame) { LayerEventSink().close(Owner(frame)); }
+void SetClipboard(const std::string& text) { driver::SetClipboardText(text); }
 
 std::string TextOf(HWND hwnd) {
   const Window* w = WindowFromHandle(hwnd);

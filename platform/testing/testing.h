@@ -29,11 +29,12 @@ int RunProgram(Entry entry, const ResourceTable& resources, const std::string& c
 void RunSteps(std::vector<Step> steps);
 
 // Input, as the display driver reports it.
-void PressKey(WORD virtualKey, char character = 0);  // down and up, to the focus
+void PressKey(WORD virtualKey, char character = 0, bool shift = false);  // down and up, to the focus
 void TypeText(const std::string& text);              // each character, to the focus
 void ChooseMenuCommand(HWND frame, int command);
 void ClickButton(HWND button);
 void CloseBox(HWND frame);  // the frame's close box (or the system menu's Close)
+void SetClipboard(const std::string& text);
 
 // What the windows show.
 std::string TextOf(HWND hwnd);

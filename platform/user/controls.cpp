@@ -88,7 +88,34 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                       WORD(std::max(w->edit.selectionStart, w->edit.selectionEnd)));
     case WM_CHAR: {
       const unsigned char c = static_cast<unsigned char>(wParam);
-      if (c == 8) {  // backspace: the selection, or the character before the caret
+      if (c == 3 || c == 24) {  // Ctrl+C copies the selection, Ctrl+X cuts it
+        const int start = std::min(w->edit.selectionStart, w->edit.selectionEnd);
+        const int end = std::max(w->edit.selectionStart, w->edit.selectionEnd);
+        if (start == end) return 0;
+        if (HaveDisplay()) driver::SetClipboardText(w->text.substr(size_t(start), size_t(end - start)));
+        if (c == 24) {
+          ReplaceSelection(*w, "");
+          Changed(hwnd);
+        }
+      } else if (c == 22) {  // Ctrl+V pastes the first line of the clipboard, or as much as fits
+        std::string pasted = HaveDisplay() ? driver::ClipboardText() : std::string();
+        pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
+        std::erase_if(pasted, [](char ch) { return static_cast<unsigned char>(ch) < 32 || ch == 127; });
+        const EditState before = w->edit;
+        const std::string text = w->text;
+        for (; !pasted.empty(); pasted.pop_back()) {
+          w->text = text;
+          w->edit = before;
+          ReplaceSelection(*w, pasted);
+          if (Fits(*w, w->text)) break;
+        }
+        if (pasted.empty()) {
+          w->text = text;
+          w->edit = before;
+          return 0;
+        }
+        Changed(hwnd);
+      } else if (c == 8) {  // backspace: the selection, or the character before the caret
         if (w->edit.selectionStart == w->edit.selectionEnd) {
           if (w->edit.selectionStart == 0) return 0;
           --w->edit.selectionStart;

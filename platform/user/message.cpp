@@ -95,9 +95,10 @@ Window* KeyboardTarget() {
   return WindowFromHandle(GetActiveWindow());
 }
 
-void OnKey(std::uintptr_t, bool down, int virtualKey, int character, bool alt) {
+// A key's lParam: a repeat count of 1, and (the layer's own) bit 16 for a held shift key.
+void OnKey(std::uintptr_t, bool down, int virtualKey, int character, bool alt, bool shift) {
   const UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-  PostTo(KeyboardTarget(), message, WPARAM(virtualKey), 1, WORD(down ? character : 0));
+  PostTo(KeyboardTarget(), message, WPARAM(virtualKey), 1 | (shift ? LPARAM(1) << 16 : 0), WORD(down ? character : 0));
 }
 
 void OnMouse(std::uintptr_t owner, unsigned message, int x, int y) {

@@ -202,6 +202,11 @@ TEST_F(Layer, TheDialogManagerTurnsKeysIntoCommandsAndEditsNotify) {
     t::PressKey(VK_TAB);
   }, [&] {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 100)) << "Tab wraps around";
+    t::PressKey(VK_TAB, 0, true);
+  }, [&] {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL)) << "Shift+Tab goes back";
+    t::PressKey(VK_TAB);
+  }, [&] {
     EXPECT_EQ(t::SelectionOf(GetDlgItem(dialog, 100)), std::make_pair(0, 3)) << "tabbing in selects all";
     t::PressKey(VK_RETURN);  // the default button
   }, [&] {
@@ -210,6 +215,34 @@ TEST_F(Layer, TheDialogManagerTurnsKeysIntoCommandsAndEditsNotify) {
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(IsWindowEnabled(owner));
   }});
+  DestroyWindow(owner);
+}
+
+TEST_F(Layer, EditsCutCopyAndPasteThroughTheClipboard) {
+  const HWND owner = Make();
+  ShowWindow(owner, SW_SHOW);
+  HWND edit = nullptr;
+  t::RunSteps({[&] { win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
+               [&] {
+                 edit = GetDlgItem(GetActiveWindow(), 200);
+                 SetFocus(edit);
+                 t::SetClipboard("c:\\waol\\prices.txt\nsecond line");
+                 t::PressKey('V', 22);  // Ctrl+V
+               },
+               [&] {
+                 EXPECT_EQ(t::TextOf(edit), "c:\\waol\\prices.txt") << "the first line only";
+                 SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, 2));
+                 t::PressKey('X', 24);  // Ctrl+X
+               },
+               [&] {
+                 EXPECT_EQ(t::TextOf(edit), "\\waol\\prices.txt");
+                 SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, 0));
+                 t::PressKey('V', 22);
+               },
+               [&] {
+                 EXPECT_EQ(t::TextOf(edit), "c:\\waol\\prices.txt");
+                 t::PressKey(VK_ESCAPE);
+               }});
   DestroyWindow(owner);
 }
 
