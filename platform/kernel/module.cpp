@@ -34,7 +34,8 @@ bool AnotherInstanceRuns() {
     const std::string path = folder + "/win16-" + Name() + "-" + std::to_string(getuid()) + ".instances";
     // Every instance holds a read lock on the file for as long as it runs; a write lock that
     // cannot be had means somebody else holds one. The descriptor stays open on purpose.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The temporary folder is shared: never follow a link planted under our name.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     struct flock probe {};
     probe.l_type = F_WRLCK;
