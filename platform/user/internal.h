@@ -83,8 +83,12 @@ std::vector<Window*> ChildrenOf(HWND parent);
 HWND TopLevelOf(HWND hwnd);
 
 Task& CurrentTask();
-void SetCurrentTask(Task* task);
+void SetCurrentTask(Task* task);  // nullptr: the program's own task
 std::vector<Task*> AllTasks();
+// A further task in this process (the shell, a test's server); the windows made while it is
+// current are its own.
+Task* CreateTask();
+void DestroyTask(Task* task);
 
 // The built-in classes: "BUTTON", "EDIT", "STATIC" and the dialogs' class.
 const WindowClass* FindClass(LPCSTR name);

@@ -156,7 +156,7 @@ void OnFrameMoved(std::uintptr_t owner, const driver::Rect& client) {
 
 // The program would now wait for a user: let the test driver act, or, where nobody can
 // ever act, end instead of waiting forever.
-void Idle(Task& task) {
+void Idle() {
   if (idleHook) {
     if (idleHook()) return;
     std::fputs("the program waits for input, but the test has no step left\n", stderr);
@@ -171,7 +171,6 @@ void Idle(Task& task) {
     std::this_thread::sleep_for(std::chrono::milliseconds(timer));
     return;
   }
-  (void)task;
   driver::WaitForEvents(timer);
 }
 
@@ -185,9 +184,20 @@ std::vector<Task*> AllTasks() {
   return all;
 }
 
+Task* CreateTask() {
+  extraTasks.push_back(new Task);
+  return extraTasks.back();
+}
+
+void DestroyTask(Task* task) {
+  std::erase(extraTasks, task);
+  if (current == task) current = nullptr;
+  delete task;
+}
+
 void SetIdleHook(IdleHook hook) { idleHook = std::move(hook); }
 
-void WaitIdle() { Idle(CurrentTask()); }
+void WaitIdle() { Idle(); }
 
 bool DispatchOtherTask() {
   Task& self = CurrentTask();
@@ -248,7 +258,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT low, UINT high) {
     if ((low == 0 && high == 0) || (WM_PAINT >= low && WM_PAINT <= high))
       if (TakePaint(task, msg, hwnd)) return TRUE;
     if (TakeTimer(task, msg, hwnd, low, high)) return TRUE;
-    Idle(task);
+    Idle();
   }
 }
 

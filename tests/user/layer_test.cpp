@@ -13,6 +13,7 @@
 #include "common/center_dialog.h"
 #include "platform/testing/testing.h"
 #include "platform/user/dialog_internal.h"
+#include "platform/user/internal.h"
 
 HWND MainWindow;  // for CenterDialog, which every program defines
 
@@ -142,6 +143,23 @@ TEST_F(Layer, SendCallsAtOncePostQueuesAndBroadcastReachesTopLevels) {
   t::RunSteps({[&] { EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_USER + 1)), 2); }});
   DestroyWindow(a);
   DestroyWindow(b);
+}
+
+TEST_F(Layer, AnotherTasksMessagesAreDispatchedWhileThisOneWaits) {
+  // A server in a task of its own, as the shell's Program Manager will be.
+  win16::Task* server = win16::CreateTask();
+  win16::SetCurrentTask(server);
+  const HWND serverWindow = Make();
+  win16::SetCurrentTask(nullptr);
+  const HWND mine = CreateWindow("Recorder", "mine", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  seen.clear();
+  PostMessage(serverWindow, WM_USER + 4, 0, 0);  // into the server's queue
+  MSG msg;
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "not in this task's queue";
+  t::RunSteps({[&] { EXPECT_EQ(seen, std::vector<UINT>{WM_USER + 4}) << "run by this task's wait"; }});
+  DestroyWindow(mine);
+  DestroyWindow(serverWindow);
+  win16::DestroyTask(server);
 }
 
 TEST_F(Layer, PostedMessagesAreDispatchedInsideModalLoopsAndMessageBoxes) {
