@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -217,10 +218,14 @@ class InputFilter : public QObject {
     if (!frame) return false;  // the help viewer and Qt's own windows keep their input
     if (frame->blocked) return true;
     if (!key) {
-      if (type == QEvent::MouseButtonPress) {  // a click in an edit gives it the focus
-        const int id = SurfaceOf(widget);
-        Surface* s = Find(id);
-        if (s && s->kind == SurfaceKind::Edit && sink.mouse) sink.mouse(s->owner, 0x0201, 0, 0);
+      const int id = SurfaceOf(widget);
+      Surface* s = Find(id);
+      if (s && s->kind == SurfaceKind::Edit) {  // the layer places the caret and the focus itself
+        if (type == QEvent::MouseButtonPress && sink.mouse) {
+          const QPoint at = s->widget->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+          sink.mouse(s->owner, 0x0201, at.x(), at.y());
+        }
+        return true;
       }
       return false;
     }
@@ -419,6 +424,12 @@ void SetEditState(int id, const std::string& text, int start, int end) {
   if (edit->text() != t) edit->setText(t);
   if (start == end) edit->setCursorPosition(end);
   else edit->setSelection(start, end - start);
+}
+
+int EditPositionAt(int id, int x) {
+  Surface* s = Find(id);
+  auto* edit = s ? qobject_cast<QLineEdit*>(s->widget) : nullptr;
+  return edit ? edit->cursorPositionAt(QPoint(x, edit->height() / 2)) : 0;
 }
 
 void FocusSurface(int id) {

@@ -61,6 +61,7 @@ void SetSurfaceRect(int surface, const Rect& rect);
 void SetSurfaceText(int surface, const std::string& text);
 void SetMenu(int frame, const std::vector<MenuEntry>& menu, int height);
 void SetEditState(int surface, const std::string& text, int selectionStart, int selectionEnd);
+int EditPositionAt(int surface, int x);  // the caret position nearest to x in an edit
 void FocusSurface(int surface);
 void ActivateFrame(int frame);
 void BlockInput(int frame, bool blocked);  // a frame under a modal window takes no input

@@ -79,6 +79,10 @@ void TypeText(const std::string& text) {
 
 void ChooseMenuCommand(HWND frame, int command) { LayerEventSink().menuCommand(Owner(frame), command); }
 void ClickButton(HWND button) { LayerEventSink().buttonClicked(Owner(button)); }
+void ClickAt(HWND hwnd, int x, int y) {
+  LayerEventSink().mouse(Owner(hwnd), WM_LBUTTONDOWN, x, y);
+  LayerEventSink().mouse(Owner(hwnd), WM_LBUTTONUP, x, y);
+}
 void CloseBox(HWND frame) { LayerEventSink().close(Owner(frame)); }
 void SetClipboard(const std::string& text) { driver::SetClipboardText(text); }
 

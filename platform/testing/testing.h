@@ -33,6 +33,7 @@ void PressKey(WORD virtualKey, char character = 0, bool shift = false);  // down
 void TypeText(const std::string& text);              // each character, to the focus
 void ChooseMenuCommand(HWND frame, int command);
 void ClickButton(HWND button);
+void ClickAt(HWND hwnd, int x, int y);  // a left click at client coordinates of a window
 void CloseBox(HWND frame);  // the frame's close box (or the system menu's Close)
 void SetClipboard(const std::string& text);
 

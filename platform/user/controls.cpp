@@ -157,9 +157,15 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SyncEdit(*w);
       return 0;
     }
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {  // the caret goes where the click was, and the focus comes here
+      const int at = w->surface ? driver::EditPositionAt(w->surface, short(LOWORD(DWORD(lParam)))) : length;
       SetFocus(hwnd);
+      if (Window* again = WindowFromHandle(hwnd)) {
+        again->edit = {std::clamp(at, 0, length), std::clamp(at, 0, length)};
+        SyncEdit(*again);
+      }
       return 0;
+    }
     case WM_SETFOCUS:
       Notify(*w, EN_SETFOCUS);
       return 0;

@@ -264,6 +264,29 @@ TEST_F(Layer, EditsCutCopyAndPasteThroughTheClipboard) {
   DestroyWindow(owner);
 }
 
+TEST_F(Layer, AClickInAnEditPlacesTheCaretThereAndTakesTheFocus) {
+  const HWND owner = Make();
+  ShowWindow(owner, SW_SHOW);
+  HWND second = nullptr;
+  t::RunSteps({[&] { win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
+               [&] {
+                 second = GetDlgItem(GetActiveWindow(), 200);
+                 SetDlgItemText(GetActiveWindow(), 200, "abcdef");
+                 t::ClickAt(second, 2, 5);  // before the first character
+               },
+               [&] {
+                 EXPECT_EQ(GetFocus(), second);
+                 EXPECT_EQ(t::SelectionOf(second), std::make_pair(0, 0));
+                 t::ClickAt(second, 500, 5);  // past the last
+               },
+               [&] {
+                 EXPECT_EQ(t::SelectionOf(second), std::make_pair(6, 6));
+                 t::TypeText("g");
+               },
+               [&] { EXPECT_EQ(t::TextOf(second), "abcdefg"); t::PressKey(VK_ESCAPE); }});
+  DestroyWindow(owner);
+}
+
 TEST_F(Layer, EscapeAndTheCloseBoxAreCancel) {
   const HWND owner = Make();
   ShowWindow(owner, SW_SHOW);
