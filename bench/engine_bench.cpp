@@ -3,9 +3,10 @@
 // For each format it writes about 200 MB of price file with a realistic mix (decimals,
 // thousands commas, fractions, mixed numbers, index lines, lines to skip), reads it once so
 // that it lies in the page cache, then times `wc -l` and the conversion, best of three, and
-// prints both rates and their ratio. For scale it also times the conversion frame alone on
-// the same file: reading, cutting into lines and writing one fixed record per line, with no
-// reader at all, which bounds what any reader can reach. Usage: engine_bench [megabytes]
+// prints both rates and their ratio. For scale it also times the same conversion with every
+// line read on one thread, and the conversion frame alone on the same file: reading,
+// cutting into lines and writing one fixed record per line, with no reader at all, which
+// bounds what any reader can reach. Usage: engine_bench [megabytes]
 // [folder]; BENCH_KEEP=1 keeps the generated files.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,9 +19,12 @@
 #include <random>
 #include <string>
 
+#include "converter/engine/aol_reader.h"
+#include "converter/engine/compuserve_reader.h"
 #include "converter/engine/conversion_frame.h"
 #include "converter/engine/conversion_type.h"
 #include "converter/engine/convert.h"
+#include "converter/engine/dowjones_reader.h"
 
 namespace {
 
@@ -98,6 +102,7 @@ void Generate(const std::filesystem::path& file, const char* header, std::string
 // Yields the same record for every line: what the frame costs without a reader.
 struct FixedRecordReader {
   bool Prologue(engine::SourceText&) { return true; }
+  bool LinesAreIndependent() const { return true; }
   bool Take(engine::SourceLine line, engine::PriceRecord& record) {
     record.ticker = std::string_view(line.text, line.length < 4 ? line.length : 4);
     record.price.exact = true;
@@ -105,6 +110,12 @@ struct FixedRecordReader {
     return true;
   }
 };
+
+// The same conversion with every line read on the caller's thread.
+template <class Reader>
+std::optional<std::string> OnOneThread(std::string_view sourcePath, CalendarDate date) {
+  return engine::RunConversion(sourcePath, date, Reader{}, engine::ConversionPlan{1, 0, 0});
+}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -138,35 +149,41 @@ int main(int argc, char** argv) {
     const char* header;
     std::string (*line)(Random&);
     ConversionOperation convert;
+    ConversionOperation convertOnOneThread;
   } formats[] = {
-      {"America Online", "aol.txt", "America Online Quotes\r\nSymbol\tName\tLast\tChange\r\n\r\n", AolLine, ConvertAolFile},
-      {"CompuServe", "cis.txt", "", CompuServeLine, ConvertCompuServeFile},
-      {"Dow Jones", "dow.txt", "Dow Jones News/Retrieval\r\nIssue     Last    Change   Volume\r\n", DowJonesLine, ConvertDowJonesFile},
+      {"America Online", "aol.txt", "America Online Quotes\r\nSymbol\tName\tLast\tChange\r\n\r\n", AolLine,
+       ConvertAolFile, OnOneThread<engine::AolReader>},
+      {"CompuServe", "cis.txt", "", CompuServeLine, ConvertCompuServeFile, OnOneThread<engine::CompuServeReader>},
+      {"Dow Jones", "dow.txt", "Dow Jones News/Retrieval\r\nIssue     Last    Change   Volume\r\n", DowJonesLine,
+       ConvertDowJonesFile, OnOneThread<engine::DowJonesReader>},
   };
-  std::printf("%-15s %6s %11s %12s %7s %11s\n", "format", "MB", "wc -l MB/s", "engine MB/s", "ratio",
-              "frame MB/s");
+  std::printf("%-15s %6s %11s %12s %7s %11s %11s\n", "format", "MB", "wc -l MB/s", "engine MB/s", "ratio",
+              "1 thread", "frame MB/s");
   for (const Format& f : formats) {
     const std::filesystem::path source = folder / f.file;
     Generate(source, f.header, f.line, megabytes << 20);
     const double mb = double(std::filesystem::file_size(source)) / (1 << 20);
     TimeWcLines(source);  // into the page cache
     const std::string dosPath = std::string("B:\\") + f.file;
-    double wc = 1e9, engine = 1e9, frame = 1e9;
+    double wc = 1e9, engine = 1e9, oneThread = 1e9, frame = 1e9;
     for (int round = 0; round < 3; ++round) {
       wc = std::min(wc, TimeWcLines(source));
       auto start = std::chrono::steady_clock::now();
       const auto output = f.convert(dosPath, CalendarDate{1, 15, 96});
       engine = std::min(engine, Seconds(start));
       start = std::chrono::steady_clock::now();
+      const auto serial = f.convertOnOneThread(dosPath, CalendarDate{1, 15, 96});
+      oneThread = std::min(oneThread, Seconds(start));
+      start = std::chrono::steady_clock::now();
       const auto fixed = engine::RunConversion(dosPath, CalendarDate{1, 15, 96}, FixedRecordReader{});
       frame = std::min(frame, Seconds(start));
-      if (!output || !fixed) {
+      if (!output || !serial || !fixed) {
         std::fprintf(stderr, "%s: conversion failed\n", f.name);
         return 1;
       }
     }
-    std::printf("%-15s %6.0f %11.0f %12.0f %7.2f %11.0f\n", f.name, mb, mb / wc, mb / engine,
-                wc / engine, mb / frame);
+    std::printf("%-15s %6.0f %11.0f %12.0f %7.2f %11.0f %11.0f\n", f.name, mb, mb / wc, mb / engine,
+                wc / engine, mb / oneThread, mb / frame);
     if (!std::getenv("BENCH_KEEP")) {
       std::filesystem::remove(source);
       std::filesystem::remove(folder / (std::string(f.file, 3) + ".csv"));

@@ -7,13 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 seconds=${1:-30}
-targets=(aol_line compuserve_line dowjones_line parse_date decimal price_format command_line ini_text help_topic)
+targets=(aol_line compuserve_line dowjones_line parse_date decimal price_format command_line ini_text help_topic line_blocks)
 declare -A seeds=(
   [aol_line]=tests/engine/fixtures/aol [compuserve_line]=tests/engine/fixtures/compuserve
   [dowjones_line]=tests/engine/fixtures/dowjones [parse_date]=fuzz/seeds/parse_date
   [decimal]=fuzz/seeds/decimal [price_format]=fuzz/seeds/price_format
   [command_line]=fuzz/seeds/command_line [ini_text]=fuzz/seeds/ini_text
-  [help_topic]=fuzz/seeds/help_topic)
+  [help_topic]=fuzz/seeds/help_topic [line_blocks]=fuzz/seeds/line_blocks)
 
 ensure_packages clang libclang-rt-14-dev || true
 if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null \

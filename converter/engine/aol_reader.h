@@ -17,6 +17,7 @@ struct AolReader {
   // Passes the three header lines, whatever they hold; false when the file ends first.
   bool Prologue(SourceText& text);
   bool Take(SourceLine line, PriceRecord& record) { return TakeAolRecord(line, record); }
+  bool LinesAreIndependent() const { return true; }
 };
 
 }  // namespace engine

@@ -21,6 +21,7 @@ bool TakeCompuServeRecord(SourceLine line, PriceRecord& record);
 struct CompuServeReader {
   bool Prologue(SourceText&) { return true; }
   bool Take(SourceLine line, PriceRecord& record) { return TakeCompuServeRecord(line, record); }
+  bool LinesAreIndependent() const { return true; }
 };
 
 }  // namespace engine

@@ -2,14 +2,29 @@
 //
 // In order: name the output (MakeCsvPath), open the source, create the output, the reader's
 // prologue, every source line through the reader with a record written for each line it
-// takes, then close the source and the output. A reader supplies two calls:
+// takes, then close the source and the output. A reader supplies three calls:
 //   bool Prologue(SourceText&)                  false ends the conversion as failed
 //   bool Take(SourceLine, PriceRecord&)          true when the line yields a record
+//   bool LinesAreIndependent() const             true once what Take makes of a line no
+//                                                longer depends on the lines before it
+//
+// A large price file is converted by several threads at once: once the reader's lines are
+// independent, the rest of the file is cut into blocks of whole lines, each block is read
+// line by line by a copy of the reader on a thread of its own, and the records of the
+// blocks are written in the order of the file. The CSV is the same byte for byte as when
+// one thread reads every line; only the time differs.
 #pragma once
 
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "converter/engine/calendar.h"
 #include "converter/engine/csv_output.h"
@@ -25,9 +40,84 @@ struct PriceRecord {
   Price price;
 };
 
+// How a conversion shares its work between threads.
+struct ConversionPlan {
+  // Threads converting blocks at once; 1 reads every line on the caller's thread.
+  unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  size_t blockSize = size_t(2) << 20;  // characters of source per block, about
+  // The rest of the source, in characters, from which the workers take part: smaller
+  // files gain nothing from threads. (More than the source's buffer holds always counts.)
+  size_t parallelFrom = size_t(1) << 20;
+};
+
+template <class Reader>
+void ConvertLines(SourceText& text, Reader& reader, CalendarDate date, CsvOutput& csv) {
+  SourceLine line;
+  PriceRecord record;
+  while (ReadSourceLine(text, line)) {
+    if (reader.Take(line, record)) WritePriceRecord(csv, record.ticker, record.price, date);
+  }
+}
+
+// A block's records, and the block, whose buffer serves again.
+struct ConvertedBlock {
+  CsvPieces records;
+  LineBlock block;
+};
+
+template <class Reader>
+CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date) {
+  SourceText text(block.text.get(), block.length);
+  CsvOutput records;
+  ConvertLines(text, reader, date, records);
+  return records.TakePieces();
+}
+
+// Starts converting a block on a thread of its own, or converts it here when no thread can
+// be had.
+template <class Reader>
+std::future<ConvertedBlock> StartBlock(LineBlock block, const Reader& reader, CalendarDate date) {
+  auto shared = std::make_shared<LineBlock>(std::move(block));
+  auto work = [shared, reader, date] {
+    CsvPieces records = ConvertBlock(*shared, reader, date);
+    return ConvertedBlock{std::move(records), std::move(*shared)};
+  };
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    std::promise<ConvertedBlock> done;
+    done.set_value(work());
+    return done.get_future();
+  }
+}
+
+template <class Reader>
+void ConvertInParallel(SourceText& text, const Reader& reader, CalendarDate date,
+                       const ConversionPlan& plan, CsvOutput& csv) {
+  LineBlocks blocks(text, plan.blockSize);
+  // One block more than there are workers, so that one is always being written out while
+  // the others are converted. The buffers of written blocks take the next ones.
+  std::deque<std::future<ConvertedBlock>> converting;
+  std::vector<LineBlock> spare;
+  bool more = true;
+  for (;;) {
+    while (more && converting.size() <= plan.workers) {
+      LineBlock block;
+      if (!spare.empty()) block = std::move(spare.back()), spare.pop_back();
+      more = blocks.Next(block);
+      if (more) converting.push_back(StartBlock(std::move(block), reader, date));
+    }
+    if (converting.empty()) return;
+    ConvertedBlock done = converting.front().get();
+    converting.pop_front();
+    csv.Write(done.records);
+    spare.push_back(std::move(done.block));
+  }
+}
+
 template <class Reader>
 std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDate date,
-                                         Reader reader) {
+                                         Reader reader, const ConversionPlan& plan = {}) {
   std::optional<std::string> outputPath = MakeCsvPath(sourcePath);
   if (!outputPath) return std::nullopt;
   const std::string source(sourcePath);
@@ -52,9 +142,11 @@ std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDa
   if (ok) {
     SourceLine line;
     PriceRecord record;
-    while (ReadSourceLine(text, line)) {
+    while (!reader.LinesAreIndependent() && ReadSourceLine(text, line)) {
       if (reader.Take(line, record)) WritePriceRecord(csv, record.ticker, record.price, date);
     }
+    if (plan.workers > 1 && text.HasAtLeast(plan.parallelFrom)) ConvertInParallel(text, reader, date, plan, csv);
+    else ConvertLines(text, reader, date, csv);
   }
   // A read error must not pass for the end of the file, nor a failed write for a saved file.
   ok = ok && !text.failed();

@@ -16,9 +16,32 @@ char* WriteInteger(int value, char* out) {
 
 CsvOutput::CsvOutput(HFILE file) : file_(file), buffer_(new char[kBufferSize]) {}
 
+CsvOutput::CsvOutput() : file_(HFILE_ERROR), inMemory_(true), buffer_(new char[kBufferSize]) {}
+
 void CsvOutput::Flush() {
-  if (used_ && !failed_ && _lwrite(file_, buffer_.get(), UINT(used_)) != UINT(used_)) failed_ = true;
+  if (inMemory_) {  // the full buffer is kept as it is, and a fresh one takes the next records
+    if (used_) {
+      pieces_.push_back({std::move(buffer_), used_});
+      buffer_.reset(new char[kBufferSize]);
+    }
+  } else if (used_ && !failed_ && _lwrite(file_, buffer_.get(), UINT(used_)) != UINT(used_)) {
+    failed_ = true;
+  }
   used_ = 0;
+}
+
+CsvPieces CsvOutput::TakePieces() {
+  if (used_) pieces_.push_back({std::move(buffer_), used_}), used_ = 0;
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+  return std::exchange(pieces_, {});
+}
+
+void CsvOutput::Write(const CsvPieces& pieces) {
+  Flush();
+  for (const CsvPiece& piece : pieces) {
+    if (inMemory_) Append(piece.text.get(), piece.length);
+    else if (!failed_ && _lwrite(file_, piece.text.get(), UINT(piece.length)) != UINT(piece.length)) failed_ = true;
+  }
 }
 
 void CsvOutput::Append(const char* text, size_t length) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "converter/engine/calendar.h"
 #include "converter/engine/price_format.h"
@@ -17,15 +19,29 @@
 
 namespace engine {
 
+// Records gathered in memory, in order, to be written to a file later.
+struct CsvPiece {
+  std::unique_ptr<char[]> text;
+  size_t length;
+};
+using CsvPieces = std::vector<CsvPiece>;
+
 class CsvOutput {
  public:
   explicit CsvOutput(HFILE file);
+  // Records kept in memory, for TakePieces; nothing is written anywhere.
+  CsvOutput();
   CsvOutput(const CsvOutput&) = delete;
   CsvOutput& operator=(const CsvOutput&) = delete;
 
   // Writes out what is buffered and closes the file; true when every byte was written and
   // the close succeeded.
   bool Close();
+
+  // Records kept in memory, all of them, in order; the output is empty afterwards.
+  CsvPieces TakePieces();
+  // Appends records gathered by another output, after those written so far.
+  void Write(const CsvPieces& pieces);
 
  private:
   friend void WritePriceRecord(CsvOutput& output, std::string_view ticker, const Price& price,
@@ -37,6 +53,8 @@ class CsvOutput {
   void WriteLongRecord(std::string_view ticker, const Price& price);
 
   HFILE file_;
+  bool inMemory_ = false;
+  CsvPieces pieces_;  // in memory: the filled buffers
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   bool failed_ = false;

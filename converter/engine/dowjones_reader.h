@@ -16,6 +16,7 @@ struct DowJonesReader {
   // The line step: true when `line` is a table line with a word (at most 19 characters) and
   // a number after it, the price held in single precision.
   bool Take(SourceLine line, PriceRecord& record);
+  bool LinesAreIndependent() const { return headerSeen; }
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +19,10 @@
 #include "platform/kernel/wintypes.h"
 
 namespace engine {
+
+// Room that a buffer of source characters keeps after its last character, for the newline
+// search's last vector.
+inline constexpr size_t kSourceSlack = 16;
 
 // The most characters one source line holds, its newline counted.
 inline constexpr size_t kSourceLineLimit = 124;
@@ -36,19 +41,33 @@ struct SourceLine {
 class SourceText {
  public:
   explicit SourceText(HFILE file);
+  // The whole text already in memory: `length` characters at `text`, followed by
+  // kSourceSlack bytes of room, all owned by the caller. Ctrl-Z has no meaning here.
+  SourceText(char* text, size_t length);
   SourceText(const SourceText&) = delete;
   SourceText& operator=(const SourceText&) = delete;
 
   // True once a read of the file has failed; the text then ends where the failure was.
   bool failed() const { return failed_; }
 
+  // True when at least `characters` characters have not been delivered yet, or when the
+  // buffer holds fewer and the file has more.
+  bool HasAtLeast(size_t characters) const { return !exhausted_ || end_ - begin_ >= characters; }
+
+  // Moves the next undelivered characters, at most `capacity` of them, to `into`: first
+  // those already in the buffer, then straight from the file. Gives how many (0 at the end
+  // of the text); they are delivered, as if read line by line.
+  size_t TakeCharacters(char* into, size_t capacity);
+
  private:
   friend bool ReadSourceLine(SourceText& source, SourceLine& line);
   void Fill();
+  size_t ReadFile(char* into, size_t capacity);
   const char* FindNewline(const char* start, size_t window) const;
 
-  HFILE file_;
-  std::unique_ptr<char[]> buffer_;
+  HFILE file_ = HFILE_ERROR;
+  std::unique_ptr<char[]> ownBuffer_;
+  char* buffer_;
   size_t begin_ = 0;  // first character not yet delivered
   size_t end_ = 0;    // end of the characters read
   bool exhausted_ = false;  // no more characters will come: end of file, Ctrl-Z or a failure
@@ -57,6 +76,31 @@ class SourceText {
 
 // The next source line, or false at the end of the text (also after a read error).
 inline bool ReadSourceLine(SourceText& source, SourceLine& line);
+
+// Some whole source lines in a buffer of their own: the block begins where a line begins
+// and ends after a newline, or where the text ends.
+struct LineBlock {
+  std::unique_ptr<char[]> text;  // `length` characters, then kSourceSlack bytes of room
+  size_t length = 0;
+  size_t capacity = 0;  // characters that `text` has room for, the slack not counted
+};
+
+// Cuts the rest of a source text into blocks of whole lines of about `size` characters
+// each (more when one line is longer). A line always begins after a newline, so reading a
+// block line by line delivers exactly the lines, and pieces of lines, that reading the
+// text itself would have delivered.
+class LineBlocks {
+ public:
+  LineBlocks(SourceText& source, size_t size) : source_(source), size_(size < 1 ? 1 : size) {}
+  // The next block, or false at the end of the text. The buffer of `block` is used again
+  // when it is large enough.
+  bool Next(LineBlock& block);
+
+ private:
+  SourceText& source_;
+  size_t size_;
+  std::vector<char> carry_;  // the beginning of a line that the last block could not end
+};
 
 // ---------------------------------------------------------------------------------------
 // Implementation details: the per-line part is inline, since it runs once for every line.
@@ -85,7 +129,7 @@ inline bool ReadSourceLine(SourceText& source, SourceLine& line) {
   const size_t available = source.end_ - source.begin_;
   if (available == 0) return false;
 
-  char* const start = source.buffer_.get() + source.begin_;
+  char* const start = source.buffer_ + source.begin_;
   const size_t window = available < kSourceLineLookahead ? available : kSourceLineLookahead;
   if (const char* newline = source.FindNewline(start, window)) {
     size_t characters = size_t(newline - start);  // before the newline

@@ -1,0 +1,82 @@
+// Converting a price file in blocks on several threads: the CSV must be the one that reading
+// the file line by line on one thread writes, byte for byte, wherever the blocks are cut.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "converter/engine/aol_reader.h"
+#include "converter/engine/compuserve_reader.h"
+#include "converter/engine/dowjones_reader.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+constexpr CalendarDate kDate{1, 15, 96};
+
+// Every fixture of a reader, one after another, with the lines that are hardest to cut
+// around: lines of 123 to 126 characters before their CR LF, a line of several pieces,
+// lone carriage returns, empty lines and no final newline.
+std::string Material(const char* reader) {
+  std::string text;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(FIXTURE_DIR) / reader)) {
+    if (entry.path().extension() != ".txt") continue;
+    const std::string bytes = ReadFileBytes(entry.path());
+    if (bytes.find('\x1a') == std::string::npos) text += bytes;  // Ctrl-Z would end it all
+  }
+  for (size_t length = 122; length <= 127; ++length)
+    text += "IBM 1 2 3 " + std::string(length - 14, ' ') + "4.25\r\n";
+  text += "GE\tX\t" + std::string(400, '1') + "\r\n\r\n\rKO 1 2 3 5\r\r\n\n";
+  return text + "MMM\tX\t7 1/2";
+}
+
+template <class Reader>
+std::string Convert(const ScratchDir& dir, const engine::ConversionPlan& plan) {
+  EXPECT_EQ(engine::RunConversion("T:\\prices.txt", kDate, Reader{}, plan), "T:\\prices.csv");
+  return ReadFileBytes(dir / "prices.csv");
+}
+
+template <class Reader>
+void ExpectTheSameCsvInBlocks(const std::string& source) {
+  ScratchDir dir;
+  dir.Write("prices.txt", source);
+  const std::string oneThread = Convert<Reader>(dir, engine::ConversionPlan{1, 0, 0});
+  ASSERT_FALSE(oneThread.empty());
+  for (unsigned workers : {2u, 5u}) {
+    for (size_t blockSize : {1, 7, 123, 124, 125, 126, 127, 1000, 1 << 16}) {
+      EXPECT_EQ(Convert<Reader>(dir, engine::ConversionPlan{workers, blockSize, 0}), oneThread)
+          << workers << " workers, blocks of " << blockSize;
+    }
+  }
+}
+
+TEST(Parallel, BlocksGiveTheCsvOfOneThread) {
+  ExpectTheSameCsvInBlocks<engine::AolReader>(Material("aol"));
+  ExpectTheSameCsvInBlocks<engine::CompuServeReader>(Material("compuserve"));
+  // The Dow Jones table begins only after its header: lines before it are read one by one.
+  ExpectTheSameCsvInBlocks<engine::DowJonesReader>("KO 1\r\n" + Material("dowjones") + "\r\nIssue\r\n" +
+                                                   Material("dowjones"));
+  // A Ctrl-Z ends the text, wherever the block around it is cut.
+  ExpectTheSameCsvInBlocks<engine::CompuServeReader>(Material("compuserve") + "\x1a" + "GE 1 2 3 6\r\n");
+}
+
+TEST(Parallel, ALargeFileIsConvertedInBlocksByDefault) {
+  // A few megabytes take the threads with the plan every conversion uses.
+  std::string source = "Issue\r\n";
+  while (source.size() < (size_t(3) << 20)) source += Material("dowjones");
+  ScratchDir dir;
+  dir.Write("prices.txt", source);
+  EXPECT_EQ(Convert<engine::DowJonesReader>(dir, engine::ConversionPlan{}),
+            Convert<engine::DowJonesReader>(dir, engine::ConversionPlan{1, 0, 0}));
+}
+
+TEST(Parallel, AWriteErrorIsAFailure) {
+  ScratchDir dir;
+  dir.Write("full.txt", Material("compuserve"));
+  std::filesystem::create_symlink("/dev/full", dir / "full.csv");
+  EXPECT_FALSE(engine::RunConversion("T:\\full.txt", kDate, engine::CompuServeReader{},
+                                     engine::ConversionPlan{3, 100, 0}));
+}
+
+}  // namespace
