@@ -96,19 +96,25 @@ bool TakeAolRecord(SourceLine line, PriceRecord& record) {
                                         : FindSpaceField(end, separator, field, fieldEnd);
   if (!found) return false;
 
+  // One look at the field, which is short, tells what it holds.
+  bool comma = false, slash = false, blank = false;
+  for (const char* p = field; p < fieldEnd; ++p) {
+    comma |= *p == ',';
+    slash |= *p == '/';
+    blank |= *p == ' ';
+  }
   // Thousands commas go, wherever they stand; the field closes up in place.
-  if (Find(field, fieldEnd, ',') != fieldEnd) {
+  if (comma) {
     char* out = field;
     for (const char* p = field; p < fieldEnd; ++p)
       if (*p != ',') *out++ = *p;
     fieldEnd = out;
   }
-  if (Find(field, fieldEnd, '/') == fieldEnd) {
+  if (!slash) {
     const DecimalText number = ScanDecimalText(field, fieldEnd);
     if (!number.matched || !PriceFromDecimal<float>(number, record.price)) return false;
-  } else {
-    const bool mixed = Find(field, fieldEnd, ' ') != fieldEnd;
-    if (!ReadFraction(field, fieldEnd, mixed, record.price)) return false;
+  } else if (!ReadFraction(field, fieldEnd, blank, record.price)) {
+    return false;
   }
   record.ticker = std::string_view(text, size_t(separator - text));
   return true;
