@@ -3,7 +3,6 @@
 // no display.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/kernel/module.h"
@@ -71,14 +70,6 @@ int WindowedMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 }  // namespace
-
-bool HaveDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
 
 const std::vector<MessageBoxRecord>& OpenMessageBoxes() { return openBoxes; }
 const std::vector<MessageBoxRecord>& MessageBoxHistory() { return history; }

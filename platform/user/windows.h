@@ -243,7 +243,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
 namespace win16 {
 
 // True when windows can be shown: a display (DISPLAY or WAYLAND_DISPLAY), or Qt's offscreen
-// platform chosen explicitly (QT_QPA_PLATFORM), as the tests do. Without one the programs
+// platform chosen explicitly (QT_QPA_PLATFORM), as the tests do. An X display that does not
+// answer when first tried counts as none. Without one the programs
 // run headless: message boxes are lines on standard error, and a program that would wait
 // for a user ends with a nonzero status instead.
 bool HaveDisplay();

@@ -1,7 +1,12 @@
 // The unattended conversion, end to end: the built prcmil run with a scratch home and no
 // display, as a user would run it from a shell or a script.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,34 @@ const std::string kDowFile = "Issue\nIBM 100.25\n";
 std::string Record(const std::string& ticker, const std::string& price, const std::string& date) {
   return "\"" + ticker + "\"," + price + ",\"" + date + "\",\"   \"\r\n";
 }
+
+// An X display that takes calls and never answers them: the listening end of the local
+// server's socket (under its abstract name, the first one tried) for display `number`.
+class SilentDisplay {
+ public:
+  explicit SilentDisplay(int number) {
+    socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::memcpy(address.sun_path + 1, path.data(), path.size());
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    listening_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(socket_, 8) == 0;
+  }
+  ~SilentDisplay() { close(socket_); }
+  bool listening() const { return listening_; }
+  // True when somebody has called the display since it was made.
+  bool WasCalled() {
+    const int call = accept(socket_, nullptr, nullptr);
+    if (call < 0) return false;
+    close(call);
+    return true;
+  }
+
+ private:
+  int socket_;
+  bool listening_ = false;
+};
 
 struct Case {
   std::string commandLine;  // split at blanks into arguments
@@ -120,9 +153,10 @@ TEST_F(CommandLine, TakesHostPathsAndKeepsTheOtherProposals) {
   EXPECT_EQ(Settings(), "[defaults]\naol=c:\\mine\\aol.txt\ndowjones=" + stored + "\n");
 }
 
-TEST_F(CommandLine, ASuccessfulConversionNeverStartsTheWindowSystem) {
-  // A display that does not exist: the GUI toolkit would abort at its start, so success
-  // shows that a conversion from the command line never starts it.
+TEST_F(CommandLine, ASuccessfulConversionNeverTouchesTheDisplay) {
+  // Neither the window system nor the check whether a display is there may call it.
+  SilentDisplay display(4242);
+  ASSERT_TRUE(display.listening());
   const ProcessResult result = RunProcess(
       PRCMIL, {"dow", "1", "15", "96", "c:\\djones\\prices.txt"},
       {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}, {"DISPLAY", ":4242"}},
@@ -130,6 +164,19 @@ TEST_F(CommandLine, ASuccessfulConversionNeverStartsTheWindowSystem) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFileBytes(home / "djones/prices.csv"), Record("IBM", "100.250", "1/15/96"));
+  EXPECT_FALSE(display.WasCalled());
+}
+
+TEST_F(CommandLine, ADisplayThatDoesNotAnswerCountsAsNone) {
+  // A DISPLAY left over from an ended session: the message still reaches the user.
+  for (const char* gone : {":4243", "unix:4243.0", "localhost:4243"}) {
+    const ProcessResult result = RunProcess(
+        PRCMIL, {"bogus"},
+        {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}, {"DISPLAY", gone}},
+        {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    EXPECT_EQ(result.exitStatus, 1) << gone;
+    EXPECT_EQ(result.err, "Pricemill: Bad command line option format.  See Online Help for details.\n") << gone;
+  }
 }
 
 TEST_F(CommandLine, WithoutArgumentsAndWithoutADisplayItEnds) {
