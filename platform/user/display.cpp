@@ -88,9 +88,13 @@ bool XDisplayAnswers(const std::string& display) {
 bool HaveDisplay() {
   if (Set("QT_QPA_PLATFORM") || Set("WAYLAND_DISPLAY")) return true;
   if (!Set("DISPLAY")) return false;
-  // Tried once: a display does not come and go while a program runs.
-  static const std::string tried = std::getenv("DISPLAY");
-  static const bool answers = XDisplayAnswers(tried);
+  // Tried once for each name: a display does not come and go while a program runs.
+  static std::string tried;
+  static bool answers = false;
+  if (const char* display = std::getenv("DISPLAY"); tried != display) {
+    tried = display;
+    answers = XDisplayAnswers(tried);
+  }
   return answers;
 }
 
