@@ -73,13 +73,21 @@ bool LineBlocks::Next(LineBlock& block) {
   for (;;) {
     length += source_.TakeCharacters(text + length, block.capacity - length);
     if (length < block.capacity) break;  // the text has ended: all of it is in the block
+    size_t end = 0;
     if (const void* found = memrchr(text, '\n', length)) {
-      const size_t end = size_t(static_cast<const char*>(found) - text) + 1;
+      end = size_t(static_cast<const char*>(found) - text) + 1;
+    } else if (length >= kSourceLineLookahead) {
+      // No newline at all: the line goes on in pieces of 124 characters, each decided by
+      // the 126 characters from its start, so the block may end after the last piece whose
+      // 126 characters it holds. However long the line, no block grows for it.
+      end = ((length - kSourceLineLookahead) / kSourceLineLimit + 1) * kSourceLineLimit;
+    }
+    if (end) {
       carry_.assign(text + end, text + length);
       length = end;
       break;
     }
-    // One line longer than the block: make room and read on.
+    // A block too small to decide even one piece: make room and read on.
     std::unique_ptr<char[]> larger(new char[2 * block.capacity + kSourceSlack]);
     std::memcpy(larger.get(), text, length);
     block.text = std::move(larger);

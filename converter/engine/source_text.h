@@ -77,18 +77,19 @@ class SourceText {
 // The next source line, or false at the end of the text (also after a read error).
 inline bool ReadSourceLine(SourceText& source, SourceLine& line);
 
-// Some whole source lines in a buffer of their own: the block begins where a line begins
-// and ends after a newline, or where the text ends.
+// Some source lines in a buffer of their own: the block begins where a line or one of its
+// pieces begins, and ends after a newline, after a piece, or where the text ends.
 struct LineBlock {
   std::unique_ptr<char[]> text;  // `length` characters, then kSourceSlack bytes of room
   size_t length = 0;
   size_t capacity = 0;  // characters that `text` has room for, the slack not counted
 };
 
-// Cuts the rest of a source text into blocks of whole lines of about `size` characters
-// each (more when one line is longer). A line always begins after a newline, so reading a
-// block line by line delivers exactly the lines, and pieces of lines, that reading the
-// text itself would have delivered.
+// Cuts the rest of a source text into blocks of about `size` characters each (at least the
+// 126 characters that decide a line). A block ends after a newline, since a line always
+// begins there, or, in a line longer than the block, after one of its 124-character pieces;
+// so reading a block line by line delivers exactly the lines, and pieces of lines, that
+// reading the text itself would have delivered.
 class LineBlocks {
  public:
   LineBlocks(SourceText& source, size_t size) : source_(source), size_(size < 1 ? 1 : size) {}

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "converter/engine/aol_reader.h"
 #include "converter/engine/compuserve_reader.h"
@@ -28,6 +29,7 @@ std::string Material(const char* reader) {
   for (size_t length = 122; length <= 127; ++length)
     text += "IBM 1 2 3 " + std::string(length - 14, ' ') + "4.25\r\n";
   text += "GE\tX\t" + std::string(400, '1') + "\r\n\r\n\rKO 1 2 3 5\r\r\n\n";
+  text += "DIS 1 2 3 " + std::string(3000, '7') + "\r\n";  // longer than some blocks
   return text + "MMM\tX\t7 1/2";
 }
 
@@ -59,6 +61,56 @@ TEST(Parallel, BlocksGiveTheCsvOfOneThread) {
                                                    Material("dowjones"));
   // A Ctrl-Z ends the text, wherever the block around it is cut.
   ExpectTheSameCsvInBlocks<engine::CompuServeReader>(Material("compuserve") + "\x1a" + "GE 1 2 3 6\r\n");
+}
+
+// The lines and pieces that reading `text` delivers, each as it is handed out.
+std::vector<std::string> LinesOf(std::string text) {
+  const size_t length = text.size();
+  text.resize(length + engine::kSourceSlack);
+  engine::SourceText source(text.data(), length);
+  std::vector<std::string> lines;
+  engine::SourceLine line;
+  while (engine::ReadSourceLine(source, line)) lines.emplace_back(line.text, line.length);
+  return lines;
+}
+
+TEST(Parallel, BlocksDeliverTheLinesOfTheWholeText) {
+  std::string text;
+  for (size_t length = 120; length <= 380; ++length) text += std::string(length, 'a') + (length % 2 ? "\r\n" : "\n");
+  text += std::string(1000, 'b');
+  const std::vector<std::string> whole = LinesOf(text);
+  for (size_t blockSize : {1, 124, 125, 126, 127, 250, 251, 4096}) {
+    std::string copy = text + std::string(engine::kSourceSlack, '\0');
+    engine::SourceText source(copy.data(), text.size());
+    engine::LineBlocks blocks(source, blockSize);
+    engine::LineBlock block;
+    std::vector<std::string> inBlocks;
+    while (blocks.Next(block)) {
+      for (std::string& line : LinesOf(std::string(block.text.get(), block.length))) inBlocks.push_back(std::move(line));
+    }
+    EXPECT_EQ(inBlocks, whole) << "blocks of " << blockSize;
+  }
+}
+
+TEST(Parallel, ALineWithoutEndTakesBlocksOfTheirOwnSize) {
+  // A megabyte without a newline comes in blocks of whole 124-character pieces, none of
+  // them much larger than asked for, and all of it arrives.
+  std::string text(1 << 20, 'x');
+  text.resize(text.size() + engine::kSourceSlack);
+  engine::SourceText source(text.data(), size_t(1) << 20);
+  engine::LineBlocks blocks(source, 4096);
+  engine::LineBlock block;
+  size_t total = 0, count = 0;
+  while (blocks.Next(block)) {
+    EXPECT_LE(block.capacity, 4096u + engine::kSourceLineLookahead + engine::kSourceLineLimit);
+    total += block.length;
+    if (total < (size_t(1) << 20)) {
+      EXPECT_EQ(block.length % engine::kSourceLineLimit, 0u) << count;
+    }
+    ++count;
+  }
+  EXPECT_EQ(total, size_t(1) << 20);
+  EXPECT_GT(count, 200u);
 }
 
 TEST(Parallel, ALargeFileIsConvertedInBlocksByDefault) {
