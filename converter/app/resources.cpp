@@ -2,7 +2,6 @@
 // accelerators, the About dialog, the string table, the icon and the cursor.
 #include "converter/app/resources.h"
 
-#include "converter/engine/conversion_type.h"
 #include "platform/user/resources.h"
 
 namespace {

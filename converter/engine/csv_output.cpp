@@ -38,10 +38,8 @@ CsvPieces CsvOutput::TakePieces() {
 
 void CsvOutput::Write(const CsvPieces& pieces) {
   Flush();
-  for (const CsvPiece& piece : pieces) {
-    if (inMemory_) Append(piece.text.get(), piece.length);
-    else if (!failed_ && _lwrite(file_, piece.text.get(), UINT(piece.length)) != UINT(piece.length)) failed_ = true;
-  }
+  for (const CsvPiece& piece : pieces)
+    if (!failed_ && _lwrite(file_, piece.text.get(), UINT(piece.length)) != UINT(piece.length)) failed_ = true;
 }
 
 void CsvOutput::Append(const char* text, size_t length) {

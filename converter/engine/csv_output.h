@@ -40,7 +40,7 @@ class CsvOutput {
 
   // Records kept in memory, all of them, in order; the output is empty afterwards.
   CsvPieces TakePieces();
-  // Appends records gathered by another output, after those written so far.
+  // Writes records gathered by an output in memory to the file, after those written so far.
   void Write(const CsvPieces& pieces);
 
  private:

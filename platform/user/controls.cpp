@@ -20,15 +20,28 @@ void ReplaceSelection(Window& w, const std::string& with) {
   w.edit.selectionStart = w.edit.selectionEnd = start + int(with.size());
 }
 
-// An edit without automatic horizontal scrolling takes no more text than its width shows.
-bool Fits(const Window& w, const std::string& text) {
+// True when the edit shows all of its text: an edit without automatic horizontal scrolling
+// takes no more than its width shows.
+bool Fits(const Window& w) {
   if (w.style & ES_AUTOHSCROLL) return true;
   if (!HaveDisplay() || !driver::Started()) return true;  // nothing is shown, nothing measured
   const Window* dialog = WindowFromHandle(w.parent);
   const std::string face = FaceFor(dialog ? dialog->fontFace : "");
   const int points = dialog && dialog->fontPoints ? dialog->fontPoints : 10;
   const int room = (w.rect.right - w.rect.left) - 2 * 3;  // the border and the margins
-  return driver::TextWidth(face, points, text) <= room;
+  return driver::TextWidth(face, points, w.text) <= room;
+}
+
+// Replaces the selection by `with` when the text then still fits the edit; otherwise
+// nothing changes, as the platform refuses the keystroke. True when it was replaced.
+bool ReplaceIfFits(Window& w, const std::string& with) {
+  const EditState before = w.edit;
+  const std::string text = w.text;
+  ReplaceSelection(w, with);
+  if (Fits(w)) return true;
+  w.text = text;
+  w.edit = before;
+  return false;
 }
 
 // After a change of the text: EN_UPDATE, the text shown, EN_CHANGE.
@@ -101,19 +114,8 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         std::string pasted = HaveDisplay() ? driver::ClipboardText() : std::string();
         pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
         std::erase_if(pasted, [](char ch) { return static_cast<unsigned char>(ch) < 32 || ch == 127; });
-        const EditState before = w->edit;
-        const std::string text = w->text;
-        for (; !pasted.empty(); pasted.pop_back()) {
-          w->text = text;
-          w->edit = before;
-          ReplaceSelection(*w, pasted);
-          if (Fits(*w, w->text)) break;
-        }
-        if (pasted.empty()) {
-          w->text = text;
-          w->edit = before;
-          return 0;
-        }
+        while (!pasted.empty() && !ReplaceIfFits(*w, pasted)) pasted.pop_back();
+        if (pasted.empty()) return 0;
         Changed(hwnd);
       } else if (c == 8) {  // backspace: the selection, or the character before the caret
         if (w->edit.selectionStart == w->edit.selectionEnd) {
@@ -123,14 +125,7 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         ReplaceSelection(*w, "");
         Changed(hwnd);
       } else if (c >= 32 && c != 127) {
-        const EditState before = w->edit;
-        const std::string text = w->text;
-        ReplaceSelection(*w, std::string(1, char(c)));
-        if (!Fits(*w, w->text)) {  // refused, as the platform refuses it: nothing changes
-          w->text = text;
-          w->edit = before;
-          return 0;
-        }
+        if (!ReplaceIfFits(*w, std::string(1, char(c)))) return 0;
         Changed(hwnd);
       }
       return 0;

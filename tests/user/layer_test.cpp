@@ -259,6 +259,16 @@ TEST_F(Layer, EditsCutCopyAndPasteThroughTheClipboard) {
                },
                [&] {
                  EXPECT_EQ(t::TextOf(edit), "c:\\waol\\prices.txt");
+                 // A field that does not scroll takes as much of a long line as it shows.
+                 SetFocus(GetDlgItem(GetActiveWindow(), 100));
+                 t::SetClipboard(std::string(200, 'w'));
+                 t::PressKey('V', 22);
+               },
+               [&] {
+                 const std::string pasted = t::TextOf(GetDlgItem(GetActiveWindow(), 100));
+                 EXPECT_GT(pasted.size(), 0u);
+                 EXPECT_LT(pasted.size(), 200u);
+                 EXPECT_EQ(pasted, std::string(pasted.size(), 'w'));
                  t::PressKey(VK_ESCAPE);
                }});
   DestroyWindow(owner);
