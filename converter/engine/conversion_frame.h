@@ -2,7 +2,9 @@
 //
 // In order: name the output (MakeCsvPath), open the source, create the output, the reader's
 // prologue, every source line through the reader with a record written for each line it
-// takes, then close the source and the output. A reader supplies three calls:
+// takes, then close the source and the output. The output is a new file that replaces the
+// CSV of that name only when everything was read and written; a conversion that fails
+// leaves no output and an earlier CSV untouched. A reader supplies three calls:
 //   bool Prologue(SourceText&)                  false ends the conversion as failed
 //   bool Take(SourceLine, PriceRecord&)          true when the line yields a record
 //   bool LinesAreIndependent() const             true once what Take makes of a line no
@@ -130,7 +132,9 @@ std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDa
     _lclose(input);
     return std::nullopt;
   }
-  const HFILE output = _lcreat(outputPath->c_str(), 0);
+  // The CSV is written whole or not at all: into a new file that takes the CSV's name only
+  // once the conversion has succeeded, so that a failed run leaves an earlier CSV as it was.
+  const HFILE output = win16::CreateReplacement(outputPath->c_str());
   if (output == HFILE_ERROR) {
     _lclose(input);
     return std::nullopt;
@@ -151,9 +155,10 @@ std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDa
   // A read error must not pass for the end of the file, nor a failed write for a saved file.
   ok = ok && !text.failed();
   _lclose(input);
-  ok = csv.Close() && ok;
-  if (!ok) return std::nullopt;
-  return outputPath;
+  ok = csv.Finish() && ok;
+  if (ok) return win16::CommitReplacement(output) ? outputPath : std::nullopt;
+  _lclose(output);  // removes the new file
+  return std::nullopt;
 }
 
 }  // namespace engine

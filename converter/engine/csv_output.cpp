@@ -77,10 +77,9 @@ void CsvOutput::WriteLongRecord(std::string_view ticker, const Price& price) {
   Append(dateTail_, dateTailLength_);
 }
 
-bool CsvOutput::Close() {
+bool CsvOutput::Finish() {
   Flush();
-  const bool closed = _lclose(file_) == 0;
-  return closed && !failed_;
+  return !failed_;
 }
 
 }  // namespace engine

@@ -34,9 +34,9 @@ class CsvOutput {
   CsvOutput(const CsvOutput&) = delete;
   CsvOutput& operator=(const CsvOutput&) = delete;
 
-  // Writes out what is buffered and closes the file; true when every byte was written and
-  // the close succeeded.
-  bool Close();
+  // Writes out what is buffered; true when every byte of every record was written. The file
+  // stays open: its owner finishes it.
+  bool Finish();
 
   // Records kept in memory, all of them, in order; the output is empty afterwards.
   CsvPieces TakePieces();

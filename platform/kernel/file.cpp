@@ -4,6 +4,10 @@
 // a read lock, exclusive and deny-read hold a write lock. Opening for writing, or creating
 // over a file, first asks whether anyone else holds a lock that forbids it. The locks belong
 // to the open file, not to the process, so they also hold between two opens in one program.
+//
+// Only plain files are opened. A FIFO, a device or a socket behind a name would make a read
+// wait forever or never end, so every open is made without waiting (O_NONBLOCK, which plain
+// files ignore) and what was opened is looked at before it is used.
 #include "platform/kernel/file.h"
 
 #include <fcntl.h>
@@ -11,32 +15,42 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/replace.h"
 
 namespace {
 
+struct OpenFile {
+  int fd = -1;                               // -1 for a free slot
+  std::unique_ptr<win16::Replacement> replacing;  // set for a file made by CreateReplacement
+};
+
 // Handles 0 to 4 are DOS's standard devices; the table's handles start above them.
 constexpr HFILE kFirstHandle = 5;
-std::vector<int> openFiles;  // descriptor of each handle, -1 for a free slot
+std::vector<OpenFile> openFiles;
 
-HFILE AddHandle(int fd) {
-  for (size_t i = 0; i < openFiles.size(); ++i) {
-    if (openFiles[i] < 0) {
-      openFiles[i] = fd;
-      return HFILE(i) + kFirstHandle;
-    }
-  }
-  openFiles.push_back(fd);
-  return HFILE(openFiles.size() - 1) + kFirstHandle;
+HFILE AddHandle(int fd, std::unique_ptr<win16::Replacement> replacing = nullptr) {
+  size_t slot = 0;
+  while (slot < openFiles.size() && openFiles[slot].fd >= 0) ++slot;
+  if (slot == openFiles.size()) openFiles.emplace_back();
+  openFiles[slot].fd = fd;
+  openFiles[slot].replacing = std::move(replacing);
+  return HFILE(slot) + kFirstHandle;
+}
+
+OpenFile* Find(HFILE file) {
+  if (file < kFirstHandle) return nullptr;
+  const size_t slot = size_t(file - kFirstHandle);
+  return slot < openFiles.size() && openFiles[slot].fd >= 0 ? &openFiles[slot] : nullptr;
 }
 
 int DescriptorOf(HFILE file) {
-  if (file < kFirstHandle) return -1;
-  const size_t slot = size_t(file - kFirstHandle);
-  return slot < openFiles.size() ? openFiles[slot] : -1;
+  const OpenFile* open = Find(file);
+  return open ? open->fd : -1;
 }
 
 bool SetLock(int fd, short type) {
@@ -55,9 +69,19 @@ bool LockedByOthers(int fd, short type) {
   return lock.l_type != F_UNLCK;
 }
 
-bool IsDirectory(int fd) {
+bool IsPlainFile(int fd) {
   struct stat st;
-  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A plain file that is already there and that some other open holds with deny-write (or
+// exclusively), so that nobody may create over it. Never waits, never follows a link.
+bool HeldAgainstWriting(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = IsPlainFile(fd) && LockedByOthers(fd, F_WRLCK);
+  close(fd);
+  return held;
 }
 
 bool EndsWithProgramExtension(const std::string& path) {
@@ -75,10 +99,10 @@ HFILE _lopen(LPCSTR path, int mode) {
   if (win16::ResolveDosPath(path, host) != win16::PathLookup::Found) return HFILE_ERROR;
   const int access = mode & 0x3;
   const int flags = access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
-  const int fd = open(host.c_str(), flags | O_CLOEXEC);
+  const int fd = open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return HFILE_ERROR;
   const int share = mode & 0x70;
-  bool ok = !IsDirectory(fd);
+  bool ok = IsPlainFile(fd) && fcntl(fd, F_SETFL, flags) == 0;
   if (ok && access != OF_READ) ok = !LockedByOthers(fd, F_WRLCK);
   if (ok) ok = !LockedByOthers(fd, F_RDLCK);
   if (ok && share == OF_SHARE_DENY_WRITE) ok = SetLock(fd, F_RDLCK);
@@ -99,9 +123,10 @@ HFILE _lcreat(LPCSTR path, int attribute) {
   mode_t mode = program ? 0777 : 0666;
   if (attribute & 1) mode &= ~mode_t(0222);
   // Not O_TRUNC: a file that another program keeps open with deny-write must stay whole.
-  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
+  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0) return HFILE_ERROR;
-  if (IsDirectory(fd) || LockedByOthers(fd, F_WRLCK) || ftruncate(fd, 0) != 0) {
+  if (!IsPlainFile(fd) || fcntl(fd, F_SETFL, O_WRONLY) != 0 || LockedByOthers(fd, F_WRLCK) ||
+      ftruncate(fd, 0) != 0) {
     close(fd);
     return HFILE_ERROR;
   }
@@ -150,13 +175,39 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
 }
 
 HFILE _lclose(HFILE file) {
-  const int fd = DescriptorOf(file);
-  if (fd < 0) return HFILE_ERROR;
-  openFiles[size_t(file - kFirstHandle)] = -1;
+  OpenFile* open = Find(file);
+  if (!open) return HFILE_ERROR;
+  const int fd = open->fd;
+  std::unique_ptr<win16::Replacement> replacing = std::move(open->replacing);
+  open->fd = -1;
+  if (replacing) {  // never committed: the new file goes, the old one stays
+    win16::AbandonReplacement(*replacing);
+    return 0;
+  }
   return close(fd) == 0 ? 0 : HFILE_ERROR;
 }
 
 namespace win16 {
+
+HFILE CreateReplacement(LPCSTR path) {
+  if (!path) return HFILE_ERROR;
+  std::string host;
+  const PathLookup found = ResolveDosPath(path, host);
+  if (found != PathLookup::Found && found != PathLookup::Missing) return HFILE_ERROR;
+  if (HeldAgainstWriting(host)) return HFILE_ERROR;
+  auto replacing = std::make_unique<Replacement>();
+  if (!BeginReplacement(host, EndsWithProgramExtension(host) ? 0777 : 0666, *replacing)) return HFILE_ERROR;
+  const int fd = replacing->fd;
+  return AddHandle(fd, std::move(replacing));
+}
+
+BOOL CommitReplacement(HFILE file) {
+  OpenFile* open = Find(file);
+  if (!open || !open->replacing) return FALSE;
+  std::unique_ptr<Replacement> replacing = std::move(open->replacing);
+  open->fd = -1;
+  return CommitReplacement(*replacing) ? TRUE : FALSE;
+}
 
 bool IsOpenFileAt(HFILE file, LPCSTR path) {
   const int fd = DescriptorOf(file);

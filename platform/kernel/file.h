@@ -24,10 +24,11 @@ inline constexpr int FILE_BEGIN = 0;
 inline constexpr int FILE_CURRENT = 1;
 inline constexpr int FILE_END = 2;
 
-// Opens an existing file (never a directory) with an access and a share mode.
+// Opens an existing plain file with an access and a share mode; a directory, a FIFO, a
+// device or a socket is refused at once, without waiting for it.
 HFILE _lopen(LPCSTR path, int mode);
 
-// Creates a file, or empties an existing one, and opens it for writing. A new file is named
+// Creates a file, or empties an existing plain one, and opens it for writing. A new file is named
 // in lower case; a name ending in .exe, .com or .bat is made executable. Attribute 1 makes
 // the file read-only for later opens; other attributes are ignored.
 HFILE _lcreat(LPCSTR path, int attribute);
@@ -42,10 +43,24 @@ UINT _lwrite(HFILE file, const char* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 
 // Closes the file; gives 0, or HFILE_ERROR when the handle is not open or the close failed
-// (data that could not be written out).
+// (data that could not be written out). A file made by CreateReplacement and not committed
+// is removed, and the file it was to replace stays as it was.
 HFILE _lclose(HFILE file);
 
 namespace win16 {
+
+// Creates, open for writing, the file that is to take the place of `path` (which need not
+// exist) once it is complete: a new file in the same folder, so that a failed or killed
+// writer never leaves a shorter file under `path`, and a link at `path` is replaced rather
+// than written through (replace.h). It fails as _lcreat does: no such folder, a folder that
+// cannot be written, or a file at `path` that another program holds with deny-write.
+HFILE CreateReplacement(LPCSTR path);
+
+// Finishes a file made by CreateReplacement: flushes it to the disk, gives it the mode (and,
+// run as root, the owner) of the file it replaces, renames it over that file's name and
+// closes the handle. TRUE when `path` now names the new file; on failure the new file is
+// removed, `path` is as it was, and the handle is closed all the same.
+BOOL CommitReplacement(HFILE file);
 
 // True when `path` names the very file that `file` has open (the same file under another
 // spelling, letter case or link included).

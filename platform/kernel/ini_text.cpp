@@ -1,7 +1,6 @@
 // INI text: finding and changing one value while keeping every other line as it stands.
 #include "platform/kernel/ini_text.h"
 
-#include <vector>
 
 namespace win16 {
 namespace {
@@ -58,37 +57,35 @@ Line Classify(std::string_view text, size_t begin, size_t end) {
   return line;
 }
 
-std::vector<Line> Lines(std::string_view text) {
-  std::vector<Line> lines;
-  size_t begin = 0;
-  while (begin < text.size()) {
-    size_t end = text.find('\n', begin);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(Classify(text, begin, end));
-    begin = end;
-  }
-  return lines;
+// The line that begins at `begin`; its `end` is where the next one begins.
+Line LineAt(std::string_view text, size_t begin) {
+  size_t end = text.find('\n', begin);
+  end = end == std::string_view::npos ? text.size() : end + 1;
+  return Classify(text, begin, end);
 }
 
-// Where a key of a section stands: the index of its line, or of the section's last key
-// line (or header) when the key is absent; npos when no section of that name exists.
+// Where a key of a section stands: its line, or the section's last key line (or header)
+// after which the key would go; found flags say which exist. The lines are looked at one by
+// one, so the memory used does not grow with the file.
 struct Place {
-  size_t keyLine = std::string_view::npos;
-  size_t sectionEnd = std::string_view::npos;  // the line after which a new key goes
+  bool haveKey = false, haveSection = false;
+  Line keyLine;
+  Line sectionEnd;  // the line after which a new key goes
 };
 
-Place Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+Place Locate(std::string_view text, std::string_view section, std::string_view key) {
   Place place;
   bool inSection = false, firstSection = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
+  for (size_t begin = 0; begin < text.size();) {
+    const Line line = LineAt(text, begin);
+    begin = line.end;
     if (line.kind == Line::Section) {
       inSection = SameName(line.name, section);
-      firstSection = inSection && place.sectionEnd == std::string_view::npos;
-      if (firstSection) place.sectionEnd = i;
+      firstSection = inSection && !place.haveSection;
+      if (firstSection) place.sectionEnd = line, place.haveSection = true;
     } else if (line.kind == Line::Key && inSection) {
-      if (firstSection) place.sectionEnd = i;
-      if (place.keyLine == std::string_view::npos && SameName(line.name, key)) place.keyLine = i;
+      if (firstSection) place.sectionEnd = line;
+      if (!place.haveKey && SameName(line.name, key)) place.keyLine = line, place.haveKey = true;
     }
   }
   return place;
@@ -98,10 +95,9 @@ Place Locate(const std::vector<Line>& lines, std::string_view section, std::stri
 
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
                                         std::string_view key) {
-  const std::vector<Line> lines = Lines(text);
-  const Place place = Locate(lines, Trimmed(section), Trimmed(key));
-  if (place.keyLine == std::string_view::npos) return std::nullopt;
-  std::string_view value = lines[place.keyLine].value;
+  const Place place = Locate(text, Trimmed(section), Trimmed(key));
+  if (!place.haveKey) return std::nullopt;
+  std::string_view value = place.keyLine.value;
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front())
     value = value.substr(1, value.size() - 2);
@@ -123,23 +119,22 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
                          std::string_view value) {
   section = Trimmed(section);
   key = Trimmed(key);
-  const std::vector<Line> lines = Lines(text);
-  const bool crlf = !lines.empty() && lines.front().end > 1 && text[lines.front().end - 1] == '\n' &&
-                    text[lines.front().end - 2] == '\r';
+  const size_t firstEnd = text.empty() ? 0 : LineAt(text, 0).end;
+  const bool crlf = firstEnd > 1 && text[firstEnd - 1] == '\n' && text[firstEnd - 2] == '\r';
   const std::string_view newline = crlf ? "\r\n" : "\n";
   std::string keyLine;
   keyLine.append(key).append("=").append(value).append(newline);
 
-  const Place place = Locate(lines, section, key);
+  const Place place = Locate(text, section, key);
   std::string out;
   out.reserve(text.size() + keyLine.size() + section.size() + 4);
-  if (place.keyLine != std::string_view::npos) {  // rewrite the key where it stands
-    const Line& line = lines[place.keyLine];
+  if (place.haveKey) {  // rewrite the key where it stands
+    const Line& line = place.keyLine;
     out.append(text.substr(0, line.begin)).append(keyLine).append(text.substr(line.end));
     return out;
   }
-  if (place.sectionEnd != std::string_view::npos) {  // a new key after the section's last
-    const Line& last = lines[place.sectionEnd];
+  if (place.haveSection) {  // a new key after the section's last
+    const Line& last = place.sectionEnd;
     out.append(text.substr(0, last.end));
     if (last.end == text.size() && !text.empty() && text.back() != '\n') out.append(newline);
     out.append(keyLine).append(text.substr(last.end));

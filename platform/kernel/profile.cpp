@@ -14,6 +14,7 @@
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/ini_text.h"
+#include "platform/kernel/replace.h"
 
 namespace win16 {
 namespace {
@@ -22,24 +23,34 @@ bool HasDirectory(const char* name) {
   return std::strpbrk(name, "\\/:") != nullptr;
 }
 
-// The whole file, or nothing when it cannot be read (a missing file reads as empty).
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
-  std::string text;
+// A settings file is a few hundred bytes; one far larger than this is no settings file, and
+// reading it whole would take memory without bound.
+constexpr size_t kLargestSettingsFile = size_t(1) << 20;
+
+enum class Settings { Read, Missing, Unusable };
+
+// The whole file into `text`. A missing file is Missing; a FIFO, a device, a socket or a
+// directory (also behind a link), a file larger than the limit, or one that cannot be read
+// is Unusable: read as no file, never waited on, never replaced.
+Settings ReadSettingsText(const std::string& path, std::string& text) {
+  text.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Settings::Missing : Settings::Unusable;
+  struct stat st;
+  Settings result = Settings::Read;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kLargestSettingsFile)
+    result = Settings::Unusable;
   char chunk[8192];
-  for (;;) {
+  while (result == Settings::Read) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
+    if (n < 0 || text.size() + size_t(n) > kLargestSettingsFile) result = Settings::Unusable;
+    if (n <= 0) break;
     text.append(chunk, size_t(n));
   }
   close(fd);
-  return text;
+  if (result != Settings::Read) text.clear();
+  return result;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -53,20 +64,30 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Makes every missing folder of `dir`.
-bool MakeDirectories(const std::string& dir) {
-  if (dir.empty()) return true;
-  struct stat st;
-  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  const size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash))) return false;
-  return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes the Windows directory on the first write, but only where its parent exists: a
+// home directory that is not there is never made. The one exception is the usual folder
+// of settings, ~/.config, which a new account may lack; it is made as the desktop's rules
+// ask (private to the user), inside a home that exists.
+bool MakeWindowsDirectory(const std::string& dir) {
+  if (IsFolder(dir)) return true;
+  const std::string parent = FolderOf(dir);
+  if (!IsFolder(parent)) {
+    const std::string config = HomeDirectory() + "/.config";
+    if (parent != config || !IsFolder(HomeDirectory())) return false;
+    if (mkdir(config.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
 // The file itself where `path` is a symbolic link, so that a link to a settings file kept
@@ -79,20 +100,36 @@ std::string ThroughLinks(const std::string& path) {
   return path;
 }
 
-// Replaces the file at `path` by `text`: a new file beside it, flushed, renamed over it.
+// Replaces the file at `path` by `text`: a new file beside it, flushed, renamed over it,
+// with the old file's mode and owner (replace.h).
 bool ReplaceFile(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  struct stat old;
-  const mode_t mask = umask(0);
-  umask(mask);
-  const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  Replacement replacement;
+  if (!BeginReplacement(path, 0666, replacement)) return false;
+  if (!WriteAll(replacement.fd, text)) {
+    AbandonReplacement(replacement);
+    return false;
+  }
+  return CommitReplacement(replacement);
+}
+
+// The writers' lock beside the settings file, taken for as long as the descriptor stays
+// open. The lock file is made once and stays; a link or anything but a plain file planted
+// under its name is refused rather than followed or waited on.
+int TakeWritersLock(const std::string& path) {
+  const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (lock < 0) return -1;
+  struct stat st;
+  if (fstat(lock, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(lock);
+    return -1;
+  }
+  while (flock(lock, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      close(lock);
+      return -1;
+    }
+  }
+  return lock;
 }
 
 }  // namespace
@@ -118,8 +155,9 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
   if (!buffer || size <= 0) return 0;
   std::optional<std::string> value;
   if (section && key && file) {
-    if (const std::optional<std::string> text = win16::ReadWholeFile(win16::ProfilePath(file)))
-      value = win16::FindIniValue(*text, section, key);
+    std::string text;
+    if (win16::ReadSettingsText(win16::ProfilePath(file), text) == win16::Settings::Read)
+      value = win16::FindIniValue(text, section, key);
   }
   const char* source = value ? value->c_str() : (defaultValue ? defaultValue : "");
   const size_t length = std::min(std::strlen(source), size_t(size - 1));
@@ -133,26 +171,21 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   if (!win16::CanStoreIniValue(section, key, value)) return FALSE;
   const std::string path = win16::ThroughLinks(win16::ProfilePath(file));
   // The Windows directory is made on the first write; any other folder must exist.
-  if (!win16::HasDirectory(file) && !win16::MakeDirectories(win16::FolderOf(path))) return FALSE;
+  if (!win16::HasDirectory(file) && !win16::MakeWindowsDirectory(win16::FolderOf(path))) return FALSE;
 
   // One writer at a time, between all programs: the lock file stays, the settings file is
   // replaced whole, so a reader always sees either the old file or the new one.
-  const std::string lockPath = path + ".lock";
-  const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int lock = win16::TakeWritersLock(path);
   if (lock < 0) return FALSE;
-  while (flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      close(lock);
-      return FALSE;
-    }
-  }
+  // Holding the lock, this writer is the only one: whatever a killed writer left goes.
+  win16::RemoveAbandonedReplacements(path);
   bool ok = false;
-  struct stat existing;
-  const bool readOnly = stat(path.c_str(), &existing) == 0 && access(path.c_str(), W_OK) != 0;
+  std::string text;
+  const bool readOnly = access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0;
   if (readOnly) {
     // A settings file the user made read-only is left alone.
-  } else if (const std::optional<std::string> text = win16::ReadWholeFile(path)) {
-    ok = win16::ReplaceFile(path, win16::WithIniValue(*text, section, key, value));
+  } else if (win16::ReadSettingsText(path, text) != win16::Settings::Unusable) {
+    ok = win16::ReplaceFile(path, win16::WithIniValue(text, section, key, value));
   }
   close(lock);  // releases the lock
   return ok ? TRUE : FALSE;

@@ -4,8 +4,12 @@
 // $XDG_CONFIG_HOME/pricemill, else ~/.config/pricemill. A name with a drive or a folder is
 // a DOS path (dospath.h). Reading never fails: a missing file, section or key gives the
 // default. A write never loses what the file held, even when two programs write at once or
-// the machine stops in the middle: it takes a lock, writes a complete new file beside the
-// old one and renames it over. The INI syntax is that of ini_text.h.
+// the machine stops in the middle: it takes a lock, removes what killed writers left,
+// writes a complete new file beside the old one and renames it over, keeping the old
+// file's mode (and its owner when run as root). Only plain files of at most a megabyte are
+// settings files: a FIFO, a device or a larger file behind the name reads as no file, is
+// never waited on and is never replaced, so memory stays bounded whatever the name holds.
+// The INI syntax is that of ini_text.h.
 #pragma once
 
 #include <string>
@@ -19,7 +23,8 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
                             int size, LPCSTR file);
 
 // Stores `value` under `key` in `section` of `file`, creating the file (and the Windows
-// directory), the section or the key as needed; gives TRUE when it was stored. A value,
+// directory, where its parent folder exists), the section or the key as needed; gives TRUE
+// when it was stored. A value,
 // key or section that would break the file's lines (a carriage return, line feed or NUL),
 // and a null key or value (deleting, which no program here does), are refused with FALSE
 // and the file is left as it was.

@@ -1,6 +1,11 @@
 // The conversion frame: output names, the failures, and what is left on disk after each.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -8,6 +13,7 @@
 #include "converter/engine/convert.h"
 #include "converter/engine/csv_path.h"
 #include "platform/kernel/file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -90,8 +96,10 @@ TEST(Conversion, AmericaOnlineNeedsItsThreeHeaderLines) {
   ScratchDir dir;
   dir.Write("two.txt", "header\nIBM\tX\t5\n");
   EXPECT_FALSE(ConvertAolFile("T:\\two.txt", kDate));
-  EXPECT_TRUE(std::filesystem::exists(dir / "two.csv"));  // left behind, empty
-  EXPECT_EQ(ReadFileBytes(dir / "two.csv"), "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "two.csv"));  // a failure leaves no output
+  dir.Write("two.csv", kDowJonesCsv);  // nor does it touch an earlier one
+  EXPECT_FALSE(ConvertAolFile("T:\\two.txt", kDate));
+  EXPECT_EQ(ReadFileBytes(dir / "two.csv"), kDowJonesCsv);
   dir.Write("none.txt", "");
   EXPECT_FALSE(ConvertAolFile("T:\\none.txt", kDate));
   dir.Write("three.txt", "a\nb\nc");
@@ -116,13 +124,61 @@ TEST(Conversion, RefusesAnOutputThatIsTheSourceItself) {
   EXPECT_EQ(ReadFileBytes(dir / "linked.txt"), csv);
 }
 
-TEST(Conversion, AWriteErrorIsAFailureNotASavedFile) {
-  // The output lands on a device that is always full.
+TEST(Conversion, AWriteErrorIsAFailureAndTheEarlierCsvStays) {
+  // The disk fills up half way through: the CSV of an earlier run is what stays, and
+  // nothing else is left in the folder.
   ScratchDir dir;
-  dir.Write("full.txt", kDowJonesFile);
-  std::filesystem::create_symlink("/dev/full", dir / "full.csv");
-  EXPECT_FALSE(ConvertDowJonesFile("T:\\full.txt", kDate));
-  EXPECT_EQ(ReadFileBytes(dir / "full.txt"), kDowJonesFile);
+  std::string source = "Issue\n";
+  while (source.size() < 100000) source += "IBM 100.5\n";
+  dir.Write("full.txt", source);
+  dir.Write("full.csv", kDowJonesCsv);
+  {
+    FileSizeLimit disk(50000);
+    EXPECT_FALSE(ConvertDowJonesFile("T:\\full.txt", kDate));
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "full.txt"), source);
+  EXPECT_EQ(ReadFileBytes(dir / "full.csv"), kDowJonesCsv);
+  EXPECT_EQ(EntriesIn(dir), 2u);
+}
+
+TEST(Conversion, ACsvNameThatIsALinkIsReplacedNotWrittenThrough) {
+  // Whatever the name links to, symbolically or hard, stays as it was: a file elsewhere, or
+  // a device that would swallow the records.
+  ScratchDir dir;
+  dir.Write("prices.txt", kDowJonesFile);
+  const std::string victim = "not a price file";
+  dir.Write("victim.dat", victim);
+  for (const char* target : {"victim.dat", "/dev/full", "hard"}) {
+    std::filesystem::remove(dir / "prices.csv");
+    if (std::string(target) == "hard") std::filesystem::create_hard_link(dir / "victim.dat", dir / "prices.csv");
+    else std::filesystem::create_symlink(target, dir / "prices.csv");
+    EXPECT_EQ(ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv") << target;
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "prices.csv")) << target;
+    EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), kDowJonesCsv) << target;
+    EXPECT_EQ(ReadFileBytes(dir / "victim.dat"), victim) << target;
+  }
+}
+
+TEST(Conversion, SourcesThatAreNotPlainFilesAreRefusedWithoutWaiting) {
+  // A FIFO with nobody writing would block a read for ever; a device never ends; a socket
+  // and a folder are no files. Each is refused as a missing file is, and nothing is written.
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+  std::filesystem::create_directory(dir / "folder.txt");
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (dir / "sock.txt").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const char* source : {"T:\\fifo.txt", "T:\\zero.txt", "T:\\folder.txt", "T:\\sock.txt"}) {
+    EXPECT_FALSE(ConvertDowJonesFile(source, kDate)) << source;
+    EXPECT_FALSE(ConvertAolFile(source, kDate)) << source;
+  }
+  close(s);
+  EXPECT_EQ(EntriesIn(dir), 4u);
 }
 
 TEST(Conversion, AReadErrorIsAFailureNotTheEndOfTheFile) {

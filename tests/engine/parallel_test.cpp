@@ -10,6 +10,7 @@
 #include "converter/engine/aol_reader.h"
 #include "converter/engine/compuserve_reader.h"
 #include "converter/engine/dowjones_reader.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -123,12 +124,18 @@ TEST(Parallel, ALargeFileIsConvertedInBlocksByDefault) {
             Convert<engine::DowJonesReader>(dir, engine::ConversionPlan{1, 0, 0}));
 }
 
-TEST(Parallel, AWriteErrorIsAFailure) {
+TEST(Parallel, AWriteErrorIsAFailureAndTheEarlierCsvStays) {
   ScratchDir dir;
-  dir.Write("full.txt", Material("compuserve"));
-  std::filesystem::create_symlink("/dev/full", dir / "full.csv");
-  EXPECT_FALSE(engine::RunConversion("T:\\full.txt", kDate, engine::CompuServeReader{},
-                                     engine::ConversionPlan{3, 100, 0}));
+  std::string source;
+  while (source.size() < 200000) source += Material("compuserve");
+  dir.Write("full.txt", source);
+  dir.Write("full.csv", "earlier");
+  {
+    FileSizeLimit disk(20000);
+    EXPECT_FALSE(engine::RunConversion("T:\\full.txt", kDate, engine::CompuServeReader{},
+                                       engine::ConversionPlan{3, 100, 0}));
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "full.csv"), "earlier");
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// Files written whole or not at all: a new file beside the old, renamed over it; see replace.h.
+#include "platform/kernel/replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace win16 {
+namespace {
+
+// What a temporary name adds to the target's name: the marker and six letters or digits.
+constexpr char kMarker[] = ".pricemill-";
+constexpr size_t kSuffixLength = 6;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsSuffixCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A name of the temporary pattern that nothing uses yet is made by `claim`, which gives
+// false with EEXIST when the name is taken.
+template <class Claim>
+bool ClaimTemporaryName(const std::string& target, std::string& name, Claim claim) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[kSuffixLength];
+    if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
+      for (size_t i = 0; i < kSuffixLength; ++i) random[i] = (unsigned char)(std::rand());
+    }
+    name = target + kMarker;
+    for (unsigned char r : random) name += letters[r % (sizeof letters - 1)];
+    if (claim(name)) return true;
+    if (errno != EEXIST) break;
+  }
+  name.clear();
+  return false;
+}
+
+// Gives the unnamed file its temporary name, so that it can be renamed over the target.
+bool NameUnnamedFile(Replacement& r) {
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", r.fd);
+  return ClaimTemporaryName(r.target, r.temporary, [&](const std::string& name) {
+    if (linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    // Without /proc, a process allowed to do so links the descriptor itself.
+    return linkat(r.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+  });
+}
+
+}  // namespace
+
+bool BeginReplacement(const std::string& target, mode_t mode, Replacement& r) {
+  r = Replacement{};
+  r.target = target;
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  const std::string folder = FolderOf(target);
+  r.fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (r.fd >= 0) return true;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  // A file system without unnamed files: a temporary name from the start.
+  const bool made = ClaimTemporaryName(target, r.temporary, [&](const std::string& name) {
+    r.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    return r.fd >= 0;
+  });
+  return made;
+}
+
+bool CommitReplacement(Replacement& r) {
+  if (r.fd < 0) return false;
+  bool ok = true;
+  struct stat old;
+  if (lstat(r.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // The replaced file's mode, and its owner: root writing a user's file leaves it theirs.
+    if (geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
+      if (fchown(r.fd, old.st_uid, old.st_gid) != 0) ok = false;
+    }
+    ok = ok && fchmod(r.fd, old.st_mode & 07777) == 0;
+  }
+  ok = ok && fsync(r.fd) == 0;
+  if (ok && r.temporary.empty()) ok = NameUnnamedFile(r);
+  const bool closed = close(r.fd) == 0;
+  r.fd = -1;
+  ok = ok && closed && rename(r.temporary.c_str(), r.target.c_str()) == 0;
+  if (!ok && !r.temporary.empty()) unlink(r.temporary.c_str());
+  r.temporary.clear();
+  return ok;
+}
+
+void AbandonReplacement(Replacement& r) {
+  if (r.fd >= 0) close(r.fd);
+  if (!r.temporary.empty()) unlink(r.temporary.c_str());
+  r.fd = -1;
+  r.temporary.clear();
+}
+
+void RemoveAbandonedReplacements(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = NameOf(target) + kMarker;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+    bool pattern = true;
+    for (size_t i = prefix.size(); i < name.size(); ++i) pattern = pattern && IsSuffixCharacter(name[i]);
+    const std::string path = folder + "/" + name;
+    struct stat st;
+    if (pattern && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+  closedir(d);
+}
+
+}  // namespace win16
