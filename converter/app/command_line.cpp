@@ -65,13 +65,25 @@ int ReadCommandLineFields(const char* text, CommandLineFields& fields) {
   return ReadWord(p, fields.sourcePath, sizeof fields.sourcePath) ? 5 : 4;
 }
 
+bool CopyCommandLine(const char* commandLine, char* text) {
+  const size_t length = commandLine ? std::strlen(commandLine) : 0;
+  text[0] = '\0';
+  if (length >= size_t(kCommandLineSize)) return false;
+  std::memcpy(text, commandLine ? commandLine : "", length + 1);
+  return true;
+}
+
+void ShowCommandLineFormatError(HWND owner) {
+  Tell(owner, "Bad command line option format.  See Online Help for details.", MB_ICONEXCLAMATION);
+}
+
 int RunCommandLine(HWND owner, char* commandLine) {
   for (char* p = commandLine; *p; ++p)
     if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
 
   CommandLineFields fields{};
   if (ReadCommandLineFields(commandLine, fields) < 5) {
-    Tell(owner, "Bad command line option format.  See Online Help for details.", MB_ICONEXCLAMATION);
+    ShowCommandLineFormatError(owner);
     return 0;
   }
   const ConversionType type = TypeOfWord(fields.typeWord);

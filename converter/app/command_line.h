@@ -9,7 +9,8 @@
 
 #include "platform/user/windows.h"
 
-// The command line's capacity, terminating NUL included; a longer one is cut.
+// The command line's capacity, terminating NUL included. A longer one is refused, not cut:
+// a cut path could name another file than the one given ("d.txt.old" cut to "d.txt").
 inline constexpr int kCommandLineSize = 256;
 
 // The five fields as read like "%s %d %d %d %s". The type word keeps at most 127 characters
@@ -26,6 +27,13 @@ struct CommandLineFields {
 // Reads the fields of `text` in order and gives how many were read (0 to 5). Reading stops
 // at the first field that is not there.
 int ReadCommandLineFields(const char* text, CommandLineFields& fields);
+
+// Copies the program's command line (null for none) into `text`, a buffer of
+// kCommandLineSize bytes; false, with `text` empty, when it does not fit.
+bool CopyCommandLine(const char* commandLine, char* text);
+
+// Shows the message for a command line of the wrong form, owned by `owner`.
+void ShowCommandLineFormatError(HWND owner);
 
 // Upper-cases `commandLine` in place, reads it and converts: 1 when the file was converted,
 // 0 after showing why not (owned by `owner`, captioned with the program's name). The source

@@ -77,13 +77,13 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   SetWindowText(MainWindow, "Pricemill 1.6");
 
   char text[kCommandLineSize];
-  std::strncpy(text, commandLine ? commandLine : "", sizeof text - 1);
-  text[sizeof text - 1] = '\0';
-  if (text[0] && RunCommandLine(MainWindow, text)) {
+  const bool fits = CopyCommandLine(commandLine, text);
+  if (!fits) ShowCommandLineFormatError(MainWindow);  // then on as after any failed command line
+  if (fits && text[0] && RunCommandLine(MainWindow, text)) {
     DestroyWindow(MainWindow);
     PostQuitMessage(0);
   } else {
-    if (!text[0] && !win16::HaveDisplay())  // the layer will end the program: say how to use it
+    if (fits && !text[0] && !win16::HaveDisplay())  // the layer will end the program: say how to use it
       std::fputs("Pricemill: no display to show the window on; convert from the command line, such as\n"
                  "  prcmil aol 1 15 1996 c:\\waol\\prices.txt\n",
                  stderr);

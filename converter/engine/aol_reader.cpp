@@ -69,7 +69,9 @@ bool ReadFraction(const char* p, const char* end, bool mixed, Price& price) {
   if (!numerator.matched || numerator.end == end || *numerator.end != '/') return false;
   const IntegerScan denominator = ScanInteger(numerator.end + 1, end);
   if (!denominator.matched || denominator.low16 == 0) return false;
-  const float value = float(double(numerator.low16) / double(denominator.low16) + double(whole));
+  // "%d/%d" is the quotient alone: 0/-4 stays -0, which adding a whole 0 would make +0.
+  const double quotient = double(numerator.low16) / double(denominator.low16);
+  const float value = float(mixed ? quotient + double(whole) : quotient);
   price = Price::Binary(value);
   return true;
 }

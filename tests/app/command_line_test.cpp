@@ -119,9 +119,12 @@ TEST_F(CommandLine, ConvertsOrSaysExactlyOneThing) {
       {"aol 1 15 96 c:\\nowhere.txt", 1, failed, nullptr, "", "[defaults]\naol=C:\\NOWHERE.TXT\n"},
       // A type word beyond its 127 characters is cut: the AOL after them is not seen.
       {std::string(130, 'X') + "AOL 1 15 96 c:\\waol\\prices.txt", 1, type, nullptr, "", ""},
-      // A command line beyond 255 characters is cut: the path is cut, stored and refused.
-      {"aol 1 15 96 c:\\" + std::string(300, 'p'), 1, failed, nullptr, "",
-       "[defaults]\naol=C:\\" + std::string(255 - 15, 'P') + "\n"},
+      // A command line beyond 255 characters is refused whole, not cut to another path:
+      // nothing is converted and nothing stored. 255 characters still fit.
+      {"aol 1 15 96 c:\\waol\\prices.txt " + std::string(300 - 31, 'x'), 1, bad, nullptr, "", ""},
+      {"aol 1 15 96 c:\\waol\\prices.txt " + std::string(256 - 31, 'x'), 1, bad, nullptr, "", ""},
+      {"aol 1 15 96 c:\\waol\\prices.txt " + std::string(255 - 31, 'x'), 0, "", "waol/prices.csv",
+       Record("IBM", "100.500", "1/15/96"), "[defaults]\naol=C:\\WAOL\\PRICES.TXT\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(home / "windows");
