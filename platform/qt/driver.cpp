@@ -262,17 +262,18 @@ QString StaticText(const std::string& text) {
 
 bool Started() { return application != nullptr; }
 
-bool Start() {
+bool Start(const char* platform) {
   if (application) return true;
-  // Qt aborts without a display: choose the offscreen platform before it starts.
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!(x11 && *x11) && !(wayland && *wayland) && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // Qt takes options it knows out of argv: it gets a private one, of the name alone.
-  static int argc = 1;
+  // Qt aborts without a display: the offscreen platform where none was chosen.
+  if (!platform || !*platform) platform = "offscreen";
+  // Qt takes options it knows out of argv: it gets a private one, of the name and the
+  // platform alone.
+  static int argc = 3;
   static char name[] = "pricemill";
-  static char* argv[] = {name, nullptr};
+  static char option[] = "-platform";
+  static std::string chosen;
+  chosen = platform;
+  static char* argv[] = {name, option, chosen.data(), nullptr};
   application = new QApplication(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // Qt set the user's locale; numbers stay in C form
   QApplication::setQuitOnLastWindowClosed(false);
@@ -283,7 +284,7 @@ bool Start() {
 }
 
 int CreateSurface(const SurfaceSpec& spec) {
-  if (!Start()) return 0;
+  if (!Start(nullptr)) return 0;
   const int id = nextSurface++;
   Surface s;
   s.kind = spec.kind;
@@ -499,7 +500,7 @@ bool SaveScreenshot(int id, const std::string& path) {
 }
 
 FontMetrics MeasureFont(const std::string& face, int points) {
-  Start();
+  Start(nullptr);
   const QFontMetrics m(Font(face, points));
   // The platform's average width: of the 52 letters, halved and rounded up.
   const int letters = m.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -507,12 +508,12 @@ FontMetrics MeasureFont(const std::string& face, int points) {
 }
 
 int TextWidth(const std::string& face, int points, const std::string& text) {
-  Start();
+  Start(nullptr);
   return QFontMetrics(Font(face, points)).horizontalAdvance(QString::fromStdString(text));
 }
 
 Rect ScreenRect() {
-  Start();
+  Start(nullptr);
   const QRect r = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
@@ -528,7 +529,7 @@ int nextFileDialog = 1;
 }  // namespace
 
 int OpenFileDialog(const FileDialogSpec& spec) {
-  if (!Start()) return 0;
+  if (!Start(nullptr)) return 0;
   const int id = nextFileDialog++;
   auto* dialog = new QFileDialog(nullptr, QString::fromStdString(spec.title), QString::fromStdString(spec.directory));
   dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -586,7 +587,7 @@ void AnswerFileDialog(int id, const std::string& hostPath) {
 }
 
 bool ShowHelp(const std::string& hostPath, const std::string& anchor) {
-  if (!Start()) return false;
+  if (!Start(nullptr)) return false;
   if (!helpViewer) {
     helpViewer = new QTextBrowser;
     helpViewer->setOpenExternalLinks(false);
@@ -611,18 +612,18 @@ void CloseHelp() {
 bool HelpShown() { return helpViewer && helpViewer->isVisible(); }
 
 std::string ClipboardText() {
-  if (!Start() || !QGuiApplication::clipboard()) return {};
+  if (!Start(nullptr) || !QGuiApplication::clipboard()) return {};
   return QGuiApplication::clipboard()->text().toStdString();
 }
 
 void SetClipboardText(const std::string& text) {
-  if (Start() && QGuiApplication::clipboard()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  if (Start(nullptr) && QGuiApplication::clipboard()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void SetEventSink(const EventSink& s) { sink = s; }
 
 void WaitForEvents(int timeoutMs) {
-  if (!Start()) return;
+  if (!Start(nullptr)) return;
   static QTimer* wake = [] {
     auto* t = new QTimer;
     t->setSingleShot(true);

@@ -50,8 +50,10 @@ struct SurfaceSpec {
   Picture icon;             // a frame's icon, or an icon control's picture
 };
 
-// Starts Qt when it has not started; false when windows cannot be shown at all.
-bool Start();
+// Starts Qt when it has not started, on the toolkit's platform `platform` ("xcb",
+// "wayland", "offscreen"...; null for the offscreen one, where the layer chose none);
+// false when windows cannot be shown at all.
+bool Start(const char* platform);
 bool Started();
 
 int CreateSurface(const SurfaceSpec& spec);

@@ -1,14 +1,24 @@
-// Whether there is a display to show windows on.
+// Whether there is a display to show windows on, and which of the toolkit's platforms shows
+// them.
 //
-// An X display that is named but does not answer (a DISPLAY left over from an ended
-// session, or one that points at a forwarded connection that has gone) counts as none: the
-// windowing system would otherwise end the process the moment the first window or message
-// box is wanted, and the message the user needed would be lost. So an X display is tried
-// once, with a plain connection to its socket, before anything is shown.
-#include <netdb.h>
+// The windowing system ends the process the moment it cannot use the display it was told
+// to use, and the message the user needed would be lost with it. So a display counts only
+// when the connection the toolkit would make succeeds: for X, a real handshake through
+// libxcb (the library the toolkit's X platform itself uses), with the same DISPLAY and the
+// same authorisation; for Wayland, the compositor's socket, and only when the toolkit has
+// its Wayland platform at all. A server that refuses us (no authorisation after `su`), a
+// socket that accepts and closes (a stale forwarded display), one that never answers, a
+// malformed DISPLAY, a WAYLAND_DISPLAY left over from another session: each is no display,
+// and the program runs headless. libxcb is loaded only when a display is first asked about,
+// so a conversion from the command line never maps it.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,86 +26,151 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/user/windows.h"
 
 namespace win16 {
 namespace {
 
-bool Set(const char* name) {
+// A server that takes the call but never sends its answer is given this long.
+constexpr int kHandshakeMilliseconds = 3000;
+
+std::string Variable(const char* name) {
   const char* value = std::getenv(name);
-  return value && *value;
+  return value ? value : "";
 }
 
-bool ConnectsTo(int family, const sockaddr* address, socklen_t length) {
-  const int s = socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (s < 0) return false;
-  bool connected = connect(s, address, length) == 0;
-  if (!connected && errno == EINPROGRESS) {  // a distant server: a short wait for its answer
-    pollfd p{s, POLLOUT, 0};
-    int error = 0;
-    socklen_t size = sizeof error;
-    connected = poll(&p, 1, 2000) == 1 && getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+// libxcb's three calls that a handshake needs, as the library declares them.
+struct XcbConnection;
+using XcbConnect = XcbConnection* (*)(const char* display, int* screen);
+using XcbHasError = int (*)(XcbConnection*);
+using XcbDisconnect = void (*)(XcbConnection*);
+
+// Connects to the X server named by DISPLAY and completes the handshake; true when the
+// server accepted us. The handshake runs in a child process, so that a server that never
+// answers costs a bounded wait and leaves nothing behind in this one.
+bool XServerAccepts() {
+  static void* const xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!xcb) return false;  // without libxcb the toolkit has no X platform either
+  const auto connect = reinterpret_cast<XcbConnect>(dlsym(xcb, "xcb_connect"));
+  const auto hasError = reinterpret_cast<XcbHasError>(dlsym(xcb, "xcb_connection_has_error"));
+  const auto disconnect = reinterpret_cast<XcbDisconnect>(dlsym(xcb, "xcb_disconnect"));
+  if (!connect || !hasError || !disconnect) return false;
+
+  int answer[2];
+  if (pipe2(answer, O_CLOEXEC) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(answer[0]), close(answer[1]);
+    return false;
   }
-  close(s);
-  return connected;
+  if (child == 0) {
+    close(answer[0]);
+    // What the library says of a refusal is for us to judge, not for the user's terminal.
+    if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, 2);
+    XcbConnection* c = connect(nullptr, nullptr);
+    const char accepted = c && hasError(c) == 0 ? 1 : 0;
+    if (c) disconnect(c);
+    (void)!write(answer[1], &accepted, 1);
+    _exit(0);
+  }
+  close(answer[1]);
+  char accepted = 0;
+  pollfd p{answer[0], POLLIN, 0};
+  int ready;
+  while ((ready = poll(&p, 1, kHandshakeMilliseconds)) < 0 && errno == EINTR) {
+  }
+  if (ready != 1 || read(answer[0], &accepted, 1) != 1) accepted = 0;
+  close(answer[0]);
+  kill(child, SIGKILL);  // gone already, unless the server kept it waiting
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return accepted == 1;
 }
 
-// The local server's socket, under its abstract name first, as the X library tries it.
-bool LocalServerAnswers(const std::string& number) {
-  const std::string path = "/tmp/.X11-unix/X" + number;
-  for (bool abstract : {true, false}) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const size_t offset = abstract ? 1 : 0;
-    if (path.size() + offset >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path + offset, path.data(), path.size());
-    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
-    if (ConnectsTo(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length)) return true;
+bool PluginInstalled(const std::string& name) {
+  std::string folders = Variable("QT_PLUGIN_PATH");
+  folders += std::string(folders.empty() ? "" : ":") + PRICEMILL_QT_PLUGINS;
+  for (size_t at = 0; at <= folders.size();) {
+    size_t end = folders.find(':', at);
+    if (end == std::string::npos) end = folders.size();
+    const std::string file = folders.substr(at, end - at) + "/platforms/libq" + name + ".so";
+    struct stat st;
+    if (end > at && stat(file.c_str(), &st) == 0) return true;
+    at = end + 1;
   }
   return false;
 }
 
-bool DistantServerAnswers(const std::string& host, const std::string& number) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string port = std::to_string(6000 + std::atoi(number.c_str()));
-  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return false;
-  bool answers = false;
-  for (const addrinfo* a = found; a && !answers; a = a->ai_next)
-    answers = ConnectsTo(a->ai_family, a->ai_addr, a->ai_addrlen);
-  freeaddrinfo(found);
+// The compositor named by WAYLAND_DISPLAY takes calls on its socket, and the toolkit can
+// speak to it.
+bool WaylandCompositorAnswers() {
+  std::string path = Variable("WAYLAND_DISPLAY");
+  if (path.empty() || !PluginInstalled("wayland-generic")) return false;
+  if (path[0] != '/') {
+    const std::string runtime = Variable("XDG_RUNTIME_DIR");
+    if (runtime.empty()) return false;
+    path = runtime + "/" + path;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  const bool answers = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(s);
   return answers;
 }
 
-// DISPLAY is [host]:number[.screen]; a form it does not know is left to the windowing
-// system to judge.
-bool XDisplayAnswers(const std::string& display) {
-  const size_t colon = display.rfind(':');
-  if (colon == std::string::npos) return true;
-  const std::string host = display.substr(0, colon);
-  std::string number = display.substr(colon + 1);
-  number = number.substr(0, number.find('.'));
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return true;
-  if (host.empty() || host == "unix") return LocalServerAnswers(number);
-  if (host.find('/') != std::string::npos) return true;  // a launcher's socket path
-  return DistantServerAnswers(host, number);
+// Whether the toolkit's platform `name` (a QT_QPA_PLATFORM entry, without its options)
+// can show windows here.
+bool PlatformUsable(std::string_view name) {
+  if (name == "offscreen" || name == "minimal") return true;  // draws into memory
+  if (name == "xcb") return !Variable("DISPLAY").empty() && XServerAccepts();
+  if (name.substr(0, 7) == "wayland") return WaylandCompositorAnswers();
+  return PluginInstalled(std::string(name));
+}
+
+// The platform to start the toolkit on, or an empty text for none. A QT_QPA_PLATFORM the
+// user set is honoured, the first of its entries that can be used; otherwise X, then
+// Wayland.
+std::string ChoosePlatform() {
+  const std::string requested = Variable("QT_QPA_PLATFORM");
+  if (!requested.empty()) {
+    for (size_t at = 0; at <= requested.size();) {
+      size_t end = requested.find(';', at);
+      if (end == std::string::npos) end = requested.size();
+      const std::string entry = requested.substr(at, end - at);
+      if (!entry.empty() && PlatformUsable(std::string_view(entry).substr(0, entry.find(':')))) return entry;
+      at = end + 1;
+    }
+    return {};
+  }
+  if (PlatformUsable("xcb")) return "xcb";
+  if (PlatformUsable("wayland")) return "wayland";
+  return {};
+}
+
+// The decision, made again only when the variables that name the display change: a
+// display does not come and go while a program runs.
+const std::string& Platform() {
+  static std::string tried = "\n";
+  static std::string platform;
+  const std::string names = Variable("QT_QPA_PLATFORM") + "\n" + Variable("DISPLAY") + "\n" +
+                            Variable("WAYLAND_DISPLAY") + "\n" + Variable("XAUTHORITY");
+  if (names != tried) {
+    tried = names;
+    platform = ChoosePlatform();
+  }
+  return platform;
 }
 
 }  // namespace
 
-bool HaveDisplay() {
-  if (Set("QT_QPA_PLATFORM") || Set("WAYLAND_DISPLAY")) return true;
-  if (!Set("DISPLAY")) return false;
-  // Tried once for each name: a display does not come and go while a program runs.
-  static std::string tried;
-  static bool answers = false;
-  if (const char* display = std::getenv("DISPLAY"); tried != display) {
-    tried = display;
-    answers = XDisplayAnswers(tried);
-  }
-  return answers;
-}
+bool HaveDisplay() { return !Platform().empty(); }
+
+const char* DisplayPlatform() { return HaveDisplay() ? Platform().c_str() : nullptr; }
 
 }  // namespace win16

@@ -171,7 +171,7 @@ void Idle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(timer));
     return;
   }
-  driver::WaitForEvents(timer);
+  if (driver::Start(DisplayPlatform())) driver::WaitForEvents(timer);
 }
 
 }  // namespace

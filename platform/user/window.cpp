@@ -122,7 +122,7 @@ static driver::Rect FrameSurfaceRect(const Window& w) {
 }
 
 void Realize(Window& w) {
-  if (w.surface || !HaveDisplay() || !driver::Start()) return;
+  if (w.surface || !HaveDisplay() || !driver::Start(DisplayPlatform())) return;
   InstallEventSink();
   driver::SurfaceSpec spec;
   spec.owner = std::uintptr_t(w.handle);

@@ -242,11 +242,16 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
 
 namespace win16 {
 
-// True when windows can be shown: a display (DISPLAY or WAYLAND_DISPLAY), or Qt's offscreen
-// platform chosen explicitly (QT_QPA_PLATFORM), as the tests do. An X display that does not
-// answer when first tried counts as none. Without one the programs
-// run headless: message boxes are lines on standard error, and a program that would wait
-// for a user ends with a nonzero status instead.
+// True when windows can be shown: an X display that completes the toolkit's handshake, a
+// Wayland compositor the toolkit can speak to, or a platform named in QT_QPA_PLATFORM that
+// can be used (the tests choose Qt's offscreen platform). Anything that cannot be used
+// counts as none. Without one the programs run headless: message boxes are lines on
+// standard error, and a program that would wait for a user ends with a nonzero status
+// instead.
 bool HaveDisplay();
+
+// The toolkit's platform that shows the windows ("xcb", "wayland", or the one named in
+// QT_QPA_PLATFORM), or null when there is no display.
+const char* DisplayPlatform();
 
 }  // namespace win16

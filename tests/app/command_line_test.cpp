@@ -5,8 +5,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -28,6 +34,7 @@ std::string Record(const std::string& ticker, const std::string& price, const st
 // server's socket (under its abstract name, the first one tried) for display `number`.
 class SilentDisplay {
  public:
+  int fd() const { return socket_; }
   explicit SilentDisplay(int number) {
     socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_un address{};
@@ -170,15 +177,79 @@ TEST_F(CommandLine, ASuccessfulConversionNeverTouchesTheDisplay) {
   EXPECT_FALSE(display.WasCalled());
 }
 
-TEST_F(CommandLine, ADisplayThatDoesNotAnswerCountsAsNone) {
-  // A DISPLAY left over from an ended session: the message still reaches the user.
-  for (const char* gone : {":4243", "unix:4243.0", "localhost:4243"}) {
-    const ProcessResult result = RunProcess(
-        PRCMIL, {"bogus"},
-        {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}, {"DISPLAY", gone}},
-        {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
-    EXPECT_EQ(result.exitStatus, 1) << gone;
-    EXPECT_EQ(result.err, "Pricemill: Bad command line option format.  See Online Help for details.\n") << gone;
+// An X server that answers every call the way a display that cannot be used does: it
+// refuses the client's authorisation, as a server does after `su` in a desktop session, or it
+// takes the call and hangs up, as a stale forwarded display does.
+class UnusableXServer {
+ public:
+  enum Answer { Refuse, HangUp };
+  UnusableXServer(int number, Answer answer) : listening_(number), answer_(answer) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~UnusableXServer() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd p{listening_.fd(), POLLIN, 0};
+      if (poll(&p, 1, 50) != 1) continue;
+      const int call = accept(listening_.fd(), nullptr, nullptr);
+      if (call < 0) continue;
+      if (answer_ == Refuse) {
+        char request[512];
+        pollfd r{call, POLLIN, 0};
+        if (poll(&r, 1, 1000) == 1) (void)!read(call, request, sizeof request);
+        // A failed connection setup: status 0, the reason's length, protocol 11.0, the length
+        // of what follows in 4-byte units, and the reason.
+        const char reason[] = "No protocol specified\n\0\0";  // 22 bytes and padding
+        unsigned char reply[8 + 24] = {0, 22, 11, 0, 0, 0, 6, 0};
+        std::memcpy(reply + 8, reason, 24);
+        (void)!write(call, reply, sizeof reply);
+      }
+      close(call);
+    }
+  }
+
+  SilentDisplay listening_;
+  Answer answer_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(CommandLine, ADisplayThatCannotBeUsedCountsAsNone) {
+  // Whatever keeps the window system from using the display, the message still reaches the
+  // user, on standard error, and the program ends instead of aborting.
+  UnusableXServer refusing(4244, UnusableXServer::Refuse);
+  UnusableXServer hangingUp(4245, UnusableXServer::HangUp);
+  SilentDisplay silent(4246);  // takes the call, never answers
+  ASSERT_TRUE(silent.listening());
+  const std::string runtime = (home / "runtime").string();
+  std::filesystem::create_directories(runtime);
+  const struct { std::map<std::string, std::string> set; const char* why; } cases[] = {
+      {{{"DISPLAY", ":4243"}}, "nobody listens"},
+      {{{"DISPLAY", "unix:4243.0"}}, "nobody listens, named with its host"},
+      {{{"DISPLAY", "localhost:4243"}}, "nobody listens on the network"},
+      {{{"DISPLAY", ":4244"}}, "the server refuses the authorisation"},
+      {{{"DISPLAY", ":4245"}}, "the server takes the call and hangs up"},
+      {{{"DISPLAY", ":4246"}}, "the server never answers"},
+      {{{"DISPLAY", "garbage"}}, "a DISPLAY of no known form"},
+      {{{"DISPLAY", ":abc"}}, "a display number that is no number"},
+      {{{"WAYLAND_DISPLAY", "wayland-9"}, {"XDG_RUNTIME_DIR", runtime}}, "a stale Wayland display alone"},
+      {{{"QT_QPA_PLATFORM", "xcb"}}, "the X platform asked for with no display"},
+      {{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":4244"}}, "the X platform asked for, the server refusing"},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, std::string> set = c.set;
+    set["HOME"] = home.path().string();
+    set["WIN16_WINDOWS_DIR"] = (home / "windows").string();
+    const auto started = std::chrono::steady_clock::now();
+    const ProcessResult result = RunProcess(PRCMIL, {"bogus"}, set);
+    EXPECT_EQ(result.exitStatus, 1) << c.why;
+    EXPECT_EQ(result.err, "Pricemill: Bad command line option format.  See Online Help for details.\n") << c.why;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.why;
   }
 }
 
