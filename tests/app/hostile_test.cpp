@@ -1,0 +1,254 @@
+// The converter in a hostile world, end to end: the built prcmil run as a user's script would
+// run it, with a scratch home and no display, against full disks, links, FIFOs, devices,
+// two conversions at once, kills in the middle of a write, and settings files that are no
+// settings files. Whatever happens, no file is lost or half written and nothing hangs.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/scratch_dir.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kFailed = "Pricemill: File either does not exist or conversion failed\n";
+const std::string kRecord = "\"IBM\",100.500,\"1/15/96\",\"   \"\r\n";
+
+// A Dow Jones file of about `bytes` bytes, every line a record.
+std::string DowJonesFile(size_t bytes) {
+  std::string text = "Issue\n";
+  while (text.size() < bytes) text += "IBM 100.5\n";
+  return text;
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+class Hostile : public ::testing::Test {
+ protected:
+  // The converter's command line, with the scratch home and Windows directory.
+  ProcessResult Convert(const std::vector<std::string>& arguments, std::chrono::milliseconds deadline = 30s) {
+    return RunProcess(PRCMIL, arguments, Environment(), kNoDisplay, deadline);
+  }
+  std::map<std::string, std::string> Environment() const {
+    return {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", windows().string()}};
+  }
+  fs::path windows() const { return home / "windows"; }
+
+  ScratchDir home;  // also drive T:
+};
+
+TEST_F(Hostile, AFullDiskLeavesTheEarlierCsvAndNothingElse) {
+  // A tiny file system of its own, mounted where the process may: the CSV does not fit.
+  if (system("unshare --user --map-root-user --mount true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here (unshare is refused); the file-size limit "
+                    "test in the engine's tests stands for a full disk";
+  const fs::path disk = home / "disk";
+  fs::create_directories(disk);
+  home.Write("prices.txt", DowJonesFile(60000));
+  const std::string script =
+      "mount -t tmpfs -o size=128k tmpfs \"$1\" && cp \"$2\" \"$1/prices.txt\" && printf earlier > \"$1/prices.csv\" && "
+      "\"$3\" dow 1 15 96 'T:\\DISK\\PRICES.TXT' 2>&1; echo \"status $?\"; cat \"$1/prices.csv\"; echo; ls \"$1\"";
+  const ProcessResult result = RunProcess(
+      "/usr/bin/unshare", {"--user", "--map-root-user", "--mount", "sh", "-c", script, "sh", disk.string(),
+                           (home / "prices.txt").string(), PRCMIL},
+      Environment());
+  EXPECT_EQ(result.out, kFailed + "status 1\nearlier\nprices.csv\nprices.txt\n") << result.err;
+}
+
+TEST_F(Hostile, ACsvNameThatIsALinkNeverReachesWhatItPointsAt) {
+  home.Write("prices.txt", DowJonesFile(100));
+  home.Write("victim.dat", "precious");
+  const struct { const char* how; } cases[] = {{"symbolic"}, {"hard"}};
+  for (const auto& c : cases) {
+    fs::remove(home / "prices.csv");
+    if (std::string(c.how) == "hard") fs::create_hard_link(home / "victim.dat", home / "prices.csv");
+    else fs::create_symlink("victim.dat", home / "prices.csv");
+    const ProcessResult result = Convert({"dow", "1", "15", "96", "T:\\prices.txt"});
+    EXPECT_EQ(result.exitStatus, 0) << c.how << result.err;
+    EXPECT_EQ(ReadFileBytes(home / "victim.dat"), "precious") << c.how;
+    EXPECT_FALSE(fs::is_symlink(home / "prices.csv")) << c.how;
+    EXPECT_EQ(ReadFileBytes(home / "prices.csv").substr(0, kRecord.size()), kRecord) << c.how;
+  }
+}
+
+TEST_F(Hostile, TwoConversionsOfOneCsvNameEachWriteItWhole) {
+  // The same source twice, with two dates: whichever finishes last, the CSV is all of one.
+  const std::string source = DowJonesFile(4 << 20);
+  home.Write("prices.txt", source);
+  std::string first, second;
+  const size_t records = (source.size() - 6) / 10;
+  for (size_t i = 0; i < records; ++i) first += kRecord;
+  for (size_t i = 0; i < records; ++i) second += "\"IBM\",100.500,\"2/16/97\",\"   \"\r\n";
+  for (int round = 0; round < 4; ++round) {
+    ProcessResult a, b;
+    std::thread one([&] { a = Convert({"dow", "1", "15", "96", "T:\\prices.txt"}); });
+    std::thread two([&] { b = Convert({"dow", "2", "16", "97", "T:\\prices.txt"}); });
+    one.join(), two.join();
+    EXPECT_EQ(a.exitStatus, 0) << a.err;
+    EXPECT_EQ(b.exitStatus, 0) << b.err;
+    const std::string csv = ReadFileBytes(home / "prices.csv");
+    EXPECT_TRUE(csv == first || csv == second) << "round " << round << ": " << csv.size() << " bytes, a mix";
+    EXPECT_EQ(Entries(home.path()), (std::set<std::string>{"prices.csv", "prices.txt", "windows"}));
+  }
+}
+
+TEST_F(Hostile, SourcesThatAreNotPlainFilesAreRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((home / "fifo.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", home / "zero.txt");
+  fs::create_directory(home / "folder.txt");
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (home / "sock.txt").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const char* source : {"T:\\fifo.txt", "T:\\zero.txt", "T:\\folder.txt", "T:\\sock.txt"}) {
+    const ProcessResult result = Convert({"dow", "1", "15", "96", source}, 10s);
+    EXPECT_FALSE(result.timedOut) << source;
+    EXPECT_EQ(result.exitStatus, 1) << source;
+    EXPECT_EQ(result.err, kFailed) << source;
+  }
+  close(s);
+  EXPECT_EQ(Entries(home.path()), (std::set<std::string>{"fifo.txt", "folder.txt", "sock.txt", "windows", "zero.txt"}));
+}
+
+TEST_F(Hostile, ASettingsFileThatIsNoPlainFileReadsAsNoneAndStays) {
+  // Each start reads the help folder, and the command line writes its path: neither may
+  // wait on the name, read it without end, or replace it.
+  home.Write("prices.txt", DowJonesFile(100));
+  fs::create_directories(windows());
+  const fs::path ini = windows() / "prcmil.ini";
+  const long baseline = Convert({"dow", "1", "15", "96", "T:\\prices.txt"}).maxResidentKb;
+  const struct { const char* what; } cases[] = {{"fifo"}, {"link to /dev/zero"}, {"100 MB file"}};
+  for (const auto& c : cases) {
+    fs::remove(ini);
+    const std::string what = c.what;
+    if (what == "fifo") { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); }
+    if (what == "link to /dev/zero") fs::create_symlink("/dev/zero", ini);
+    if (what == "100 MB file") {
+      home.Write("windows/prcmil.ini", "[defaults]\ndowjones=old\n");
+      fs::resize_file(ini, size_t(100) << 20);
+    }
+    const ProcessResult result = Convert({"dow", "1", "15", "96", "T:\\prices.txt"}, 10s);
+    EXPECT_FALSE(result.timedOut) << what;
+    EXPECT_EQ(result.exitStatus, 0) << what << result.err;
+    EXPECT_EQ(ReadFileBytes(home / "prices.csv").substr(0, kRecord.size()), kRecord) << what;
+    EXPECT_LT(result.maxResidentKb, baseline + 30 * 1024) << what;
+    if (what == "fifo") { EXPECT_TRUE(fs::is_fifo(ini)); }
+    if (what == "link to /dev/zero") { EXPECT_EQ(fs::read_symlink(ini), "/dev/zero"); }
+    if (what == "100 MB file") {
+      EXPECT_EQ(fs::file_size(ini), size_t(100) << 20);
+      EXPECT_EQ(ReadFileBytes(ini).substr(0, 26), std::string("[defaults]\ndowjones=old\n\0\0", 26));
+    }
+  }
+}
+
+TEST_F(Hostile, KilledWritersLeaveNothingBehind) {
+  // Conversions killed at any moment: the settings file is the old one or the new one, and
+  // nothing else is left in its folder once the next write has run.
+  home.Write("prices.txt", DowJonesFile(1000));
+  const std::string stored = "[defaults]\ndowjones=T:\\PRICES.TXT\n";
+  std::mt19937 random(1996);
+  for (int i = 0; i < 60; ++i) {
+    const pid_t child = StartProcess(PRCMIL, {"dow", "1", "15", "96", "T:\\prices.txt"}, Environment());
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (fs::exists(windows() / "prcmil.ini")) { EXPECT_EQ(ReadFileBytes(windows() / "prcmil.ini"), stored); }
+  }
+  // What a writer on a file system without unnamed files leaves when killed, and a file of
+  // the user's that merely looks alike.
+  fs::create_directories(windows());
+  home.Write("windows/prcmil.ini.pricemill-Ab12Cd", "half a file");
+  home.Write("windows/prcmil.ini.backup", "the user's own");
+  const ProcessResult result = Convert({"dow", "1", "15", "96", "T:\\prices.txt"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadFileBytes(windows() / "prcmil.ini"), stored);
+  EXPECT_EQ(Entries(windows()), (std::set<std::string>{"prcmil.ini", "prcmil.ini.backup", "prcmil.ini.lock"}));
+  EXPECT_EQ(Entries(home.path()), (std::set<std::string>{"prices.csv", "prices.txt", "windows"}));
+}
+
+TEST_F(Hostile, TheLockFileIsNeverFollowed) {
+  home.Write("prices.txt", DowJonesFile(100));
+  home.Write("victim.dat", "precious");
+  fs::create_directories(windows());
+  fs::create_symlink(home / "victim.dat", windows() / "prcmil.ini.lock");
+  const ProcessResult result = Convert({"dow", "1", "15", "96", "T:\\prices.txt"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;  // the path is not remembered, nothing else
+  EXPECT_FALSE(fs::exists(windows() / "prcmil.ini"));
+  EXPECT_EQ(ReadFileBytes(home / "victim.dat"), "precious");
+}
+
+TEST_F(Hostile, ReplacedFilesKeepTheirModeAndOwner) {
+  // The settings and a CSV, made the user's by the user, then rewritten (by root, where the
+  // tests run as root); a new CSV gets the mode any new file gets.
+  home.Write("prices.txt", DowJonesFile(100));
+  home.Write("other.txt", DowJonesFile(100));
+  home.Write("windows/prcmil.ini", "[defaults]\n");
+  home.Write("prices.csv", "earlier");
+  const fs::path files[] = {windows() / "prcmil.ini", home / "prices.csv"};
+  chmod(files[0].c_str(), 0640);
+  chmod(files[1].c_str(), 0604);
+  const bool root = geteuid() == 0;
+  for (const fs::path& file : files) {
+    if (root) { ASSERT_EQ(chown(file.c_str(), 1234, 1235), 0); }
+  }
+  const mode_t mask = umask(027);
+  EXPECT_EQ(Convert({"dow", "1", "15", "96", "T:\\prices.txt"}).exitStatus, 0);
+  EXPECT_EQ(Convert({"dow", "1", "15", "96", "T:\\other.txt"}).exitStatus, 0);
+  umask(mask);
+  EXPECT_EQ(ReadFileBytes(files[0]), "[defaults]\ndowjones=T:\\OTHER.TXT\n");
+  EXPECT_EQ(ReadFileBytes(files[1]).substr(0, kRecord.size()), kRecord);
+  const struct { fs::path file; mode_t mode; } cases[] = {
+      {files[0], 0640}, {files[1], 0604}, {home / "other.csv", 0640}};
+  for (const auto& c : cases) {
+    struct stat st;
+    ASSERT_EQ(stat(c.file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.file;
+    if (root && c.file != home / "other.csv") {
+      EXPECT_EQ(st.st_uid, 1234u) << c.file;
+      EXPECT_EQ(st.st_gid, 1235u) << c.file;
+    }
+  }
+  if (!root) GTEST_SKIP() << "owners are kept only by root's writes; not run as root";
+}
+
+TEST_F(Hostile, AHomeThatIsNotThereIsNeverMade) {
+  // With the settings in their usual place: a missing home stays missing; a home without
+  // ~/.config gets it, private, with the settings folder inside.
+  home.Write("prices.txt", DowJonesFile(100));
+  const fs::path missing = home / "nobody";
+  const fs::path fresh = home / "fresh";
+  fs::create_directories(fresh);
+  for (const fs::path& user : {missing, fresh}) {
+    const ProcessResult result = RunProcess(PRCMIL, {"dow", "1", "15", "96", "T:\\prices.txt"}, {{"HOME", user.string()}},
+                                            {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WIN16_WINDOWS_DIR", "XDG_CONFIG_HOME"});
+    EXPECT_EQ(result.exitStatus, 0) << user << result.err;
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(ReadFileBytes(fresh / ".config/pricemill/prcmil.ini"), "[defaults]\ndowjones=T:\\PRICES.TXT\n");
+  EXPECT_EQ(fs::status(fresh / ".config").permissions(), fs::perms::owner_all);
+}
+
+}  // namespace
