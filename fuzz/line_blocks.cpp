@@ -1,12 +1,10 @@
-// A price file converted in blocks on several threads against the same file read line by
-// line on one: any bytes, any block size, the CSVs must be equal byte for byte.
-#include <stdlib.h>
-#include <unistd.h>
-
+// A price file converted in blocks against the same file read line by line: any bytes, any
+// block size, the CSVs must be equal byte for byte. All in memory and on one thread, with
+// the blocks cut exactly as the workers of a real conversion get them, so that the fuzzer
+// tries thousands of inputs a second; the threads themselves are the parallel tests' part.
 #include <cstdint>
-#include <cstdlib>
-#include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "converter/engine/aol_reader.h"
@@ -16,51 +14,41 @@
 
 namespace {
 
-// A folder of its own, drive F:, removed when the fuzzer ends.
-char folder[] = "/tmp/pricemill-fuzz-XXXXXX";
-
-std::string Folder() {
-  static const bool made = [] {
-    if (!mkdtemp(folder)) std::abort();
-    setenv("WIN16_DRIVE_F", folder, 1);
-    std::atexit([] {
-      std::remove((std::string(folder) + "/prices.txt").c_str());
-      std::remove((std::string(folder) + "/prices.csv").c_str());
-      rmdir(folder);
-    });
-    return true;
-  }();
-  return made ? folder : "";
-}
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+template <class Reader>
+std::string Csv(const std::string& source, const engine::ConversionPlan& plan) {
+  // The text in a buffer of its own with the room the line search needs after it.
+  std::unique_ptr<char[]> buffer(new char[source.size() + engine::kSourceSlack]);
+  std::memcpy(buffer.get(), source.data(), source.size());
+  engine::SourceText text(buffer.get(), source.size());
+  engine::CsvOutput records;
+  Reader reader;
+  const bool ok = engine::ConvertSource(text, reader, CalendarDate{1, 15, 96}, plan, records);
+  std::string csv = ok ? "" : "failed";
+  for (const engine::CsvPiece& piece : records.TakePieces()) csv.append(piece.text.get(), piece.length);
+  return csv;
 }
 
 template <class Reader>
-void Compare(size_t blockSize) {
-  const auto one = engine::RunConversion("F:\\prices.txt", CalendarDate{1, 15, 96}, Reader{},
-                                         engine::ConversionPlan{1, 0, 0});
-  const std::string expected = Bytes(Folder() + "/prices.csv");
-  const auto many = engine::RunConversion("F:\\prices.txt", CalendarDate{1, 15, 96}, Reader{},
-                                          engine::ConversionPlan{3, blockSize, 0});
-  fuzz::Require(one == many && Bytes(Folder() + "/prices.csv") == expected);
+void Compare(const std::string& source, size_t blockSize) {
+  const std::string one = Csv<Reader>(source, engine::ConversionPlan{1, 0, 0, false});
+  const std::string blocks = Csv<Reader>(source, engine::ConversionPlan{3, blockSize, 0, false});
+  fuzz::Require(one == blocks);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  // The first byte chooses the reader and the block size; the rest is the price file.
+  // The first byte chooses the reader and the block size; the rest is the price file, up to
+  // its first Ctrl-Z, which ends a file's text when it is read.
   const unsigned choice = data[0];
-  std::ofstream(Folder() + "/prices.txt", std::ios::binary)
-      .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
+  std::string source(reinterpret_cast<const char*>(data + 1), size - 1);
+  source = source.substr(0, source.find('\x1a'));
   const size_t blockSize = 1 + (choice >> 2) * 4;
   switch (choice & 3) {
-    case 0: Compare<engine::AolReader>(blockSize); break;
-    case 1: Compare<engine::CompuServeReader>(blockSize); break;
-    default: Compare<engine::DowJonesReader>(blockSize); break;
+    case 0: Compare<engine::AolReader>(source, blockSize); break;
+    case 1: Compare<engine::CompuServeReader>(source, blockSize); break;
+    default: Compare<engine::DowJonesReader>(source, blockSize); break;
   }
   return 0;
 }

@@ -50,6 +50,10 @@ struct ConversionPlan {
   // The rest of the source, in characters, from which the workers take part: smaller
   // files gain nothing from threads. (More than the source's buffer holds always counts.)
   size_t parallelFrom = size_t(1) << 20;
+  // False converts the blocks one after another on the caller's thread, cut exactly as
+  // the workers would get them: the fuzz target checks the cutting so, thousands of times
+  // a second.
+  bool onThreads = true;
 };
 
 template <class Reader>
@@ -78,14 +82,15 @@ CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date)
 // Starts converting a block on a thread of its own, or converts it here when no thread can
 // be had.
 template <class Reader>
-std::future<ConvertedBlock> StartBlock(LineBlock block, const Reader& reader, CalendarDate date) {
+std::future<ConvertedBlock> StartBlock(LineBlock block, const Reader& reader, CalendarDate date,
+                                       bool onThread) {
   auto shared = std::make_shared<LineBlock>(std::move(block));
   auto work = [shared, reader, date] {
     CsvPieces records = ConvertBlock(*shared, reader, date);
     return ConvertedBlock{std::move(records), std::move(*shared)};
   };
   try {
-    return std::async(std::launch::async, work);
+    return std::async(onThread ? std::launch::async : std::launch::deferred, work);
   } catch (const std::system_error&) {
     std::promise<ConvertedBlock> done;
     done.set_value(work());
@@ -107,14 +112,30 @@ void ConvertInParallel(SourceText& text, const Reader& reader, CalendarDate date
       LineBlock block;
       if (!spare.empty()) block = std::move(spare.back()), spare.pop_back();
       more = blocks.Next(block);
-      if (more) converting.push_back(StartBlock(std::move(block), reader, date));
+      if (more) converting.push_back(StartBlock(std::move(block), reader, date, plan.onThreads));
     }
     if (converting.empty()) return;
     ConvertedBlock done = converting.front().get();
     converting.pop_front();
-    csv.Write(done.records);
+    csv.Write(std::move(done.records));
     spare.push_back(std::move(done.block));
   }
+}
+
+// The reader's prologue, then every line of the text, on threads where the plan says so and
+// once the reader's lines are independent; false when the prologue failed.
+template <class Reader>
+bool ConvertSource(SourceText& text, Reader& reader, CalendarDate date, const ConversionPlan& plan,
+                   CsvOutput& csv) {
+  if (!reader.Prologue(text)) return false;
+  SourceLine line;
+  PriceRecord record;
+  while (!reader.LinesAreIndependent() && ReadSourceLine(text, line)) {
+    if (reader.Take(line, record)) WritePriceRecord(csv, record.ticker, record.price, date);
+  }
+  if (plan.workers > 1 && text.HasAtLeast(plan.parallelFrom)) ConvertInParallel(text, reader, date, plan, csv);
+  else ConvertLines(text, reader, date, csv);
+  return true;
 }
 
 template <class Reader>
@@ -126,8 +147,8 @@ std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDa
   // Deny-write keeps anyone, this conversion included, from creating over the source.
   const HFILE input = _lopen(source.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
   if (input == HFILE_ERROR) return std::nullopt;
-  // A ".csv" source would be emptied by its own output before it is read: refuse it, under
-  // any spelling of the same file.
+  // A ".csv" source would be replaced by its own output, and lost: refuse it, under any
+  // spelling of the same file.
   if (win16::IsOpenFileAt(input, outputPath->c_str())) {
     _lclose(input);
     return std::nullopt;
@@ -142,16 +163,7 @@ std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDa
 
   SourceText text(input);
   CsvOutput csv(output);
-  bool ok = reader.Prologue(text);
-  if (ok) {
-    SourceLine line;
-    PriceRecord record;
-    while (!reader.LinesAreIndependent() && ReadSourceLine(text, line)) {
-      if (reader.Take(line, record)) WritePriceRecord(csv, record.ticker, record.price, date);
-    }
-    if (plan.workers > 1 && text.HasAtLeast(plan.parallelFrom)) ConvertInParallel(text, reader, date, plan, csv);
-    else ConvertLines(text, reader, date, csv);
-  }
+  bool ok = ConvertSource(text, reader, date, plan, csv);
   // A read error must not pass for the end of the file, nor a failed write for a saved file.
   ok = ok && !text.failed();
   _lclose(input);

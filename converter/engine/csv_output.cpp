@@ -1,6 +1,8 @@
 // The CSV price file's buffer, its date field and its rare long records; see csv_output.h.
 #include "converter/engine/csv_output.h"
 
+#include <algorithm>
+
 #include "platform/kernel/file.h"
 
 namespace engine {
@@ -14,15 +16,17 @@ char* WriteInteger(int value, char* out) {
 
 }  // namespace
 
-CsvOutput::CsvOutput(HFILE file) : file_(file), buffer_(new char[kBufferSize]) {}
+CsvOutput::CsvOutput(HFILE file) : file_(file), buffer_(new char[kBufferSize]), capacity_(kBufferSize) {}
 
-CsvOutput::CsvOutput() : file_(HFILE_ERROR), inMemory_(true), buffer_(new char[kBufferSize]) {}
+CsvOutput::CsvOutput()
+    : file_(HFILE_ERROR), inMemory_(true), buffer_(new char[kFirstMemoryBuffer]), capacity_(kFirstMemoryBuffer) {}
 
 void CsvOutput::Flush() {
   if (inMemory_) {  // the full buffer is kept as it is, and a fresh one takes the next records
     if (used_) {
       pieces_.push_back({std::move(buffer_), used_});
-      buffer_.reset(new char[kBufferSize]);
+      capacity_ = std::min(2 * capacity_, kBufferSize);
+      buffer_.reset(new char[capacity_]);
     }
   } else if (used_ && !failed_ && _lwrite(file_, buffer_.get(), UINT(used_)) != UINT(used_)) {
     failed_ = true;
@@ -32,20 +36,24 @@ void CsvOutput::Flush() {
 
 CsvPieces CsvOutput::TakePieces() {
   if (used_) pieces_.push_back({std::move(buffer_), used_}), used_ = 0;
-  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+  if (!buffer_) capacity_ = kFirstMemoryBuffer, buffer_.reset(new char[capacity_]);
   return std::exchange(pieces_, {});
 }
 
-void CsvOutput::Write(const CsvPieces& pieces) {
+void CsvOutput::Write(CsvPieces pieces) {
   Flush();
+  if (inMemory_) {
+    for (CsvPiece& piece : pieces) pieces_.push_back(std::move(piece));
+    return;
+  }
   for (const CsvPiece& piece : pieces)
     if (!failed_ && _lwrite(file_, piece.text.get(), UINT(piece.length)) != UINT(piece.length)) failed_ = true;
 }
 
 void CsvOutput::Append(const char* text, size_t length) {
   while (length) {
-    if (used_ == kBufferSize) Flush();
-    const size_t room = kBufferSize - used_;
+    if (used_ == capacity_) Flush();
+    const size_t room = capacity_ - used_;
     const size_t n = length < room ? length : room;
     std::memcpy(buffer_.get() + used_, text, n);
     used_ += n, text += n, length -= n;

@@ -40,13 +40,17 @@ class CsvOutput {
 
   // Records kept in memory, all of them, in order; the output is empty afterwards.
   CsvPieces TakePieces();
-  // Writes records gathered by an output in memory to the file, after those written so far.
-  void Write(const CsvPieces& pieces);
+  // Appends records gathered by an output in memory after those written so far: to the
+  // file, or, for an output in memory, to its own pieces.
+  void Write(CsvPieces pieces);
 
  private:
   friend void WritePriceRecord(CsvOutput& output, std::string_view ticker, const Price& price,
                                CalendarDate date);
   static constexpr size_t kBufferSize = size_t(1) << 20;
+  // Records in memory start in a small buffer and take larger ones as they grow, so that
+  // the records of a small block cost no megabyte.
+  static constexpr size_t kFirstMemoryBuffer = size_t(4) << 10;
   void Flush();
   void Append(const char* text, size_t length);
   void SetDate(CalendarDate date);
@@ -56,6 +60,7 @@ class CsvOutput {
   bool inMemory_ = false;
   CsvPieces pieces_;  // in memory: the filled buffers
   std::unique_ptr<char[]> buffer_;
+  size_t capacity_;  // of buffer_
   size_t used_ = 0;
   bool failed_ = false;
   // The end of a record is the same for every record of a conversion: kept ready once.
@@ -104,7 +109,7 @@ inline void WritePriceRecord(CsvOutput& output, std::string_view ticker, const P
     return;
   }
   constexpr size_t kLongest = 32 + 3 + kMaxPriceText + sizeof output.dateTail_;
-  if (CsvOutput::kBufferSize - output.used_ < kLongest) output.Flush();
+  if (output.capacity_ - output.used_ < kLongest) output.Flush();
   char* out = output.buffer_.get() + output.used_;
   *out++ = '"';
   detail::CopyShort(out, ticker.data(), ticker.size());
