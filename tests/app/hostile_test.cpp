@@ -4,9 +4,7 @@
 // settings files. Whatever happens, no file is lost or half written and nothing hangs.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
+#include "tests/support/special_files.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -113,23 +112,16 @@ TEST_F(Hostile, TwoConversionsOfOneCsvNameEachWriteItWhole) {
 }
 
 TEST_F(Hostile, SourcesThatAreNotPlainFilesAreRefusedAtOnce) {
-  ASSERT_EQ(mkfifo((home / "fifo.txt").c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", home / "zero.txt");
-  fs::create_directory(home / "folder.txt");
-  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socketPath = (home / "sock.txt").string();
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  for (const char* source : {"T:\\fifo.txt", "T:\\zero.txt", "T:\\folder.txt", "T:\\sock.txt"}) {
-    const ProcessResult result = Convert({"dow", "1", "15", "96", source}, 10s);
-    EXPECT_FALSE(result.timedOut) << source;
-    EXPECT_EQ(result.exitStatus, 1) << source;
-    EXPECT_EQ(result.err, kFailed) << source;
+  {
+    const SpecialFiles special(home.path());
+    ASSERT_TRUE(special.made());
+    for (const char* source : SpecialFiles::kNames) {
+      const ProcessResult result = Convert({"dow", "1", "15", "96", source}, 10s);
+      EXPECT_FALSE(result.timedOut) << source;
+      EXPECT_EQ(result.exitStatus, 1) << source;
+      EXPECT_EQ(result.err, kFailed) << source;
+    }
   }
-  close(s);
   EXPECT_EQ(Entries(home.path()), (std::set<std::string>{"fifo.txt", "folder.txt", "sock.txt", "windows", "zero.txt"}));
 }
 

@@ -1,11 +1,5 @@
 // The conversion frame: output names, the failures, and what is left on disk after each.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +9,7 @@
 #include "platform/kernel/file.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -163,21 +158,12 @@ TEST(Conversion, SourcesThatAreNotPlainFilesAreRefusedWithoutWaiting) {
   // A FIFO with nobody writing would block a read for ever; a device never ends; a socket
   // and a folder are no files. Each is refused as a missing file is, and nothing is written.
   ScratchDir dir;
-  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
-  std::filesystem::create_directory(dir / "folder.txt");
-  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socketPath = (dir / "sock.txt").string();
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  for (const char* source : {"T:\\fifo.txt", "T:\\zero.txt", "T:\\folder.txt", "T:\\sock.txt"}) {
+  const SpecialFiles special(dir.path());
+  ASSERT_TRUE(special.made());
+  for (const char* source : SpecialFiles::kNames) {
     EXPECT_FALSE(ConvertDowJonesFile(source, kDate)) << source;
     EXPECT_FALSE(ConvertAolFile(source, kDate)) << source;
   }
-  close(s);
   EXPECT_EQ(EntriesIn(dir), 4u);
 }
 
