@@ -2,7 +2,7 @@
 // accelerators, the About dialog, the string table, the icon and the cursor.
 #include "converter/app/resources.h"
 
-#include "platform/user/resources.h"
+#include "platform/user/resource_table.h"
 
 namespace {
 

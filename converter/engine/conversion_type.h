@@ -1,8 +1,12 @@
-// The three source formats and everything the converter selects by them.
+// The three source formats and what the converter selects by them outside its windows.
 //
-// One row per format: its conversion, its menu command and key, its command-line word, its
-// settings key and default source path, and the texts of its dialogs and help. The windows,
-// the command line and the settings all take their values from this one table.
+// One row per format: its conversion, its command-line word, its settings key and default
+// source path, and the texts of its conversion dialog and help topic. The command line,
+// the settings and the conversion dialog take these values from this table alone. The menu
+// command and accelerator key of each format are the window's resources, not rows here:
+// they live with the menu and the accelerator table in converter/app/resources.*, as a
+// resource script holds them, and the main window's command handling maps each command to
+// its ConversionType there; the engine, which builds without windows, knows no keys.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +29,7 @@ using ConversionOperation = std::optional<std::string> (*)(std::string_view sour
 
 struct ConversionTypeInfo {
   ConversionType type;
-  const char* sourceFormat;
   ConversionOperation convert;
-  int menuCommand;            // also the accelerator's command
-  int acceleratorKey;         // virtual-key code, no modifier
   const char* commandLineWord;
   const char* settingsKey;    // in section "defaults" of prcmil.ini
   const char* defaultSourcePath;

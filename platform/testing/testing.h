@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/user/msgbox_internal.h"
-#include "platform/user/resources.h"
+#include "platform/user/resource_table.h"
 #include "platform/user/windows.h"
 
 namespace win16::testing {

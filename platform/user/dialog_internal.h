@@ -1,7 +1,7 @@
 // Dialogs made from a template, for DialogBox and the message boxes.
 #pragma once
 
-#include "platform/user/resources.h"
+#include "platform/user/resource_table.h"
 
 namespace win16 {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/kernel/module.h"
-#include "platform/user/resources.h"
+#include "platform/user/resource_table.h"
 #include "platform/user/windows.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // What the windowing layer keeps inside: classes, windows, tasks and their queues.
 //
-// Shared by the files of platform/user and platform/gdi; no program includes it. Every
-// public call looks its handle up here first and refuses a stale one.
+// Shared by the files of platform/user, by the areas of the layer that reach into its
+// windows (platform/commdlg, for the Open dialog's owner and its wait, and platform/testing,
+// the test driver) and by the layer's own tests. No program includes it. Every public call looks its handle up here first and refuses a stale one.
 #pragma once
 
 #include <deque>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "platform/qt/driver.h"
-#include "platform/user/resources.h"
+#include "platform/user/resource_table.h"
 #include "platform/user/windows.h"
 
 namespace win16 {
@@ -111,6 +112,11 @@ NonClient FrameFor(DWORD style, bool hasMenu);
 std::vector<driver::MenuEntry> MenuEntries(HMENU menu);
 int MenuHeight();
 
+// Icons and cursors share one table of pictures (resource_table.cpp): a new entry gives its
+// handle's value, and a handle its entry, or nullptr when it names none.
+std::uintptr_t AddPicture(const driver::Picture& picture);
+const driver::Picture* PictureOf(const void* handle);
+
 // The picture of an icon or cursor handle.
 driver::Picture IconPicture(HICON icon);
 driver::Picture CursorPicture(HCURSOR cursor);
@@ -136,8 +142,15 @@ void WaitIdle();
 void InstallEventSink();
 const driver::EventSink& LayerEventSink();
 
-// A window's timers go with it.
+// The time a message carries: milliseconds of a steady clock.
+DWORD MessageTime();
+
+// Timers (timer.cpp). A window's timers go with it.
 void KillTimersOf(HWND hwnd);
+// Takes one WM_TIMER of the task's due timers that passes the filter, as GetMessage does.
+bool TakeTimer(Task& task, MSG* msg, HWND hwnd, UINT low, UINT high);
+// Milliseconds to the next timer of any task, or -1 without timers.
+int NextTimerIn();
 // Marks the whole window painted.
 void ValidateWindow(HWND hwnd);
 // The program's icon of that name, or nullptr.

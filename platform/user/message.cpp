@@ -1,5 +1,6 @@
 // Tasks and their queues: posting and sending, the wait for the next message (with paints,
-// timers and the other tasks' messages), and the driver's input turned into messages.
+// timers and the other tasks' messages), and the driver's input turned into messages. The
+// timers themselves are timer.cpp's.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,21 +18,6 @@ Task& MainTask() {
 Task* current = nullptr;
 std::vector<Task*> extraTasks;
 IdleHook idleHook;
-
-struct Timer {
-  HWND hwnd;
-  UINT id;
-  UINT milliseconds;
-  TIMERPROC procedure;
-  Task* task;
-  std::chrono::steady_clock::time_point due;
-};
-std::vector<Timer> timers;
-
-DWORD Now() {
-  using namespace std::chrono;
-  return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 bool InFilter(const MSG& m, HWND hwnd, UINT low, UINT high) {
   if (hwnd && m.hwnd != hwnd && TopLevelOf(m.hwnd) != hwnd && GetParent(m.hwnd) != hwnd) return false;
@@ -54,38 +40,15 @@ bool TakePaint(Task& task, MSG* msg, HWND hwnd) {
   for (Window* w : AllWindows()) {
     if (w->task != &task || !w->needsPaint || !w->visible) continue;
     if (hwnd && w->handle != hwnd && TopLevelOf(w->handle) != hwnd) continue;
-    *msg = MSG{w->handle, WM_PAINT, 0, 0, Now(), {0, 0}, 0};
+    *msg = MSG{w->handle, WM_PAINT, 0, 0, MessageTime(), {0, 0}, 0};
     return true;
   }
   return false;
-}
-
-// One WM_TIMER for a due timer, however many periods passed: the platform coalesces them.
-bool TakeTimer(Task& task, MSG* msg, HWND hwnd, UINT low, UINT high) {
-  if (!(low == 0 && high == 0) && (WM_TIMER < low || WM_TIMER > high)) return false;
-  const auto now = std::chrono::steady_clock::now();
-  for (Timer& t : timers) {
-    if (t.task != &task || t.due > now) continue;
-    if (hwnd && t.hwnd != hwnd) continue;
-    t.due = now + std::chrono::milliseconds(t.milliseconds);
-    *msg = MSG{t.hwnd, WM_TIMER, WPARAM(t.id), LPARAM(std::uintptr_t(t.procedure)), Now(), {0, 0}, 0};
-    return true;
-  }
-  return false;
-}
-
-// Milliseconds to the next timer of any task, or -1 without timers.
-int NextTimerIn() {
-  if (timers.empty()) return -1;
-  auto next = timers.front().due;
-  for (const Timer& t : timers) next = std::min(next, t.due);
-  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count();
-  return wait < 0 ? 0 : int(wait);
 }
 
 bool PostTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam, WORD character = 0) {
   if (!w) return false;
-  w->task->queue.push_back(MSG{w->handle, message, wParam, lParam, Now(), {0, 0}, character});
+  w->task->queue.push_back(MSG{w->handle, message, wParam, lParam, MessageTime(), {0, 0}, character});
   return true;
 }
 
@@ -219,15 +182,16 @@ const driver::EventSink& LayerEventSink() {
   return sink;
 }
 
+DWORD MessageTime() {
+  using namespace std::chrono;
+  return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 void InstallEventSink() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   driver::SetEventSink(LayerEventSink());
-}
-
-void KillTimersOf(HWND hwnd) {
-  std::erase_if(timers, [&](const Timer& t) { return t.hwnd == hwnd && hwnd; });
 }
 
 }  // namespace win16
@@ -251,7 +215,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT low, UINT high) {
     if (TakePosted(task, msg, hwnd, low, high, true)) return msg->message != WM_QUIT;
     if (task.quitPosted) {
       task.quitPosted = false;
-      *msg = MSG{nullptr, WM_QUIT, WPARAM(task.quitCode), 0, Now(), {0, 0}, 0};
+      *msg = MSG{nullptr, WM_QUIT, WPARAM(task.quitCode), 0, MessageTime(), {0, 0}, 0};
       return FALSE;
     }
     if (DispatchOtherTask()) continue;
@@ -289,7 +253,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (!hwnd) {  // a message for the task itself
-    CurrentTask().queue.push_back(MSG{nullptr, message, wParam, lParam, Now(), {0, 0}, 0});
+    CurrentTask().queue.push_back(MSG{nullptr, message, wParam, lParam, MessageTime(), {0, 0}, 0});
     return TRUE;
   }
   return PostTo(WindowFromHandle(hwnd), message, wParam, lParam) ? TRUE : FALSE;
@@ -315,26 +279,4 @@ void PostQuitMessage(int exitCode) {
   Task& task = CurrentTask();
   task.quitPosted = true;
   task.quitCode = exitCode;
-}
-
-UINT SetTimer(HWND hwnd, UINT id, UINT milliseconds, TIMERPROC procedure) {
-  if (hwnd && !WindowFromHandle(hwnd)) return 0;
-  if (!hwnd) {
-    static UINT next = 1;
-    id = next++;
-  }
-  KillTimer(hwnd, id);
-  timers.push_back({hwnd, id, milliseconds, procedure, &CurrentTask(),
-                    std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)});
-  return id ? id : 1;
-}
-
-BOOL KillTimer(HWND hwnd, UINT id) {
-  const size_t before = timers.size();
-  std::erase_if(timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-  if (timers.size() == before) return FALSE;
-  // A WM_TIMER already taken from the timer stays; one still queued for it is dropped.
-  Task& task = CurrentTask();
-  std::erase_if(task.queue, [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id; });
-  return TRUE;
 }
