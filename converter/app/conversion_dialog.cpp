@@ -1,4 +1,4 @@
-// The conversion dialog (resource 100) and the Open dialog it runs for Browse.
+// The conversion dialog (kConversionDialog) and the Open dialog it runs for Browse.
 #include "converter/app/conversion_dialog.h"
 
 #include <cstdio>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "converter/app/program.h"
+#include "converter/app/resources.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/help/help.h"
 #include "platform/kernel/profile.h"
@@ -13,11 +14,6 @@
 CalendarDate DialogDate;
 
 namespace {
-
-constexpr int kDateField = 100;
-constexpr int kPathField = 200;
-constexpr int kBrowse = 205;
-constexpr int kHelp = 204;
 
 OPENFILENAME openRecord;  // kept for the whole run; each Browse sets what it needs
 char fileName[68];
@@ -159,10 +155,10 @@ BOOL FILEPMPTMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDCANCEL:
           EndDialog(dialog, 0);
           break;
-        case kBrowse:
+        case kBrowseButton:
           OnBrowse(dialog);
           break;
-        case kHelp:
+        case kHelpButton:
           OnHelp();
           break;
       }

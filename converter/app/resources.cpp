@@ -36,28 +36,28 @@ const win16::AcceleratorResource kAccelerators[] = {{{"PRICEMILL"}, kAccelerator
 
 // The About dialog, in dialog units.
 const DialogItemResource kAboutItems[] = {
-    // id   class     text                                            style                        x    y    cx   cy
-    {1,    "BUTTON", "&OK",                                           BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 93, 125, 40, 14},
-    {102,  "STATIC", "Pricemill 1.6 by Quillfeather Utilities",       SS_LEFT | WS_GROUP | WS_VISIBLE, 10, 10, 171, 8},
-    {105,  "STATIC", "Electronic mail: help@quillfeather.example",    SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 30, 194, 8},
-    {106,  "STATIC", "On-line forums: QUILLFEATHER on each service",  SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 40, 194, 8},
-    {107,  "STATIC", "Bulletin board: (555) 010-4477, 2400 baud",     SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 50, 194, 8},
-    {108,  "STATIC", "Quillfeather Utilities",                        SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 70, 169, 8},
-    {109,  "STATIC", "1400 Harbor Lane, Suite 12",                    SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 80, 169, 8},
-    {110,  "STATIC", "Port Ellis, OR 97000",                          SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 90, 169, 8},
-    {104,  "STATIC", "Pricemill",                                     SS_ICON | WS_VISIBLE,            185, 45, 18, 20},
+    // id           class     text                                            style                        x    y    cx   cy
+    {IDOK,          "BUTTON", "&OK",                                           BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 93, 125, 40, 14},
+    {kAboutTitle,   "STATIC", "Pricemill 1.6 by Quillfeather Utilities",       SS_LEFT | WS_GROUP | WS_VISIBLE, 10, 10, 171, 8},
+    {kAboutMail,    "STATIC", "Electronic mail: help@quillfeather.example",    SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 30, 194, 8},
+    {kAboutForums,  "STATIC", "On-line forums: QUILLFEATHER on each service",  SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 40, 194, 8},
+    {kAboutBoard,   "STATIC", "Bulletin board: (555) 010-4477, 2400 baud",     SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 50, 194, 8},
+    {kAboutMaker,   "STATIC", "Quillfeather Utilities",                        SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 70, 169, 8},
+    {kAboutStreet,  "STATIC", "1400 Harbor Lane, Suite 12",                    SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 80, 169, 8},
+    {kAboutTown,    "STATIC", "Port Ellis, OR 97000",                          SS_LEFT | WS_GROUP | WS_VISIBLE, 25, 90, 169, 8},
+    {kAboutIcon,    "STATIC", "Pricemill",                                     SS_ICON | WS_VISIBLE,            185, 45, 18, 20},
 };
 // The conversion dialog, in dialog units; its caption is set when it opens.
 const DialogItemResource kConversionItems[] = {
-    // id   class     text                                        style                                          x    y    cx   cy
-    {105,  "STATIC", "&Date:",                                   SS_LEFT | WS_GROUP | WS_VISIBLE,               15,  5,   202, 8},
-    {100,  "EDIT",   "",                                         ES_LEFT | WS_BORDER | WS_TABSTOP | WS_VISIBLE,  15,  17,  66,  12},
-    {102,  "STATIC", "&Path and filename of file to convert:",   SS_LEFT | WS_GROUP | WS_VISIBLE,               17,  37,  202, 8},
-    {200,  "EDIT",   "",                                         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 17, 50, 140, 12},
-    {205,  "BUTTON", "&Browse...",                               BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,       169, 49,  40,  14},
-    {1,    "BUTTON", "&Convert",                                 BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE,    31,  93,  46,  14},
-    {2,    "BUTTON", "Ca&ncel",                                  BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,       93,  93,  46,  14},
-    {204,  "BUTTON", "&Help",                                    BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,       155, 93,  46,  14},
+    // id           class     text                                        style                                          x    y    cx   cy
+    {kDateLabel,    "STATIC", "&Date:",                                   SS_LEFT | WS_GROUP | WS_VISIBLE,               15,  5,   202, 8},
+    {kDateField,    "EDIT",   "",                                         ES_LEFT | WS_BORDER | WS_TABSTOP | WS_VISIBLE,  15,  17,  66,  12},
+    {kPathLabel,    "STATIC", "&Path and filename of file to convert:",   SS_LEFT | WS_GROUP | WS_VISIBLE,               17,  37,  202, 8},
+    {kPathField,    "EDIT",   "",                                         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 17, 50, 140, 12},
+    {kBrowseButton, "BUTTON", "&Browse...",                               BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,       169, 49,  40,  14},
+    {IDOK,          "BUTTON", "&Convert",                                 BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE,    31,  93,  46,  14},
+    {IDCANCEL,      "BUTTON", "Ca&ncel",                                  BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,       93,  93,  46,  14},
+    {kHelpButton,   "BUTTON", "&Help",                                    BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,       155, 93,  46,  14},
 };
 
 const win16::DialogResource kDialogs[] = {

@@ -8,6 +8,7 @@
 
 #include "converter/app/conversion_dialog.h"
 #include "converter/app/program.h"
+#include "converter/app/resources.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/help/help.h"
 #include "platform/testing/testing.h"
@@ -17,7 +18,6 @@ namespace t = win16::testing;
 
 namespace {
 
-constexpr int kDate = 100, kPath = 200;
 
 std::string Today() {
   const CalendarDate d = GetToday();
@@ -51,8 +51,8 @@ class ConversionDialog : public ::testing::Test {
   }
   // Replaces the date field's text by typing, as a user does over a selected field.
   void TypeDate(const std::string& text) {
-    SetFocus(Field(kDate));
-    SendMessage(Field(kDate), EM_SETSEL, 0, MAKELPARAM(0, 32767));
+    SetFocus(Field(kDateField));
+    SendMessage(Field(kDateField), EM_SETSEL, 0, MAKELPARAM(0, 32767));
     t::TypeText(text);
   }
   void CaretToEnd(int id) {
@@ -65,65 +65,65 @@ class ConversionDialog : public ::testing::Test {
 
 TEST_F(ConversionDialog, OpensWithTodayAndTheProposalSelected) {
   const std::string today = Today();
-  Run(1070, {[&] {
+  Run(kCommandCompuServe, {[&] {
     EXPECT_EQ(t::TextOf(Dialog()), "CompuServe to CSV");
-    EXPECT_EQ(Text(kDate), today);
-    EXPECT_EQ(GetFocus(), Field(kDate));
-    EXPECT_EQ(t::SelectionOf(Field(kDate)), std::make_pair(0, int(today.size())));
-    EXPECT_EQ(Text(kPath), "c:\\cserve\\prices.txt");
-    EXPECT_EQ(t::SelectionOf(Field(kPath)), std::make_pair(0, 20));
+    EXPECT_EQ(Text(kDateField), today);
+    EXPECT_EQ(GetFocus(), Field(kDateField));
+    EXPECT_EQ(t::SelectionOf(Field(kDateField)), std::make_pair(0, int(today.size())));
+    EXPECT_EQ(Text(kPathField), "c:\\cserve\\prices.txt");
+    EXPECT_EQ(t::SelectionOf(Field(kPathField)), std::make_pair(0, 20));
     EXPECT_EQ(DialogDate, GetToday());
     t::PressKey(VK_ESCAPE);
   }});
   home.Write("windows/prcmil.ini", "[defaults]\naol=c:\\mine\\aol.txt\n");
-  Run(1050, {[&] {
-    EXPECT_EQ(Text(kPath), "c:\\mine\\aol.txt");
+  Run(kCommandAmericaOnline, {[&] {
+    EXPECT_EQ(Text(kPathField), "c:\\mine\\aol.txt");
     t::CloseBox(Dialog());
   }});
   EXPECT_EQ(Settings(), "[defaults]\naol=c:\\mine\\aol.txt\n") << "Cancel and close write nothing";
 }
 
 TEST_F(ConversionDialog, PlusEqualsAndMinusStepTheDate) {
-  Run(1050, {
+  Run(kCommandAmericaOnline, {
       [&] { TypeDate("12/31/1996"); },
       [&] { EXPECT_EQ(DialogDate, (CalendarDate{12, 31, 1996})); t::TypeText("+"); },  // over the selection
       [&] { t::TypeText("+"); },
       [&] {
-        EXPECT_EQ(Text(kDate), "1/2/1997") << "the step selects the date, so the next key replaces it";
-        EXPECT_EQ(t::SelectionOf(Field(kDate)), std::make_pair(0, 8));
+        EXPECT_EQ(Text(kDateField), "1/2/1997") << "the step selects the date, so the next key replaces it";
+        EXPECT_EQ(t::SelectionOf(Field(kDateField)), std::make_pair(0, 8));
         t::TypeText("=");
       },
-      [&] { EXPECT_EQ(Text(kDate), "1/3/1997"); TypeDate("3/1/1996"); },
-      [&] { CaretToEnd(kDate); t::TypeText("-"); },
-      [&] { EXPECT_EQ(Text(kDate), "2/29/1996"); TypeDate("1/15/1996"); },
-      [&] { CaretToEnd(kDate); t::TypeText("+"); },
+      [&] { EXPECT_EQ(Text(kDateField), "1/3/1997"); TypeDate("3/1/1996"); },
+      [&] { CaretToEnd(kDateField); t::TypeText("-"); },
+      [&] { EXPECT_EQ(Text(kDateField), "2/29/1996"); TypeDate("1/15/1996"); },
+      [&] { CaretToEnd(kDateField); t::TypeText("+"); },
       [&] {
-        EXPECT_EQ(Text(kDate), "1/16/1996") << "from the current date, the sign not kept";
+        EXPECT_EQ(Text(kDateField), "1/16/1996") << "from the current date, the sign not kept";
         EXPECT_EQ(DialogDate, (CalendarDate{1, 16, 1996}));
         TypeDate("12/31/1999");
       },
       [&] { t::TypeText("+"); },
-      [&] { EXPECT_EQ(Text(kDate), "1/1/2000"); t::PressKey(VK_ESCAPE); },
+      [&] { EXPECT_EQ(Text(kDateField), "1/1/2000"); t::PressKey(VK_ESCAPE); },
   });
 }
 
 TEST_F(ConversionDialog, TypingKeepsTheLastValidDate) {
-  Run(1050, {
+  Run(kCommandAmericaOnline, {
       [&] { TypeDate("2/3/19"); },
       [&] { EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2019})); t::TypeText("9"); },
-      [&] { EXPECT_EQ(Text(kDate), "2/3/199"); EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2019})); t::TypeText("6"); },
+      [&] { EXPECT_EQ(Text(kDateField), "2/3/199"); EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2019})); t::TypeText("6"); },
       [&] {
         EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 1996}));
         for (int i = 0; i < 4; ++i) t::PressKey(VK_BACK);
       },
-      [&] { EXPECT_EQ(Text(kDate), "2/3/"); EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2000})); t::PressKey(VK_ESCAPE); },
+      [&] { EXPECT_EQ(Text(kDateField), "2/3/"); EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2000})); t::PressKey(VK_ESCAPE); },
   });
 }
 
 TEST_F(ConversionDialog, TheDateFieldTakesNoMoreThanItsWidthShows) {
-  Run(1050, {[&] { TypeDate("12/31/1996 and then some more words than fit"); },
+  Run(kCommandAmericaOnline, {[&] { TypeDate("12/31/1996 and then some more words than fit"); },
              [&] {
-               const std::string shown = Text(kDate);
+               const std::string shown = Text(kDateField);
                EXPECT_EQ(shown.substr(0, 10), "12/31/1996");
                EXPECT_LT(shown.size(), 30u) << shown;
                t::PressKey(VK_ESCAPE);
@@ -131,10 +131,10 @@ TEST_F(ConversionDialog, TheDateFieldTakesNoMoreThanItsWidthShows) {
 }
 
 TEST_F(ConversionDialog, ConvertStoresThePathConvertsAndSaysWhere) {
-  Run(1050, {[&] {
+  Run(kCommandAmericaOnline, {[&] {
                TypeDate("1/15/96");
-               SetDlgItemText(Dialog(), kPath, "c:\\waol\\prices.txt   ");  // trailing blanks go
-               SetFocus(Field(kPath));
+               SetDlgItemText(Dialog(), kPathField, "c:\\waol\\prices.txt   ");  // trailing blanks go
+               SetFocus(Field(kPathField));
                t::PressKey(VK_RETURN);  // Enter in either field is Convert
              },
              [&] {
@@ -148,12 +148,12 @@ TEST_F(ConversionDialog, ConvertStoresThePathConvertsAndSaysWhere) {
              }});
   EXPECT_EQ(ReadFileBytes(home / "waol/prices.csv"), "\"IBM\",100.500,\"1/15/96\",\"   \"\r\n");
   EXPECT_EQ(Settings(), "[defaults]\naol=c:\\waol\\prices.txt\n");
-  Run(1050, {[&] { TypeDate("1/15/00"); t::PressKey(VK_RETURN); }, [&] { t::PressKey(VK_RETURN); }});
+  Run(kCommandAmericaOnline, {[&] { TypeDate("1/15/00"); t::PressKey(VK_RETURN); }, [&] { t::PressKey(VK_RETURN); }});
   EXPECT_EQ(ReadFileBytes(home / "waol/prices.csv"), "\"IBM\",100.500,\"1/15/0\",\"   \"\r\n");
 }
 
 TEST_F(ConversionDialog, AnInvalidDateKeepsTheDialogOpen) {
-  Run(1050, {[&] { TypeDate("13/1/1996"); t::PressKey(VK_RETURN); },
+  Run(kCommandAmericaOnline, {[&] { TypeDate("13/1/1996"); t::PressKey(VK_RETURN); },
              [&] {
                ASSERT_TRUE(t::OpenMessageBox());
                EXPECT_EQ(t::OpenMessageBox()->text, "Please enter a valid date");
@@ -162,10 +162,10 @@ TEST_F(ConversionDialog, AnInvalidDateKeepsTheDialogOpen) {
              [&] {
                EXPECT_EQ(t::TextOf(Dialog()), "America Online to CSV") << "still open";
                EXPECT_EQ(DialogDate, (CalendarDate{13, 1, 1996})) << "what the failed parse wrote";
-               CaretToEnd(kDate);
+               CaretToEnd(kDateField);
                t::TypeText("+");  // a month beyond the table has no days: on to the next year
              },
-             [&] { EXPECT_EQ(Text(kDate), "1/1/1997"); t::PressKey(VK_ESCAPE); }});
+             [&] { EXPECT_EQ(Text(kDateField), "1/1/1997"); t::PressKey(VK_ESCAPE); }});
   EXPECT_EQ(Settings(), "") << "nothing stored";
 }
 
@@ -178,7 +178,7 @@ TEST_F(ConversionDialog, FailedConversionsStillStoreTheirPath) {
       {"c:\\nowhere\\prices.txt", "c:\\nowhere\\prices.txt"},
   };
   for (const auto& c : cases) {
-    Run(1070, {[&] { SetDlgItemText(Dialog(), kPath, c.path.c_str()); t::ClickButton(Field(IDOK)); },
+    Run(kCommandCompuServe, {[&] { SetDlgItemText(Dialog(), kPathField, c.path.c_str()); t::ClickButton(Field(IDOK)); },
                [&] {
                  ASSERT_TRUE(t::OpenMessageBox());
                  EXPECT_EQ(t::OpenMessageBox()->text, "File either does not exist or conversion failed");
@@ -186,7 +186,7 @@ TEST_F(ConversionDialog, FailedConversionsStillStoreTheirPath) {
                }});
     EXPECT_EQ(Settings(), "[defaults]\ncompuserve=" + c.stored + "\n") << c.path;
   }
-  Run(1070, {[&] { EXPECT_EQ(Text(kPath), "c:\\nowhere\\prices.txt") << "offered again"; t::PressKey(VK_ESCAPE); }});
+  Run(kCommandCompuServe, {[&] { EXPECT_EQ(Text(kPathField), "c:\\nowhere\\prices.txt") << "offered again"; t::PressKey(VK_ESCAPE); }});
 }
 
 TEST_F(ConversionDialog, BrowseFillsThePathInLowerCaseAndRemembersTheFolder) {
@@ -199,7 +199,7 @@ TEST_F(ConversionDialog, BrowseFillsThePathInLowerCaseAndRemembersTheFolder) {
       {"A/A", "c:\\a\\a", "C:\\A"},
   };
   for (const auto& c : cases) {
-    Run(1050, {[&] { t::ClickButton(Field(205)); },
+    Run(kCommandAmericaOnline, {[&] { t::ClickButton(Field(kBrowseButton)); },
                [&] {
                  std::string title, folder;
                  ASSERT_TRUE(win16::OpenDialogShown(&title, &folder));
@@ -208,30 +208,30 @@ TEST_F(ConversionDialog, BrowseFillsThePathInLowerCaseAndRemembersTheFolder) {
                },
                [&] {
                  EXPECT_FALSE(win16::OpenDialogShown());
-                 EXPECT_EQ(Text(kPath), c.field);
-                 EXPECT_EQ(GetFocus(), Field(kPath));
+                 EXPECT_EQ(Text(kPathField), c.field);
+                 EXPECT_EQ(GetFocus(), Field(kPathField));
                  t::PressKey(VK_ESCAPE);
                }});
     EXPECT_EQ(Settings(), std::string("[directory location]\nlast_import=") + c.folder + "\n") << c.file;
   }
   // A cancelled Browse changes nothing; the next one starts in the remembered folder.
-  Run(1050, {[&] { t::ClickButton(Field(205)); },
+  Run(kCommandAmericaOnline, {[&] { t::ClickButton(Field(kBrowseButton)); },
              [&] {
                std::string folder;
                ASSERT_TRUE(win16::OpenDialogShown(nullptr, &folder));
                EXPECT_EQ(folder, (home / "A").string());
                win16::AnswerOpenDialog("");
              },
-             [&] { EXPECT_EQ(Text(kPath), "c:\\waol\\prices.txt"); EXPECT_EQ(GetFocus(), Field(kPath)); t::PressKey(VK_ESCAPE); }});
+             [&] { EXPECT_EQ(Text(kPathField), "c:\\waol\\prices.txt"); EXPECT_EQ(GetFocus(), Field(kPathField)); t::PressKey(VK_ESCAPE); }});
 }
 
 TEST_F(ConversionDialog, AChoiceTooLongForTheRecordIsRefusedAsTheOpenDialogRefusesIt) {
   const std::string deep = std::string(40, 'd') + "/" + std::string(30, 'f') + ".txt";  // over 67 in DOS form
   home.Write(deep, "x");
-  Run(1050, {[&] { t::ClickButton(Field(205)); },
+  Run(kCommandAmericaOnline, {[&] { t::ClickButton(Field(kBrowseButton)); },
              [&] { win16::AnswerOpenDialog((home / deep).string()); },
              [&] {
-               EXPECT_EQ(Text(kPath), "c:\\waol\\prices.txt") << "unchanged";
+               EXPECT_EQ(Text(kPathField), "c:\\waol\\prices.txt") << "unchanged";
                EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
                t::PressKey(VK_ESCAPE);
              }});
@@ -243,9 +243,9 @@ TEST_F(ConversionDialog, HelpAsksForTheFormatsTopic) {
   std::filesystem::create_directories(home / "prcmil");
   std::filesystem::copy_file(HELP_FILE, home / "prcmil/prcmil.hlp");
   const struct { int command; const char* keyword; } cases[] = {
-      {1050, "America Online"}, {1070, "compuserve"}, {1090, "Dow Jones"}};
+      {kCommandAmericaOnline, "America Online"}, {kCommandCompuServe, "compuserve"}, {kCommandDowJones, "Dow Jones"}};
   for (const auto& c : cases) {
-    Run(c.command, {[&] { t::ClickButton(Field(204)); },
+    Run(c.command, {[&] { t::ClickButton(Field(kHelpButton)); },
                     [&] {
                       const win16::HelpRequest& request = win16::LastHelpRequest();
                       EXPECT_EQ(request.command, UINT(HELP_KEY));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "converter/app/program.h"
+#include "converter/app/resources.h"
 #include "platform/testing/testing.h"
 #include "tests/support/scratch_dir.h"
 
@@ -55,12 +56,12 @@ TEST_F(MainWindowTest, OpensTitledBlueAndPlacedInDialogUnitsThenF3Ends) {
 }
 
 TEST_F(MainWindowTest, AboutIsCentredOverTheClientAreaAndEndsThreeWays) {
-  const auto openAbout = [&] { t::ChooseMenuCommand(Main(), 2050); };
+  const auto openAbout = [&] { t::ChooseMenuCommand(Main(), kCommandAbout); };
   const auto checkAbout = [&] {
     const HWND about = GetActiveWindow();
     ASSERT_NE(about, Main());
     EXPECT_EQ(t::TextOf(about), "About Pricemill");
-    EXPECT_EQ(t::TextOf(GetDlgItem(about, 102)), "Pricemill 1.6 by Quillfeather Utilities");
+    EXPECT_EQ(t::TextOf(GetDlgItem(about, kAboutTitle)), "Pricemill 1.6 by Quillfeather Utilities");
     EXPECT_EQ(GetFocus(), GetDlgItem(about, 1));
     RECT dialog, client;
     GetWindowRect(about, &dialog);
@@ -86,7 +87,7 @@ TEST_F(MainWindowTest, AboutIsCentredOverTheClientAreaAndEndsThreeWays) {
 TEST_F(MainWindowTest, AcceleratorsActOnlyInTheMainLoop) {
   HWND about = nullptr;
   const int result = Run("", {
-      [&] { t::ChooseMenuCommand(Main(), 2050); },
+      [&] { t::ChooseMenuCommand(Main(), kCommandAbout); },
       [&] { about = GetActiveWindow(); t::PressKey(VK_F3); t::PressKey(VK_F5); },
       [&] {
         EXPECT_TRUE(IsWindow(about)) << "F3 does nothing while a dialog is open";
@@ -106,7 +107,7 @@ TEST_F(MainWindowTest, AcceleratorsActOnlyInTheMainLoop) {
 
 TEST_F(MainWindowTest, HelpContentsOpensTheHelpFileOnlyWhenItIsThere) {
   // Without an installation the help file is looked for in c:\finance: nothing happens.
-  int result = Run("", {[&] { t::ChooseMenuCommand(Main(), 2000); },
+  int result = Run("", {[&] { t::ChooseMenuCommand(Main(), kCommandHelpContents); },
                         [&] { EXPECT_FALSE(t::HelpViewerShown()); EXPECT_TRUE(t::MessageBoxes().empty()); t::PressKey(VK_F3); }});
   EXPECT_EQ(result, 0);
 }
@@ -114,11 +115,11 @@ TEST_F(MainWindowTest, HelpContentsOpensTheHelpFileOnlyWhenItIsThere) {
 TEST_F(MainWindowTest, ClosingAsksTheHelpViewerToQuitButExitDoesNot) {
   home.Write("prcmil/prcmil.hlp", "<html><body><a name=\"contents\"></a>Help</body></html>");
   home.Write("windows/prcmil.ini", "[directory location]\nhelp=c:\\prcmil\n");
-  int result = Run("", {[&] { t::ChooseMenuCommand(Main(), 2000); },
+  int result = Run("", {[&] { t::ChooseMenuCommand(Main(), kCommandHelpContents); },
                         [&] { EXPECT_TRUE(t::HelpViewerShown()); t::PressKey(VK_F3); }});
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(t::HelpViewerShown()) << "Exit makes no help-quit request";
-  result = Run("", {[&] { t::ChooseMenuCommand(Main(), 2000); },
+  result = Run("", {[&] { t::ChooseMenuCommand(Main(), kCommandHelpContents); },
                     [&] { EXPECT_TRUE(t::HelpViewerShown()); t::CloseBox(Main()); }});
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(t::HelpViewerShown()) << "closing the window asks the viewer to quit";

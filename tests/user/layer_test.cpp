@@ -46,9 +46,11 @@ BOOL TestDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
+// The test dialog: two edits and the two buttons.
+constexpr int kFirstEdit = 100, kSecondEdit = 200;
 const win16::DialogItemResource kItems[] = {
-    {100, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER, 10, 10, 60, 12},
-    {200, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER, 10, 30, 60, 12},
+    {kFirstEdit, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER, 10, 10, 60, 12},
+    {kSecondEdit, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER, 10, 30, 60, 12},
     {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 10, 50, 40, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP | WS_VISIBLE, 60, 50, 40, 14},
 };
@@ -194,21 +196,21 @@ TEST_F(Layer, TheDialogManagerTurnsKeysIntoCommandsAndEditsNotify) {
     result = win16::RunModalDialog(kDialog, owner, TestDialog, 0);
   }, [&] {
     dialog = GetActiveWindow();
-    const HWND first = GetDlgItem(dialog, 100), second = GetDlgItem(dialog, 200);
+    const HWND first = GetDlgItem(dialog, kFirstEdit), second = GetDlgItem(dialog, kSecondEdit);
     EXPECT_EQ(GetFocus(), first) << "the first tab stop";
-    SetDlgItemText(dialog, 100, "abc");
+    SetDlgItemText(dialog, kFirstEdit, "abc");
     EXPECT_EQ(dialogLog, (std::vector<std::string>{"command 100 1024", "command 100 768"})) << "EN_UPDATE, EN_CHANGE";
     dialogLog.clear();
-    SetDlgItemText(dialog, 100, "abc");  // the same text again still notifies
+    SetDlgItemText(dialog, kFirstEdit, "abc");  // the same text again still notifies
     EXPECT_EQ(dialogLog.size(), 2u);
     dialogLog.clear();
     t::PressKey(VK_TAB);
     (void)second;
   }, [&] {
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 200));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kSecondEdit));
     t::TypeText("x1");
   }, [&] {
-    EXPECT_EQ(t::TextOf(GetDlgItem(dialog, 200)), "x1");
+    EXPECT_EQ(t::TextOf(GetDlgItem(dialog, kSecondEdit)), "x1");
     EXPECT_EQ(dialogLog.size(), 4u) << "two characters, two notifications each";
     dialogLog.clear();
     t::PressKey(VK_TAB);
@@ -219,13 +221,13 @@ TEST_F(Layer, TheDialogManagerTurnsKeysIntoCommandsAndEditsNotify) {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
     t::PressKey(VK_TAB);
   }, [&] {
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 100)) << "Tab wraps around";
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFirstEdit)) << "Tab wraps around";
     t::PressKey(VK_TAB, 0, true);
   }, [&] {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL)) << "Shift+Tab goes back";
     t::PressKey(VK_TAB);
   }, [&] {
-    EXPECT_EQ(t::SelectionOf(GetDlgItem(dialog, 100)), std::make_pair(0, 3)) << "tabbing in selects all";
+    EXPECT_EQ(t::SelectionOf(GetDlgItem(dialog, kFirstEdit)), std::make_pair(0, 3)) << "tabbing in selects all";
     t::PressKey(VK_RETURN);  // the default button
   }, [&] {
     EXPECT_EQ(dialogLog, std::vector<std::string>{"command 1 0"});
@@ -242,7 +244,7 @@ TEST_F(Layer, EditsCutCopyAndPasteThroughTheClipboard) {
   HWND edit = nullptr;
   t::RunSteps({[&] { win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
                [&] {
-                 edit = GetDlgItem(GetActiveWindow(), 200);
+                 edit = GetDlgItem(GetActiveWindow(), kSecondEdit);
                  SetFocus(edit);
                  t::SetClipboard("c:\\waol\\prices.txt\nsecond line");
                  t::PressKey('V', 22);  // Ctrl+V
@@ -260,12 +262,12 @@ TEST_F(Layer, EditsCutCopyAndPasteThroughTheClipboard) {
                [&] {
                  EXPECT_EQ(t::TextOf(edit), "c:\\waol\\prices.txt");
                  // A field that does not scroll takes as much of a long line as it shows.
-                 SetFocus(GetDlgItem(GetActiveWindow(), 100));
+                 SetFocus(GetDlgItem(GetActiveWindow(), kFirstEdit));
                  t::SetClipboard(std::string(200, 'w'));
                  t::PressKey('V', 22);
                },
                [&] {
-                 const std::string pasted = t::TextOf(GetDlgItem(GetActiveWindow(), 100));
+                 const std::string pasted = t::TextOf(GetDlgItem(GetActiveWindow(), kFirstEdit));
                  EXPECT_GT(pasted.size(), 0u);
                  EXPECT_LT(pasted.size(), 200u);
                  EXPECT_EQ(pasted, std::string(pasted.size(), 'w'));
@@ -280,7 +282,7 @@ TEST_F(Layer, AClickInAnEditPlacesTheCaretThereAndTakesTheFocus) {
   HWND second = nullptr;
   t::RunSteps({[&] { win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
                [&] {
-                 second = GetDlgItem(GetActiveWindow(), 200);
+                 second = GetDlgItem(GetActiveWindow(), kSecondEdit);
                  SetDlgItemText(GetActiveWindow(), 200, "abcdef");
                  t::ClickAt(second, 2, 5);  // before the first character
                },
