@@ -1,44 +1,34 @@
 // The converter's command line: reading its five fields, checking them, converting.
 #include "converter/app/command_line.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "converter/app/program.h"
 #include "converter/engine/calendar.h"
 #include "converter/engine/conversion_type.h"
+#include "converter/engine/number_scan.h"
 #include "platform/kernel/profile.h"
 
 namespace {
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-const char* SkipWhiteSpace(const char* p) {
-  while (*p && IsWhiteSpace(*p)) ++p;
-  return p;
-}
-
 // "%s" into a field of `size` bytes: the whole word is read, the first size - 1 characters
-// kept.
-const char* ReadWord(const char* p, char* field, size_t size) {
-  p = SkipWhiteSpace(p);
-  if (!*p) return nullptr;
-  size_t kept = 0;
-  for (; *p && !IsWhiteSpace(*p); ++p)
-    if (kept + 1 < size) field[kept++] = *p;
+// kept. Gives where reading stopped, or nullptr when there is no word.
+const char* ReadWord(const char* p, const char* end, char* field, size_t size) {
+  const engine::WordScan word = engine::ScanWord(p, end);
+  if (!word.matched) return nullptr;
+  const size_t kept = std::min(size_t(word.end - word.begin), size - 1);
+  std::memcpy(field, word.begin, kept);
   field[kept] = '\0';
-  return p;
+  return word.end;
 }
 
-// "%d" into a 16-bit integer: an optional sign and at least one digit, the low 16 bits kept.
-const char* ReadInteger(const char* p, std::int16_t& value) {
-  p = SkipWhiteSpace(p);
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p < '0' || *p > '9') return nullptr;
-  std::uint16_t magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) magnitude = std::uint16_t(magnitude * 10u + unsigned(*p - '0'));
-  value = static_cast<std::int16_t>(negative ? std::uint16_t(0u - magnitude) : magnitude);
-  return p;
+// "%d" into a 16-bit integer; nullptr when there is none.
+const char* ReadInteger(const char* p, const char* end, std::int16_t& value) {
+  const engine::IntegerScan number = engine::ScanInteger(p, end);
+  if (!number.matched) return nullptr;
+  value = number.low16;
+  return number.end;
 }
 
 // The format named by the type word: "AOL" is looked for first, then "CIS", then "DOW".
@@ -55,14 +45,15 @@ void Tell(HWND owner, const char* message, UINT icon) {
 }  // namespace
 
 int ReadCommandLineFields(const char* text, CommandLineFields& fields) {
-  const char* p = ReadWord(text, fields.typeWord, sizeof fields.typeWord);
+  const char* const end = text + std::strlen(text);
+  const char* p = ReadWord(text, end, fields.typeWord, sizeof fields.typeWord);
   if (!p) return 0;
   std::int16_t* numbers[] = {&fields.month, &fields.day, &fields.year};
   for (int i = 0; i < 3; ++i) {
-    p = ReadInteger(p, *numbers[i]);
+    p = ReadInteger(p, end, *numbers[i]);
     if (!p) return 1 + i;
   }
-  return ReadWord(p, fields.sourcePath, sizeof fields.sourcePath) ? 5 : 4;
+  return ReadWord(p, end, fields.sourcePath, sizeof fields.sourcePath) ? 5 : 4;
 }
 
 bool CopyCommandLine(const char* commandLine, char* text) {
