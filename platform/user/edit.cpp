@@ -1,0 +1,174 @@
+// The built-in single-line edit control.
+//
+// An edit control keeps its text, caret and selection here, and applies typing itself, so
+// that its notifications come exactly as the platform sends them: EN_UPDATE before the text
+// is shown, EN_CHANGE after, for every change, typed or set. The driver only shows it.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/user/internal.h"
+
+namespace win16 {
+namespace {
+
+void ReplaceSelection(Window& w, const std::string& with) {
+  int start = std::min(w.edit.selectionStart, w.edit.selectionEnd);
+  int end = std::max(w.edit.selectionStart, w.edit.selectionEnd);
+  start = std::clamp(start, 0, int(w.text.size()));
+  end = std::clamp(end, 0, int(w.text.size()));
+  w.text.replace(size_t(start), size_t(end - start), with);
+  w.edit.selectionStart = w.edit.selectionEnd = start + int(with.size());
+}
+
+// True when the edit shows all of its text: an edit without automatic horizontal scrolling
+// takes no more than its width shows.
+bool Fits(const Window& w) {
+  if (w.style & ES_AUTOHSCROLL) return true;
+  if (!HaveDisplay() || !driver::Started()) return true;  // nothing is shown, nothing measured
+  const Window* dialog = WindowFromHandle(w.parent);
+  const std::string face = FaceFor(dialog ? dialog->fontFace : "");
+  const int points = dialog && dialog->fontPoints ? dialog->fontPoints : 10;
+  const int room = (w.rect.right - w.rect.left) - 2 * 3;  // the border and the margins
+  return driver::TextWidth(face, points, w.text) <= room;
+}
+
+// Replaces the selection by `with` when the text then still fits the edit; otherwise
+// nothing changes, as the platform refuses the keystroke. True when it was replaced.
+bool ReplaceIfFits(Window& w, const std::string& with) {
+  const EditState before = w.edit;
+  const std::string text = w.text;
+  ReplaceSelection(w, with);
+  if (Fits(w)) return true;
+  w.text = text;
+  w.edit = before;
+  return false;
+}
+
+// After a change of the text: EN_UPDATE, the text shown, EN_CHANGE.
+void Changed(HWND hwnd) {
+  if (Window* w = WindowFromHandle(hwnd)) Notify(*w, EN_UPDATE);
+  if (Window* w = WindowFromHandle(hwnd)) SyncEdit(*w);
+  if (Window* w = WindowFromHandle(hwnd)) Notify(*w, EN_CHANGE);
+}
+
+int SelectionLow(const Window& w) { return std::min(w.edit.selectionStart, w.edit.selectionEnd); }
+int SelectionHigh(const Window& w) { return std::max(w.edit.selectionStart, w.edit.selectionEnd); }
+
+LRESULT OnSetText(HWND hwnd, Window& w, LPARAM lParam) {
+  const char* text = reinterpret_cast<const char*>(std::uintptr_t(lParam));
+  w.text = text ? text : "";
+  w.edit = {};
+  Changed(hwnd);
+  return TRUE;
+}
+
+// From LOWORD to HIWORD of lParam; an end past the text, 32767 or 0xFFFF, is its end.
+LRESULT OnSetSelection(Window& w, LPARAM lParam) {
+  const int length = int(w.text.size());
+  w.edit = {std::min(int(LOWORD(DWORD(lParam))), length), std::min(int(HIWORD(DWORD(lParam))), length)};
+  SyncEdit(w);
+  return 0;
+}
+
+// Ctrl+C copies the selection, Ctrl+X cuts it.
+void CopySelection(HWND hwnd, Window& w, bool cut) {
+  const int start = SelectionLow(w), end = SelectionHigh(w);
+  if (start == end) return;
+  if (HaveDisplay()) driver::SetClipboardText(w.text.substr(size_t(start), size_t(end - start)));
+  if (!cut) return;
+  ReplaceSelection(w, "");
+  Changed(hwnd);
+}
+
+// Ctrl+V pastes the first line of the clipboard, or as much of it as fits.
+void Paste(HWND hwnd, Window& w) {
+  std::string pasted = HaveDisplay() ? driver::ClipboardText() : std::string();
+  pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
+  std::erase_if(pasted, [](char ch) { return static_cast<unsigned char>(ch) < 32 || ch == 127; });
+  while (!pasted.empty() && !ReplaceIfFits(w, pasted)) pasted.pop_back();
+  if (!pasted.empty()) Changed(hwnd);
+}
+
+// Backspace removes the selection, or the character before the caret; Delete the one after.
+void Erase(HWND hwnd, Window& w, bool forward) {
+  if (w.edit.selectionStart == w.edit.selectionEnd) {
+    if (forward && w.edit.selectionEnd >= int(w.text.size())) return;
+    if (!forward && w.edit.selectionStart == 0) return;
+    forward ? ++w.edit.selectionEnd : --w.edit.selectionStart;
+  }
+  ReplaceSelection(w, "");
+  Changed(hwnd);
+}
+
+LRESULT OnChar(HWND hwnd, Window& w, WPARAM wParam) {
+  const unsigned char c = static_cast<unsigned char>(wParam);
+  if (c == 3 || c == 24) {
+    CopySelection(hwnd, w, c == 24);
+  } else if (c == 22) {
+    Paste(hwnd, w);
+  } else if (c == 8) {
+    Erase(hwnd, w, false);
+  } else if (c >= 32 && c != 127 && ReplaceIfFits(w, std::string(1, char(c)))) {
+    Changed(hwnd);
+  }
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, Window& w, WPARAM wParam, LPARAM lParam) {
+  const int length = int(w.text.size());
+  const bool empty = w.edit.selectionStart == w.edit.selectionEnd;
+  int caret = w.edit.selectionEnd;
+  switch (wParam) {
+    case VK_LEFT: caret = std::max(0, std::min(w.edit.selectionStart, caret) - (empty ? 1 : 0)); break;
+    case VK_RIGHT: caret = std::min(length, std::max(w.edit.selectionStart, caret) + (empty ? 1 : 0)); break;
+    case VK_HOME: caret = 0; break;
+    case VK_END: caret = length; break;
+    case VK_DELETE: Erase(hwnd, w, true); return 0;
+    default: return DefWindowProc(hwnd, WM_KEYDOWN, wParam, lParam);
+  }
+  w.edit = {caret, caret};
+  SyncEdit(w);
+  return 0;
+}
+
+// The caret goes where the click was, and the focus comes here.
+LRESULT OnClick(HWND hwnd, Window& w, LPARAM lParam) {
+  const int length = int(w.text.size());
+  const int at = w.surface ? driver::EditPositionAt(w.surface, short(LOWORD(DWORD(lParam)))) : length;
+  SetFocus(hwnd);
+  if (Window* again = WindowFromHandle(hwnd)) {  // the focus change may have ended it
+    again->edit = {std::clamp(at, 0, length), std::clamp(at, 0, length)};
+    SyncEdit(*again);
+  }
+  return 0;
+}
+
+}  // namespace
+
+LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = WindowFromHandle(hwnd);
+  if (!w) return 0;
+  switch (message) {
+    case WM_SETTEXT:
+      return OnSetText(hwnd, *w, lParam);
+    case EM_SETSEL:
+      return OnSetSelection(*w, lParam);
+    case EM_GETSEL:
+      return MAKELONG(WORD(SelectionLow(*w)), WORD(SelectionHigh(*w)));
+    case WM_CHAR:
+      return OnChar(hwnd, *w, wParam);
+    case WM_KEYDOWN:
+      return OnKeyDown(hwnd, *w, wParam, lParam);
+    case WM_LBUTTONDOWN:
+      return OnClick(hwnd, *w, lParam);
+    case WM_SETFOCUS:
+      Notify(*w, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      Notify(*w, EN_KILLFOCUS);
+      return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace win16
