@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build, once under AddressSanitizer
 # and UndefinedBehaviorSanitizer. With FUZZ=1 it also runs each fuzz target for a while
-# (FUZZ_SECONDS each, 30 by default).
+# (FUZZ_SECONDS each, 30 by default; with FUZZ_RUNS a target stops after that many inputs).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -26,6 +26,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 if [ "${FUZZ:-0}" = 1 ]; then
   echo "== fuzzing"
-  scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+  scripts/fuzz.sh "${FUZZ_SECONDS:-30}" "${FUZZ_RUNS:-}"
 fi
 echo "All tests passed."
