@@ -2,8 +2,20 @@
 // messages and queues, dialogs and their controls, menus and accelerators, timers, cursors,
 // message boxes, resources, and the program entry.
 //
-// Values are the platform's documented ones. Handles are small integers into the layer's
-// tables; a stale or foreign handle gives the failure value of the call, never a crash.
+// Values are the platform's documented ones, and a call behaves as the platform's does
+// unless its comment here says otherwise. What holds for every call:
+//
+// - Handles are small integers into the layer's tables; a stale or foreign handle gives the
+//   failure value of the call (0, FALSE, NULL), never a crash.
+// - Everything is lazy. A window is the layer's object; its picture on the screen is made
+//   only when it first becomes visible, and the window system starts only then (or for a
+//   message box), so a program that never shows a window never starts it.
+// - Without a display (HaveDisplay) nothing is ever shown: windows live unseen, message
+//   boxes are lines on standard error, and a wait for input that nothing can end (no timer,
+//   no other task with work) ends the process with status 1 instead of waiting for ever.
+// - Several tasks may live in one process (the shell's Program Manager, a test's servers);
+//   while one waits for a message, the others' posted messages are dispatched and the
+//   window system's input is taken: cooperative multitasking, as the programs expect.
 #pragma once
 
 #include <cstdint>
@@ -140,7 +152,9 @@ ATOM RegisterClass(const WNDCLASS* wndClass);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wndClass);
 
-// Windows.
+// Windows. CreateWindow makes the layer's window and sends WM_CREATE; nothing is shown
+// before ShowWindow (or WS_VISIBLE). FindWindow looks at the top-level windows of every task
+// of this process; there are no windows of other processes.
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND hwnd);
@@ -171,6 +185,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WindowProcedure procedure, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Messages and queues. HWND_BROADCAST reaches every top-level window of every task.
+// GetMessage dispatches the other tasks' posted messages while this task has none, as said
+// above. PostMessage to no window posts to the task itself. SendMessage to another task's
+// window runs its procedure at once, with that task current while it does.
 inline HWND const HWND_BROADCAST = reinterpret_cast<HWND>(std::uintptr_t(0xffff));
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
@@ -181,7 +198,10 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
-// Painting: a window's device contexts, and the requests that make WM_PAINT.
+// Painting: a window's device contexts, and the requests that make WM_PAINT. Every visible
+// window has a picture of its own that its device contexts draw into; ReleaseDC and
+// EndPaint put what was drawn on the screen at once, so that drawing done while no
+// messages are dispatched (outside WM_PAINT) is seen immediately.
 struct PAINTSTRUCT {
   HDC hdc;
   BOOL fErase;
@@ -200,7 +220,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 UINT SetTimer(HWND hwnd, UINT id, UINT milliseconds, TIMERPROC procedure);
 BOOL KillTimer(HWND hwnd, UINT id);
 
-// Dialogs from the program's templates.
+// Dialogs from the program's templates. A procedure instance is the procedure itself. The
+// dialog's base units come from its font as the window system measures it (the system
+// font's fixed metrics without a display).
 FARPROC MakeProcInstance(FARPROC procedure, HINSTANCE instance);
 void FreeProcInstance(FARPROC procedure);
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure);
@@ -214,14 +236,16 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg);
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LONG GetDialogBaseUnits();
 
-// Menus and accelerators.
+// Menus and accelerators. An accelerator that asks for Shift or Ctrl never matches: the
+// layer reports no Shift or Ctrl state with its keys.
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
 BOOL DestroyMenu(HMENU menu);
 HMENU GetMenu(HWND hwnd);
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg);
 
-// Resources: strings, icons, cursors; the cursor on the screen and the mouse capture.
+// Resources: strings, icons, cursors; the cursor on the screen and the mouse capture. The
+// capture grabs the mouse for the window's top-level frame on the screen.
 int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
