@@ -26,6 +26,7 @@ struct Object {
   bool alive = true;
   COLORREF color = 0;
   int style = 0, width = 1;
+  bool stock = false;  // selected into every new context; never deleted
 };
 
 std::vector<std::unique_ptr<DeviceContext>> contexts;
@@ -43,15 +44,30 @@ DeviceContext* Context(HDC dc) {
   return c;
 }
 
+// An object's handle: its index + 1 above a base of its own, so that no context handle
+// (below 0x10000) or small number passes for an object. Slots are never reused.
+constexpr std::uintptr_t kObjectBase = 0x40000;
+
 Object* ObjectOf(HGDIOBJ handle) {
-  const std::uintptr_t index = std::uintptr_t(handle);
-  if (index < 1 || index > objects.size() || !objects[index - 1].alive) return nullptr;
-  return &objects[index - 1];
+  const std::uintptr_t value = std::uintptr_t(handle);
+  if (value <= kObjectBase || value - kObjectBase > objects.size()) return nullptr;
+  Object& o = objects[value - kObjectBase - 1];
+  return o.alive ? &o : nullptr;
 }
 
 HGDIOBJ AddObject(Object object) {
   objects.push_back(object);
-  return reinterpret_cast<HGDIOBJ>(std::uintptr_t(objects.size()));
+  return reinterpret_cast<HGDIOBJ>(kObjectBase + objects.size());
+}
+
+// What a new context holds before anything is selected: the white brush and the black pen.
+HGDIOBJ StockBrush() {
+  static const HGDIOBJ brush = AddObject({Object::Brush, true, RGB(255, 255, 255), 0, 0, true});
+  return brush;
+}
+HGDIOBJ StockPen() {
+  static const HGDIOBJ pen = AddObject({Object::Pen, true, RGB(0, 0, 0), PS_SOLID, 1, true});
+  return pen;
 }
 
 std::uint32_t ToRgb(COLORREF c) { return (std::uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
@@ -74,6 +90,7 @@ HDC CreateSurfaceDC(int surface, int originX, int originY, int width, int height
   const unsigned generation = dc.generation + 1;
   dc = DeviceContext{};
   dc.generation = generation;
+  dc.brush = StockBrush(), dc.pen = StockPen();
   dc.surface = surface, dc.originX = originX, dc.originY = originY, dc.width = width, dc.height = height;
   return reinterpret_cast<HDC>(std::uintptr_t(((generation & 0xff) << 8) | (slot + 1)));
 }
@@ -84,6 +101,8 @@ int FreeSurfaceDC(HDC dc) {
   c->alive = false;
   return c->surface;
 }
+
+bool IsContext(HDC dc) { return Context(dc) != nullptr; }
 
 bool BrushColor(HBRUSH brush, COLORREF& color) {
   const Object* o = ObjectOf(brush);
@@ -124,7 +143,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 BOOL DeleteObject(HGDIOBJ object) {
   Object* o = ObjectOf(object);
   if (!o) return FALSE;
-  o->alive = false;
+  if (!o->stock) o->alive = false;  // deleting a stock object is allowed and does nothing
   return TRUE;
 }
 

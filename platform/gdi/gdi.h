@@ -2,7 +2,10 @@
 //
 // A device context draws into a window's backing image, at the window's client origin; the
 // windowing part (platform/user) hands them out with BeginPaint and GetDC and puts what was
-// drawn on the screen when they are given back.
+// drawn on the screen when they are given back. A new context holds a white brush and a
+// black pen, which SelectObject hands back when the program selects its own. A stale or
+// foreign context or object gives each call's failure value: NULL, 0, FALSE, or
+// 0x80000000 for the colour calls.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +63,8 @@ HDC CreateSurfaceDC(int surface, int originX, int originY, int width, int height
 // Releases it; gives the surface it drew on, for the caller to present.
 int FreeSurfaceDC(HDC dc);
 
+// Whether `dc` is a living device context.
+bool IsContext(HDC dc);
 // The colour of a solid brush, and whether the handle is one.
 bool BrushColor(HBRUSH brush, COLORREF& color);
 // Fills a rectangle of the context's client coordinates with a colour.

@@ -57,6 +57,7 @@ struct Surface {
   QMenuBar* menuBar = nullptr;
   QImage backing;
   bool blocked = false;
+  int paints = 0;  // times the backing image went to the screen
 };
 std::map<int, Surface> surfaces;
 int nextSurface = 1;
@@ -111,6 +112,7 @@ class ClientWidget : public QWidget {
     if (!s) return;
     QPainter painter(this);
     painter.drawImage(0, 0, s->backing);
+    ++s->paints;
   }
   void resizeEvent(QResizeEvent*) override {
     Surface* s = Find(id_);
@@ -486,6 +488,11 @@ void DrawText(int id, int x, int y, const std::string& text, const std::string& 
 
 void Present(int id) {
   if (Surface* s = Find(id); s && s->client) s->client->repaint();
+}
+
+int PaintCount(int id) {
+  const Surface* s = Find(id);
+  return s ? s->paints : 0;
 }
 
 std::uint32_t PixelAt(int id, int x, int y) {

@@ -77,6 +77,7 @@ void DrawText(int frame, int x, int y, const std::string& text, const std::strin
               int fontPoints, std::uint32_t textRgb, bool opaque, std::uint32_t backRgb);
 void Present(int frame);
 std::uint32_t PixelAt(int frame, int x, int y);  // 0xRRGGBB of the backing image
+int PaintCount(int frame);  // how often the backing image has been put on the screen
 bool SaveScreenshot(int frame, const std::string& path);
 
 struct FontMetrics {

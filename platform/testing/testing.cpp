@@ -104,6 +104,11 @@ COLORREF ClientPixel(HWND frame, int x, int y) {
   return RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
 }
 
+int ScreenPaints(HWND frame) {
+  const Window* w = WindowFromHandle(frame);
+  return w && w->surface ? driver::PaintCount(w->surface) : 0;
+}
+
 bool HelpViewerShown() { return driver::Started() && driver::HelpShown(); }
 
 const MessageBoxRecord* OpenMessageBox() {

@@ -41,6 +41,7 @@ void SetClipboard(const std::string& text);
 std::string TextOf(HWND hwnd);
 std::pair<int, int> SelectionOf(HWND edit);
 COLORREF ClientPixel(HWND frame, int x, int y);  // from the frame's backing image
+int ScreenPaints(HWND frame);  // how often the frame's picture has been put on the screen
 bool HelpViewerShown();
 
 // The message box that is open now, or nullptr; and all boxes shown so far.

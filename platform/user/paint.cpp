@@ -65,7 +65,7 @@ void UpdateWindow(HWND hwnd) {
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   COLORREF color;
-  if (!rect || !gdi::BrushColor(brush, color)) return 0;
+  if (!rect || !gdi::IsContext(dc) || !gdi::BrushColor(brush, color)) return 0;
   gdi::FillColor(dc, *rect, color);
   return 1;
 }
