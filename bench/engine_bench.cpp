@@ -113,7 +113,7 @@ struct FixedRecordReader {
 
 // The same conversion with every line read on the caller's thread.
 template <class Reader>
-std::optional<std::string> OnOneThread(std::string_view sourcePath, CalendarDate date) {
+std::optional<std::string> OnOneThread(std::string_view sourcePath, engine::CalendarDate date) {
   return engine::RunConversion(sourcePath, date, Reader{}, engine::ConversionPlan{1, 0, 0});
 }
 
@@ -148,14 +148,14 @@ int main(int argc, char** argv) {
     const char* file;
     const char* header;
     std::string (*line)(Random&);
-    ConversionOperation convert;
-    ConversionOperation convertOnOneThread;
+    engine::ConversionOperation convert;
+    engine::ConversionOperation convertOnOneThread;
   } formats[] = {
       {"America Online", "aol.txt", "America Online Quotes\r\nSymbol\tName\tLast\tChange\r\n\r\n", AolLine,
-       ConvertAolFile, OnOneThread<engine::AolReader>},
-      {"CompuServe", "cis.txt", "", CompuServeLine, ConvertCompuServeFile, OnOneThread<engine::CompuServeReader>},
+       engine::ConvertAolFile, OnOneThread<engine::AolReader>},
+      {"CompuServe", "cis.txt", "", CompuServeLine, engine::ConvertCompuServeFile, OnOneThread<engine::CompuServeReader>},
       {"Dow Jones", "dow.txt", "Dow Jones News/Retrieval\r\nIssue     Last    Change   Volume\r\n", DowJonesLine,
-       ConvertDowJonesFile, OnOneThread<engine::DowJonesReader>},
+       engine::ConvertDowJonesFile, OnOneThread<engine::DowJonesReader>},
   };
   std::printf("%-15s %6s %11s %12s %7s %11s %11s\n", "format", "MB", "wc -l MB/s", "engine MB/s", "ratio",
               "1 thread", "frame MB/s");
@@ -169,13 +169,13 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 3; ++round) {
       wc = std::min(wc, TimeWcLines(source));
       auto start = std::chrono::steady_clock::now();
-      const auto output = f.convert(dosPath, CalendarDate{1, 15, 96});
+      const auto output = f.convert(dosPath, engine::CalendarDate{1, 15, 96});
       engine = std::min(engine, Seconds(start));
       start = std::chrono::steady_clock::now();
-      const auto serial = f.convertOnOneThread(dosPath, CalendarDate{1, 15, 96});
+      const auto serial = f.convertOnOneThread(dosPath, engine::CalendarDate{1, 15, 96});
       oneThread = std::min(oneThread, Seconds(start));
       start = std::chrono::steady_clock::now();
-      const auto fixed = engine::RunConversion(dosPath, CalendarDate{1, 15, 96}, FixedRecordReader{});
+      const auto fixed = engine::RunConversion(dosPath, engine::CalendarDate{1, 15, 96}, FixedRecordReader{});
       frame = std::min(frame, Seconds(start));
       if (!output || !serial || !fixed) {
         std::fprintf(stderr, "%s: conversion failed\n", f.name);

@@ -22,7 +22,7 @@ std::string Csv(const std::string& source, const engine::ConversionPlan& plan) {
   engine::SourceText text(buffer.get(), source.size());
   engine::CsvOutput records;
   Reader reader;
-  const bool ok = engine::ConvertSource(text, reader, CalendarDate{1, 15, 96}, plan, records);
+  const bool ok = engine::ConvertSource(text, reader, engine::CalendarDate{1, 15, 96}, plan, records);
   std::string csv = ok ? "" : "failed";
   for (const engine::CsvPiece& piece : records.TakePieces()) csv.append(piece.text.get(), piece.length);
   return csv;

@@ -6,19 +6,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  CalendarDate date{0, 0, 0};
-  const bool valid = ParseDate(text, date);
-  if (valid) fuzz::Require(IsValidDate(date.month, date.day, date.year) && date.year > 1900);
+  engine::CalendarDate date{0, 0, 0};
+  const bool valid = engine::ParseDate(text, date);
+  if (valid) fuzz::Require(engine::IsValidDate(date.month, date.day, date.year) && date.year > 1900);
   // Whatever the parse left behind, the day steps must stay inside the month table.
-  CalendarDate next = date, previous = date;
-  NextDay(next.month, next.day, next.year, next.month, next.day, next.year);
-  PreviousDay(previous.month, previous.day, previous.year, previous.month, previous.day,
+  engine::CalendarDate next = date, previous = date;
+  engine::NextDay(next.month, next.day, next.year, next.month, next.day, next.year);
+  engine::PreviousDay(previous.month, previous.day, previous.year, previous.month, previous.day,
               previous.year);
   if (valid && date.year < 9999 && date.year > 1901) {
-    fuzz::Require(IsValidDate(next.month, next.day, next.year));
-    fuzz::Require(IsValidDate(previous.month, previous.day, previous.year));
+    fuzz::Require(engine::IsValidDate(next.month, next.day, next.year));
+    fuzz::Require(engine::IsValidDate(previous.month, previous.day, previous.year));
   }
   std::int16_t year = date.year;
-  FoldYear(year);
+  engine::FoldYear(year);
   return 0;
 }

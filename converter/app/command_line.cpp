@@ -32,8 +32,8 @@ const char* ReadInteger(const char* p, const char* end, std::int16_t& value) {
 }
 
 // The format named by the type word: "AOL" is looked for first, then "CIS", then "DOW".
-ConversionType TypeOfWord(const char* word) {
-  for (const ConversionTypeInfo& info : ConversionTypes)
+engine::ConversionType TypeOfWord(const char* word) {
+  for (const engine::ConversionTypeInfo& info : engine::ConversionTypes)
     if (std::strstr(word, info.commandLineWord)) return info.type;
   return 0;
 }
@@ -77,20 +77,20 @@ int RunCommandLine(HWND owner, char* commandLine) {
     ShowCommandLineFormatError(owner);
     return 0;
   }
-  const ConversionType type = TypeOfWord(fields.typeWord);
-  if (!IsValidDate(fields.month, fields.day, fields.year)) {
+  const engine::ConversionType type = TypeOfWord(fields.typeWord);
+  if (!engine::IsValidDate(fields.month, fields.day, fields.year)) {
     Tell(owner, "Invalid date specified on command line", 0);
     return 0;
   }
-  FoldYear(fields.year);
-  const ConversionTypeInfo* info = FindConversionType(type);
+  engine::FoldYear(fields.year);
+  const engine::ConversionTypeInfo* info = engine::FindConversionType(type);
   if (!info) {
     Tell(owner, "Unrecognized conversion type specified on command line", 0);
     return 0;
   }
   // The path becomes the next proposal for its format whatever the conversion's outcome.
   WritePrivateProfileString(kSectionDefaults, info->settingsKey, fields.sourcePath, kSettingsFile);
-  if (!info->convert(fields.sourcePath, CalendarDate{fields.month, fields.day, fields.year})) {
+  if (!info->convert(fields.sourcePath, engine::CalendarDate{fields.month, fields.day, fields.year})) {
     Tell(owner, "File either does not exist or conversion failed", 0);
     return 0;
   }

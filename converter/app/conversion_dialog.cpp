@@ -11,7 +11,7 @@
 #include "platform/help/help.h"
 #include "platform/kernel/profile.h"
 
-CalendarDate DialogDate;
+engine::CalendarDate DialogDate;
 
 namespace {
 
@@ -20,12 +20,12 @@ char fileName[68];
 char fileTitle[12];
 const char kFilters[] = "Text (*.TXT)\0*.txt\0All (*.*)\0*.*\0";
 
-const ConversionTypeInfo& Type() {
-  const ConversionTypeInfo* info = FindConversionType(CurrentConversionType);
-  return info ? *info : ConversionTypes[0];
+const engine::ConversionTypeInfo& Type() {
+  const engine::ConversionTypeInfo* info = engine::FindConversionType(CurrentConversionType);
+  return info ? *info : engine::ConversionTypes[0];
 }
 
-void ShowDate(HWND dialog, const CalendarDate& date) {
+void ShowDate(HWND dialog, const engine::CalendarDate& date) {
   char text[24];
   std::snprintf(text, sizeof text, "%d/%d/%d", date.month, date.day, date.year);
   SetDlgItemText(dialog, kDateField, text);
@@ -35,7 +35,7 @@ void Tell(HWND dialog, const char* text) { MessageBox(dialog, text, ProgramName,
 
 void OnInitDialog(HWND dialog) {
   CenterDialog(dialog, 0);
-  DialogDate = GetToday();
+  DialogDate = engine::GetToday();
   ShowDate(dialog, DialogDate);
   char path[125];
   GetPrivateProfileString(kSectionDefaults, Type().settingsKey, Type().defaultSourcePath, path, sizeof path,
@@ -49,7 +49,7 @@ void OnInitDialog(HWND dialog) {
 void OnConvert(HWND dialog) {
   char date[11];
   GetDlgItemText(dialog, kDateField, date, sizeof date);
-  if (!ParseDate(date, DialogDate)) {
+  if (!engine::ParseDate(date, DialogDate)) {
     Tell(dialog, "Please enter a valid date");
     return;
   }
@@ -57,7 +57,7 @@ void OnConvert(HWND dialog) {
   GetDlgItemText(dialog, kPathField, path, sizeof path);
   for (size_t n = std::strlen(path); n > 0 && (path[n - 1] == ' ' || path[n - 1] == '\t' || path[n - 1] == '\n'); --n)
     path[n - 1] = '\0';
-  FoldYear(DialogDate.year);
+  engine::FoldYear(DialogDate.year);
   // The path becomes the next proposal for its format whatever the conversion's outcome.
   WritePrivateProfileString(kSectionDefaults, Type().settingsKey, path, kSettingsFile);
   const std::optional<std::string> output = Type().convert(path, DialogDate);
@@ -91,24 +91,24 @@ void OnHelp() {
 
 }  // namespace
 
-void OnDateFieldUpdate(HWND dialog, int fieldId, CalendarDate& current) {
-  const CalendarDate kept = current;
+void OnDateFieldUpdate(HWND dialog, int fieldId, engine::CalendarDate& current) {
+  const engine::CalendarDate kept = current;
   char text[12];
   GetDlgItemText(dialog, fieldId, text, sizeof text);
   const char* sign = std::strpbrk(text, "+=-");
   if (sign) {
     // A step starts from the current date, never from the digits around the sign.
-    if (*sign == '-') PreviousDay(current.month, current.day, current.year, current.month, current.day, current.year);
-    else NextDay(current.month, current.day, current.year, current.month, current.day, current.year);
+    if (*sign == '-') engine::PreviousDay(current.month, current.day, current.year, current.month, current.day, current.year);
+    else engine::NextDay(current.month, current.day, current.year, current.month, current.day, current.year);
     ShowDate(dialog, current);  // comes back here, as typed text that parses to the same date
     SendDlgItemMessage(dialog, fieldId, EM_SETSEL, 0, MAKELPARAM(0, 10));
     return;
   }
-  if (!ParseDate(text, current)) current = kept;
+  if (!engine::ParseDate(text, current)) current = kept;
 }
 
-int BrowseForSourceFile(HWND owner, char* name, char* title, ConversionType type) {
-  const ConversionTypeInfo* info = FindConversionType(type);
+int BrowseForSourceFile(HWND owner, char* name, char* title, engine::ConversionType type) {
+  const engine::ConversionTypeInfo* info = engine::FindConversionType(type);
   char folder[199];
   GetPrivateProfileString(kSectionDirectoryLocation, kKeyLastImport, "c:", folder, sizeof folder, kSettingsFile);
   openRecord.hwndOwner = owner;

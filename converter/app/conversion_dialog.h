@@ -13,15 +13,15 @@
 BOOL FILEPMPTMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Keeps `current` in step with the date field: called on each EN_UPDATE of the field.
-void OnDateFieldUpdate(HWND dialog, int fieldId, CalendarDate& current);
+void OnDateFieldUpdate(HWND dialog, int fieldId, engine::CalendarDate& current);
 
 // Runs the Open dialog for the format; nonzero when a file was chosen, whose full path is
 // then in `fileName` (68 bytes) and its name in `fileTitle` (12 bytes). The chosen file's
 // folder is remembered for the next Browse.
-int BrowseForSourceFile(HWND owner, char* fileName, char* fileTitle, ConversionType type);
+int BrowseForSourceFile(HWND owner, char* fileName, char* fileTitle, engine::ConversionType type);
 
 // Fills the Open dialog's record once, with `owner` as its owner.
 void InitOpenFileRecord(HWND owner);
 
 // The dialog's current date, while it is open.
-extern CalendarDate DialogDate;
+extern engine::CalendarDate DialogDate;

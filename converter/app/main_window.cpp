@@ -49,7 +49,7 @@ void OnHelpContents(HWND hwnd) {
   WinHelp(hwnd, path, HELP_INDEX, 0);
 }
 
-void OnConversionCommand(HWND hwnd, ConversionType type) {
+void OnConversionCommand(HWND hwnd, engine::ConversionType type) {
   CurrentConversionType = type;
   RunDialog(hwnd, kConversionDialog, FILEPMPTMSGPROC);
 }
@@ -57,13 +57,13 @@ void OnConversionCommand(HWND hwnd, ConversionType type) {
 LRESULT OnCommand(HWND hwnd, WPARAM command, LPARAM lParam) {
   switch (command) {
     case kCommandAmericaOnline:
-      OnConversionCommand(hwnd, kAmericaOnline);
+      OnConversionCommand(hwnd, engine::kAmericaOnline);
       return 0;
     case kCommandCompuServe:
-      OnConversionCommand(hwnd, kCompuServe);
+      OnConversionCommand(hwnd, engine::kCompuServe);
       return 0;
     case kCommandDowJones:
-      OnConversionCommand(hwnd, kDowJones);
+      OnConversionCommand(hwnd, engine::kDowJones);
       return 0;
     case kCommandExit:  // unlike closing the window, no request to the help viewer
       DestroyWindow(hwnd);

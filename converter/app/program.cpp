@@ -6,7 +6,7 @@ char ProgramName[20];
 HINSTANCE ProgramInstance;
 HWND MainWindow;
 char HelpDirectory[80];
-ConversionType CurrentConversionType;
+engine::ConversionType CurrentConversionType;
 HCURSOR ProgramCursor;
 HACCEL Accelerators;
 

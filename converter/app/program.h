@@ -11,7 +11,7 @@
 extern char ProgramName[20];
 extern HINSTANCE ProgramInstance;
 extern char HelpDirectory[80];          // the help file's folder, read when the window is made
-extern ConversionType CurrentConversionType;  // 0 until a conversion command sets it
+extern engine::ConversionType CurrentConversionType;  // 0 until a conversion command sets it
 extern HCURSOR ProgramCursor;
 extern HACCEL Accelerators;             // 0 when the window is never shown
 

@@ -129,8 +129,8 @@ bool AolReader::Prologue(SourceText& text) {
   return true;
 }
 
-}  // namespace engine
-
 std::optional<std::string> ConvertAolFile(std::string_view sourcePath, CalendarDate date) {
-  return engine::RunConversion(sourcePath, date, engine::AolReader{});
+  return RunConversion(sourcePath, date, AolReader{});
 }
+
+}  // namespace engine

@@ -3,6 +3,8 @@
 
 #include <ctime>
 
+namespace engine {
+
 const std::int16_t MonthLengths[2][12] = {
     {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
     {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
@@ -87,3 +89,5 @@ void PreviousDay(std::int16_t month, std::int16_t day, std::int16_t year, std::i
 void FoldYear(std::int16_t& year) {
   if (year > 1900) year = Cut16(year - (year >= 2000 ? 2000 : 1900));
 }
+
+}  // namespace engine

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace engine {
+
 struct CalendarDate {
   std::int16_t month;
   std::int16_t day;
@@ -52,3 +54,5 @@ void FoldYear(std::int16_t& year);
 // optional sign, decimal digits up to the first other character, 0 without digits; cut to
 // its low 16 bits.
 std::int16_t IntegerValue(std::string_view text);
+
+}  // namespace engine

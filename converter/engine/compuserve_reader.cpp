@@ -180,8 +180,8 @@ bool TakeCompuServeRecord(SourceLine line, PriceRecord& record) {
   return true;
 }
 
-}  // namespace engine
-
 std::optional<std::string> ConvertCompuServeFile(std::string_view sourcePath, CalendarDate date) {
-  return engine::RunConversion(sourcePath, date, engine::CompuServeReader{});
+  return RunConversion(sourcePath, date, CompuServeReader{});
 }
+
+}  // namespace engine

@@ -4,6 +4,8 @@
 #include "common/settings_names.h"
 #include "converter/engine/convert.h"
 
+namespace engine {
+
 const ConversionTypeInfo ConversionTypes[3] = {
     {kAmericaOnline, ConvertAolFile, "AOL", kKeyAol, "c:\\waol\\prices.txt", "America Online to CSV",
      "Convert - America Online", "America Online"},
@@ -17,3 +19,5 @@ const ConversionTypeInfo* FindConversionType(ConversionType type) {
   if (type < kAmericaOnline || type > kDowJones) return nullptr;
   return &ConversionTypes[type - 1];
 }
+
+}  // namespace engine

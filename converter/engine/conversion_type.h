@@ -16,6 +16,8 @@
 
 #include "converter/engine/calendar.h"
 
+namespace engine {
+
 // The source format: 1 America Online, 2 CompuServe, 3 Dow Jones.
 using ConversionType = std::int16_t;
 inline constexpr ConversionType kAmericaOnline = 1;
@@ -43,3 +45,5 @@ extern const ConversionTypeInfo ConversionTypes[3];
 
 // The row of `type`, or nullptr when it is none of the three.
 const ConversionTypeInfo* FindConversionType(ConversionType type);
+
+}  // namespace engine

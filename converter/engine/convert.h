@@ -14,6 +14,10 @@
 
 #include "converter/engine/calendar.h"
 
+namespace engine {
+
 std::optional<std::string> ConvertAolFile(std::string_view sourcePath, CalendarDate date);
 std::optional<std::string> ConvertCompuServeFile(std::string_view sourcePath, CalendarDate date);
 std::optional<std::string> ConvertDowJonesFile(std::string_view sourcePath, CalendarDate date);
+
+}  // namespace engine

@@ -1,5 +1,7 @@
 #include "converter/engine/csv_path.h"
 
+namespace engine {
+
 std::optional<std::string> MakeCsvPath(std::string_view sourcePath) {
   const size_t length = sourcePath.size();
   if (length < 5 || length > 48) return std::nullopt;
@@ -14,3 +16,5 @@ std::optional<std::string> MakeCsvPath(std::string_view sourcePath) {
   path += ".csv";
   return path;
 }
+
+}  // namespace engine

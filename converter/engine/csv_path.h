@@ -5,9 +5,13 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+
 // The output path for `sourcePath`, or nothing when the source path has fewer than 5 or more
 // than 48 characters. A dot among the last four characters starts the extension, which is
 // replaced; the search is purely textual (c:\dl.new\prices gives c:\dl.new\prices.csv, and
 // a.b.c gives a.b.csv). Without such a dot ".csv" is appended. The result has at most 52
 // characters and names a file in the source's directory.
 std::optional<std::string> MakeCsvPath(std::string_view sourcePath);
+
+}  // namespace engine

@@ -28,8 +28,8 @@ bool DowJonesReader::Take(SourceLine line, PriceRecord& record) {
   return true;
 }
 
-}  // namespace engine
-
 std::optional<std::string> ConvertDowJonesFile(std::string_view sourcePath, CalendarDate date) {
-  return engine::RunConversion(sourcePath, date, engine::DowJonesReader{});
+  return RunConversion(sourcePath, date, DowJonesReader{});
 }
+
+}  // namespace engine

@@ -20,7 +20,7 @@ namespace {
 
 
 std::string Today() {
-  const CalendarDate d = GetToday();
+  const engine::CalendarDate d = engine::GetToday();
   char text[24];
   std::snprintf(text, sizeof text, "%d/%d/%d", d.month, d.day, d.year);
   return text;
@@ -72,7 +72,7 @@ TEST_F(ConversionDialog, OpensWithTodayAndTheProposalSelected) {
     EXPECT_EQ(t::SelectionOf(Field(kDateField)), std::make_pair(0, int(today.size())));
     EXPECT_EQ(Text(kPathField), "c:\\cserve\\prices.txt");
     EXPECT_EQ(t::SelectionOf(Field(kPathField)), std::make_pair(0, 20));
-    EXPECT_EQ(DialogDate, GetToday());
+    EXPECT_EQ(DialogDate, engine::GetToday());
     t::PressKey(VK_ESCAPE);
   }});
   home.Write("windows/prcmil.ini", "[defaults]\naol=c:\\mine\\aol.txt\n");
@@ -86,7 +86,7 @@ TEST_F(ConversionDialog, OpensWithTodayAndTheProposalSelected) {
 TEST_F(ConversionDialog, PlusEqualsAndMinusStepTheDate) {
   Run(kCommandAmericaOnline, {
       [&] { TypeDate("12/31/1996"); },
-      [&] { EXPECT_EQ(DialogDate, (CalendarDate{12, 31, 1996})); t::TypeText("+"); },  // over the selection
+      [&] { EXPECT_EQ(DialogDate, (engine::CalendarDate{12, 31, 1996})); t::TypeText("+"); },  // over the selection
       [&] { t::TypeText("+"); },
       [&] {
         EXPECT_EQ(Text(kDateField), "1/2/1997") << "the step selects the date, so the next key replaces it";
@@ -99,7 +99,7 @@ TEST_F(ConversionDialog, PlusEqualsAndMinusStepTheDate) {
       [&] { CaretToEnd(kDateField); t::TypeText("+"); },
       [&] {
         EXPECT_EQ(Text(kDateField), "1/16/1996") << "from the current date, the sign not kept";
-        EXPECT_EQ(DialogDate, (CalendarDate{1, 16, 1996}));
+        EXPECT_EQ(DialogDate, (engine::CalendarDate{1, 16, 1996}));
         TypeDate("12/31/1999");
       },
       [&] { t::TypeText("+"); },
@@ -110,13 +110,13 @@ TEST_F(ConversionDialog, PlusEqualsAndMinusStepTheDate) {
 TEST_F(ConversionDialog, TypingKeepsTheLastValidDate) {
   Run(kCommandAmericaOnline, {
       [&] { TypeDate("2/3/19"); },
-      [&] { EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2019})); t::TypeText("9"); },
-      [&] { EXPECT_EQ(Text(kDateField), "2/3/199"); EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2019})); t::TypeText("6"); },
+      [&] { EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 2019})); t::TypeText("9"); },
+      [&] { EXPECT_EQ(Text(kDateField), "2/3/199"); EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 2019})); t::TypeText("6"); },
       [&] {
-        EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 1996}));
+        EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 1996}));
         for (int i = 0; i < 4; ++i) t::PressKey(VK_BACK);
       },
-      [&] { EXPECT_EQ(Text(kDateField), "2/3/"); EXPECT_EQ(DialogDate, (CalendarDate{2, 3, 2000})); t::PressKey(VK_ESCAPE); },
+      [&] { EXPECT_EQ(Text(kDateField), "2/3/"); EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 2000})); t::PressKey(VK_ESCAPE); },
   });
 }
 
@@ -161,7 +161,7 @@ TEST_F(ConversionDialog, AnInvalidDateKeepsTheDialogOpen) {
              },
              [&] {
                EXPECT_EQ(t::TextOf(Dialog()), "America Online to CSV") << "still open";
-               EXPECT_EQ(DialogDate, (CalendarDate{13, 1, 1996})) << "what the failed parse wrote";
+               EXPECT_EQ(DialogDate, (engine::CalendarDate{13, 1, 1996})) << "what the failed parse wrote";
                CaretToEnd(kDateField);
                t::TypeText("+");  // a month beyond the table has no days: on to the next year
              },

@@ -11,7 +11,7 @@ namespace {
 struct ParseCase {
   const char* text;
   bool valid;
-  CalendarDate after;  // what the outputs hold, starting from {-1, -1, -1}
+  engine::CalendarDate after;  // what the outputs hold, starting from {-1, -1, -1}
 };
 
 TEST(ParseDate, ReadsWindowsAndRefusesAsTheDialogExpects) {
@@ -47,8 +47,8 @@ TEST(ParseDate, ReadsWindowsAndRefusesAsTheDialogExpects) {
       {"12/31/2049",       true,   {12, 31, 2049}},
   };
   for (const ParseCase& c : cases) {
-    CalendarDate date{-1, -1, -1};
-    EXPECT_EQ(ParseDate(c.text, date), c.valid) << c.text;
+    engine::CalendarDate date{-1, -1, -1};
+    EXPECT_EQ(engine::ParseDate(c.text, date), c.valid) << c.text;
     EXPECT_EQ(date, c.after) << c.text;
   }
 }
@@ -60,16 +60,16 @@ TEST(IsValidDate, HasNoWindowAndNoUpperBound) {
       {0, 1, 96, false},  {13, 1, 96, false},   {4, 31, 96, false},  {4, 0, 96, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(IsValidDate(c.m, c.d, c.y), c.valid) << c.m << "/" << c.d << "/" << c.y;
+    EXPECT_EQ(engine::IsValidDate(c.m, c.d, c.y), c.valid) << c.m << "/" << c.d << "/" << c.y;
 }
 
 TEST(IsLeapYear, IsGregorianOnAnyNumber) {
-  for (int year : {96, 4, 0, 1996, 2000, 2400, -4}) EXPECT_TRUE(IsLeapYear(std::int16_t(year))) << year;
-  for (int year : {100, 1900, 2100, 1997, 1}) EXPECT_FALSE(IsLeapYear(std::int16_t(year))) << year;
+  for (int year : {96, 4, 0, 1996, 2000, 2400, -4}) EXPECT_TRUE(engine::IsLeapYear(std::int16_t(year))) << year;
+  for (int year : {100, 1900, 2100, 1997, 1}) EXPECT_FALSE(engine::IsLeapYear(std::int16_t(year))) << year;
 }
 
 struct StepCase {
-  CalendarDate from, next, previous;
+  engine::CalendarDate from, next, previous;
 };
 
 TEST(DaySteps, CrossMonthsYearsAndLeapDays) {
@@ -96,25 +96,25 @@ TEST(DaySteps, CrossMonthsYearsAndLeapDays) {
       {{-3, 1, 1996},   {-2, 1, 1996},    {12, 31, 1995}},
   };
   for (const StepCase& c : cases) {
-    CalendarDate d = c.from;
-    NextDay(d.month, d.day, d.year, d.month, d.day, d.year);  // in place, as the dialog steps
+    engine::CalendarDate d = c.from;
+    engine::NextDay(d.month, d.day, d.year, d.month, d.day, d.year);  // in place, as the dialog steps
     EXPECT_EQ(d, c.next) << c.from.month << "/" << c.from.day << "/" << c.from.year;
     d = c.from;
-    PreviousDay(d.month, d.day, d.year, d.month, d.day, d.year);
+    engine::PreviousDay(d.month, d.day, d.year, d.month, d.day, d.year);
     EXPECT_EQ(d, c.previous) << c.from.month << "/" << c.from.day << "/" << c.from.year;
   }
 }
 
 TEST(DaySteps, StepEveryDayOfFourHundredYearsBothWays) {
   // Forward from 1/1/1901 and back again must visit the same valid dates.
-  CalendarDate d{1, 1, 1901};
+  engine::CalendarDate d{1, 1, 1901};
   int days = 0;
   while (d.year < 2301) {
-    ASSERT_TRUE(IsValidDate(d.month, d.day, d.year));
-    CalendarDate next;
-    NextDay(d.month, d.day, d.year, next.month, next.day, next.year);
-    CalendarDate back;
-    PreviousDay(next.month, next.day, next.year, back.month, back.day, back.year);
+    ASSERT_TRUE(engine::IsValidDate(d.month, d.day, d.year));
+    engine::CalendarDate next;
+    engine::NextDay(d.month, d.day, d.year, next.month, next.day, next.year);
+    engine::CalendarDate back;
+    engine::PreviousDay(next.month, next.day, next.year, back.month, back.day, back.year);
     ASSERT_EQ(back, d);
     d = next;
     ++days;
@@ -129,7 +129,7 @@ TEST(FoldYear, GivesTheShortYear) {
   };
   for (const auto& c : cases) {
     std::int16_t year = std::int16_t(c.year);
-    FoldYear(year);
+    engine::FoldYear(year);
     EXPECT_EQ(year, c.folded) << c.year;
   }
 }
@@ -139,19 +139,26 @@ TEST(IntegerValue, SkipsBlanksReadsSignAndCutsTo16Bits) {
       {"", 0}, {"abc", 0}, {"  \t42x", 42}, {"-7", -7}, {"+7", 7}, {"- 7", 0}, {"\n7", 0},
       {"32767", 32767}, {"32768", -32768}, {"65536", 0}, {"99999", -31073}, {"-32769", 32767},
   };
-  for (const auto& c : cases) EXPECT_EQ(IntegerValue(c.text), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(engine::IntegerValue(c.text), c.value) << c.text;
 }
 
 TEST(GetToday, IsTheLocalDateWithAFullYear) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const CalendarDate today = GetToday();
-  // Around midnight the two readings may fall on either side; then read again.
-  if (today.day != local.tm_mday) return;
-  EXPECT_EQ(today, (CalendarDate{std::int16_t(local.tm_mon + 1), std::int16_t(local.tm_mday),
-                                 std::int16_t(local.tm_year + 1900)}));
-  EXPECT_TRUE(IsValidDate(today.month, today.day, today.year));
+  // Around midnight the clock and GetToday may fall on either side of it: the comparison is
+  // made again with fresh readings until both were taken within one day.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::time_t before = std::time(nullptr);
+    const engine::CalendarDate today = engine::GetToday();
+    const std::time_t after = std::time(nullptr);
+    std::tm first{}, last{};
+    localtime_r(&before, &first);
+    localtime_r(&after, &last);
+    if (first.tm_mday != last.tm_mday) continue;
+    EXPECT_EQ(today, (engine::CalendarDate{std::int16_t(first.tm_mon + 1), std::int16_t(first.tm_mday),
+                                           std::int16_t(first.tm_year + 1900)}));
+    EXPECT_TRUE(engine::IsValidDate(today.month, today.day, today.year));
+    return;
+  }
+  FAIL() << "the date changed during every attempt";
 }
 
 }  // namespace

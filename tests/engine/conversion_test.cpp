@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr CalendarDate kDate{3, 5, 96};
+constexpr engine::CalendarDate kDate{3, 5, 96};
 const std::string kDowJonesFile = "Issue\nIBM 100.5\n";
 const std::string kDowJonesCsv = "\"IBM\",100.500,\"3/5/96\",\"   \"\r\n";
 
@@ -38,27 +38,27 @@ TEST(MakeCsvPath, ReplacesAnExtensionInTheLastFourCharacters) {
       {"12345", "12345.csv"},
       {"c:\\a\\.txt", "c:\\a\\.csv"},
   };
-  for (const auto& c : cases) EXPECT_EQ(MakeCsvPath(c.source), c.output) << c.source;
+  for (const auto& c : cases) EXPECT_EQ(engine::MakeCsvPath(c.source), c.output) << c.source;
 }
 
 TEST(MakeCsvPath, AcceptsFiveToFortyEightCharacters) {
-  EXPECT_FALSE(MakeCsvPath(""));
-  EXPECT_FALSE(MakeCsvPath("a.tx"));
-  EXPECT_FALSE(MakeCsvPath(std::string(49, 'a')));
-  EXPECT_TRUE(MakeCsvPath("a.txt"));
+  EXPECT_FALSE(engine::MakeCsvPath(""));
+  EXPECT_FALSE(engine::MakeCsvPath("a.tx"));
+  EXPECT_FALSE(engine::MakeCsvPath(std::string(49, 'a')));
+  EXPECT_TRUE(engine::MakeCsvPath("a.txt"));
   const std::string longest = std::string(44, 'a') + ".txt";
-  EXPECT_EQ(MakeCsvPath(longest), std::string(44, 'a') + ".csv");
-  EXPECT_EQ(MakeCsvPath(std::string(48, 'a'))->size(), 52u);
+  EXPECT_EQ(engine::MakeCsvPath(longest), std::string(44, 'a') + ".csv");
+  EXPECT_EQ(engine::MakeCsvPath(std::string(48, 'a'))->size(), 52u);
 }
 
 TEST(Conversion, FailsWithoutTouchingAnythingForBadPathsAndMissingFiles) {
   ScratchDir dir;
-  EXPECT_FALSE(ConvertDowJonesFile("T:\\a", kDate));                      // 4 characters
-  EXPECT_FALSE(ConvertDowJonesFile("T:\\" + std::string(46, 'a'), kDate));  // 49
-  EXPECT_FALSE(ConvertDowJonesFile("T:\\missing.txt", kDate));
-  EXPECT_FALSE(ConvertDowJonesFile("Q:\\no\\such\\drive.txt", kDate));
+  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\a", kDate));                      // 4 characters
+  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\" + std::string(46, 'a'), kDate));  // 49
+  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\missing.txt", kDate));
+  EXPECT_FALSE(engine::ConvertDowJonesFile("Q:\\no\\such\\drive.txt", kDate));
   dir.Write("folder.txt/inside", "");
-  EXPECT_FALSE(ConvertDowJonesFile("T:\\folder.txt", kDate));  // a directory is no price file
+  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\folder.txt", kDate));  // a directory is no price file
   EXPECT_EQ(EntriesIn(dir), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir / "folder.csv"));
 }
@@ -67,7 +67,7 @@ TEST(Conversion, FailsWhenTheOutputCannotBeCreated) {
   ScratchDir dir;
   dir.Write("prices.txt", kDowJonesFile);
   std::filesystem::create_directory(dir / "prices.csv");
-  EXPECT_FALSE(ConvertDowJonesFile("T:\\prices.txt", kDate));
+  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\prices.txt", kDate));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "prices.csv"));
   EXPECT_EQ(ReadFileBytes(dir / "prices.txt"), kDowJonesFile);
 }
@@ -75,7 +75,7 @@ TEST(Conversion, FailsWhenTheOutputCannotBeCreated) {
 TEST(Conversion, FindsNamesInAnyLetterCaseAndCreatesTheOutputLowerCase) {
   ScratchDir dir;
   dir.Write("DJones/Prices.TXT", kDowJonesFile);
-  EXPECT_EQ(ConvertDowJonesFile("t:\\DJONES\\PRICES.TXT", kDate), "t:\\DJONES\\PRICES.csv");
+  EXPECT_EQ(engine::ConvertDowJonesFile("t:\\DJONES\\PRICES.TXT", kDate), "t:\\DJONES\\PRICES.csv");
   EXPECT_EQ(ReadFileBytes(dir / "DJones/prices.csv"), kDowJonesCsv);
 }
 
@@ -83,22 +83,22 @@ TEST(Conversion, ReplacesAnExistingOutputEvenWithNoRecord) {
   ScratchDir dir;
   dir.Write("prices.txt", "no header here\nIBM 100\n");
   dir.Write("prices.csv", "old content");
-  EXPECT_EQ(ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv");
+  EXPECT_EQ(engine::ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv");
   EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), "");
 }
 
 TEST(Conversion, AmericaOnlineNeedsItsThreeHeaderLines) {
   ScratchDir dir;
   dir.Write("two.txt", "header\nIBM\tX\t5\n");
-  EXPECT_FALSE(ConvertAolFile("T:\\two.txt", kDate));
+  EXPECT_FALSE(engine::ConvertAolFile("T:\\two.txt", kDate));
   EXPECT_FALSE(std::filesystem::exists(dir / "two.csv"));  // a failure leaves no output
   dir.Write("two.csv", kDowJonesCsv);  // nor does it touch an earlier one
-  EXPECT_FALSE(ConvertAolFile("T:\\two.txt", kDate));
+  EXPECT_FALSE(engine::ConvertAolFile("T:\\two.txt", kDate));
   EXPECT_EQ(ReadFileBytes(dir / "two.csv"), kDowJonesCsv);
   dir.Write("none.txt", "");
-  EXPECT_FALSE(ConvertAolFile("T:\\none.txt", kDate));
+  EXPECT_FALSE(engine::ConvertAolFile("T:\\none.txt", kDate));
   dir.Write("three.txt", "a\nb\nc");
-  EXPECT_EQ(ConvertAolFile("T:\\three.txt", kDate), "T:\\three.csv");
+  EXPECT_EQ(engine::ConvertAolFile("T:\\three.txt", kDate), "T:\\three.csv");
 }
 
 TEST(Conversion, RefusesAnOutputThatIsTheSourceItself) {
@@ -112,7 +112,7 @@ TEST(Conversion, RefusesAnOutputThatIsTheSourceItself) {
   std::filesystem::create_symlink(dir / "linked.txt", dir / "symbol.txt");
   for (const char* source : {"T:\\same.csv", "T:\\SAME.CSV", "T:\\upper.CSV", "T:\\linked.txt",
                              "T:\\symbol.txt"}) {
-    EXPECT_FALSE(ConvertDowJonesFile(source, kDate)) << source;
+    EXPECT_FALSE(engine::ConvertDowJonesFile(source, kDate)) << source;
   }
   EXPECT_EQ(ReadFileBytes(dir / "same.csv"), csv);
   EXPECT_EQ(ReadFileBytes(dir / "upper.CSV"), csv);
@@ -129,7 +129,7 @@ TEST(Conversion, AWriteErrorIsAFailureAndTheEarlierCsvStays) {
   dir.Write("full.csv", kDowJonesCsv);
   {
     FileSizeLimit disk(50000);
-    EXPECT_FALSE(ConvertDowJonesFile("T:\\full.txt", kDate));
+    EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\full.txt", kDate));
   }
   EXPECT_EQ(ReadFileBytes(dir / "full.txt"), source);
   EXPECT_EQ(ReadFileBytes(dir / "full.csv"), kDowJonesCsv);
@@ -147,7 +147,7 @@ TEST(Conversion, ACsvNameThatIsALinkIsReplacedNotWrittenThrough) {
     std::filesystem::remove(dir / "prices.csv");
     if (std::string(target) == "hard") std::filesystem::create_hard_link(dir / "victim.dat", dir / "prices.csv");
     else std::filesystem::create_symlink(target, dir / "prices.csv");
-    EXPECT_EQ(ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv") << target;
+    EXPECT_EQ(engine::ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv") << target;
     EXPECT_FALSE(std::filesystem::is_symlink(dir / "prices.csv")) << target;
     EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), kDowJonesCsv) << target;
     EXPECT_EQ(ReadFileBytes(dir / "victim.dat"), victim) << target;
@@ -161,8 +161,8 @@ TEST(Conversion, SourcesThatAreNotPlainFilesAreRefusedWithoutWaiting) {
   const SpecialFiles special(dir.path());
   ASSERT_TRUE(special.made());
   for (const char* source : SpecialFiles::kNames) {
-    EXPECT_FALSE(ConvertDowJonesFile(source, kDate)) << source;
-    EXPECT_FALSE(ConvertAolFile(source, kDate)) << source;
+    EXPECT_FALSE(engine::ConvertDowJonesFile(source, kDate)) << source;
+    EXPECT_FALSE(engine::ConvertAolFile(source, kDate)) << source;
   }
   EXPECT_EQ(EntriesIn(dir), 4u);
 }
@@ -171,9 +171,9 @@ TEST(Conversion, AReadErrorIsAFailureNotTheEndOfTheFile) {
   // Reading the process's own memory at offset 0 fails with an I/O error.
   ScratchDir dir;
   std::filesystem::create_symlink("/proc/self/mem", dir / "memory.txt");
-  EXPECT_FALSE(ConvertDowJonesFile("T:\\memory.txt", kDate));
-  EXPECT_FALSE(ConvertCompuServeFile("T:\\memory.txt", kDate));
-  EXPECT_FALSE(ConvertAolFile("T:\\memory.txt", kDate));
+  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\memory.txt", kDate));
+  EXPECT_FALSE(engine::ConvertCompuServeFile("T:\\memory.txt", kDate));
+  EXPECT_FALSE(engine::ConvertAolFile("T:\\memory.txt", kDate));
 }
 
 TEST(Conversion, TheSourceIsSharedWhileItIsRead) {
@@ -182,7 +182,7 @@ TEST(Conversion, TheSourceIsSharedWhileItIsRead) {
   dir.Write("prices.txt", kDowJonesFile);
   const HFILE reader = _lopen("T:\\prices.txt", OF_READ | OF_SHARE_DENY_WRITE);
   ASSERT_NE(reader, HFILE_ERROR);
-  EXPECT_EQ(ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv");
+  EXPECT_EQ(engine::ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv");
   _lclose(reader);
 }
 
@@ -191,10 +191,10 @@ TEST(Conversion, AnyBytesConvertOrAreSkipped) {
   // to the good lines after them.
   const std::string garbage = std::string("\0\0x\t\xff\xfe 1 2 3 4\n", 16) +
                               std::string(1 << 20, '7') + "\n" + std::string(5000, '\t') + "\n";
-  const struct { ConversionOperation convert; std::string good, expected; } readers[] = {
-      {ConvertAolFile, "GE\tX\t6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
-      {ConvertCompuServeFile, "GE 1 2 3 6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
-      {ConvertDowJonesFile, "GE 6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
+  const struct { engine::ConversionOperation convert; std::string good, expected; } readers[] = {
+      {engine::ConvertAolFile, "GE\tX\t6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
+      {engine::ConvertCompuServeFile, "GE 1 2 3 6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
+      {engine::ConvertDowJonesFile, "GE 6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
   };
   ScratchDir dir;
   for (const auto& r : readers) {
@@ -208,19 +208,19 @@ TEST(Conversion, AnyBytesConvertOrAreSkipped) {
 }
 
 TEST(ConversionTypes, SelectTheirOperationsAndTexts) {
-  ASSERT_EQ(FindConversionType(0), nullptr);
-  ASSERT_EQ(FindConversionType(4), nullptr);
-  for (ConversionType type = 1; type <= 3; ++type) {
-    const ConversionTypeInfo* info = FindConversionType(type);
+  ASSERT_EQ(engine::FindConversionType(0), nullptr);
+  ASSERT_EQ(engine::FindConversionType(4), nullptr);
+  for (engine::ConversionType type = 1; type <= 3; ++type) {
+    const engine::ConversionTypeInfo* info = engine::FindConversionType(type);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->type, type);
   }
-  EXPECT_EQ(FindConversionType(kAmericaOnline)->convert, ConvertAolFile);
-  EXPECT_EQ(FindConversionType(kCompuServe)->convert, ConvertCompuServeFile);
-  EXPECT_EQ(FindConversionType(kDowJones)->convert, ConvertDowJonesFile);
-  EXPECT_STREQ(FindConversionType(kCompuServe)->defaultSourcePath, "c:\\cserve\\prices.txt");
-  EXPECT_STREQ(FindConversionType(kCompuServe)->helpKeyword, "compuserve");
-  EXPECT_STREQ(FindConversionType(kDowJones)->settingsKey, "dowjones");
+  EXPECT_EQ(engine::FindConversionType(engine::kAmericaOnline)->convert, engine::ConvertAolFile);
+  EXPECT_EQ(engine::FindConversionType(engine::kCompuServe)->convert, engine::ConvertCompuServeFile);
+  EXPECT_EQ(engine::FindConversionType(engine::kDowJones)->convert, engine::ConvertDowJonesFile);
+  EXPECT_STREQ(engine::FindConversionType(engine::kCompuServe)->defaultSourcePath, "c:\\cserve\\prices.txt");
+  EXPECT_STREQ(engine::FindConversionType(engine::kCompuServe)->helpKeyword, "compuserve");
+  EXPECT_STREQ(engine::FindConversionType(engine::kDowJones)->settingsKey, "dowjones");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-void ExpectGoldenFiles(const char* reader, ConversionOperation convert) {
+void ExpectGoldenFiles(const char* reader, engine::ConversionOperation convert) {
   const std::filesystem::path fixtures = std::filesystem::path(FIXTURE_DIR) / reader;
   int cases = 0;
   for (const auto& entry : std::filesystem::directory_iterator(fixtures)) {
@@ -19,7 +19,7 @@ void ExpectGoldenFiles(const char* reader, ConversionOperation convert) {
     ScratchDir dir;
     const std::string name = entry.path().filename().string();
     std::filesystem::copy_file(entry.path(), dir / name);
-    const std::optional<std::string> output = convert("T:\\" + name, CalendarDate{1, 15, 96});
+    const std::optional<std::string> output = convert("T:\\" + name, engine::CalendarDate{1, 15, 96});
     ASSERT_TRUE(output) << name;
     EXPECT_EQ(*output, "T:\\" + entry.path().stem().string() + ".csv");
     std::filesystem::path expected = entry.path();
@@ -30,8 +30,8 @@ void ExpectGoldenFiles(const char* reader, ConversionOperation convert) {
   EXPECT_GT(cases, 0) << "no fixtures in " << fixtures;
 }
 
-TEST(Golden, AmericaOnline) { ExpectGoldenFiles("aol", ConvertAolFile); }
-TEST(Golden, CompuServe) { ExpectGoldenFiles("compuserve", ConvertCompuServeFile); }
-TEST(Golden, DowJones) { ExpectGoldenFiles("dowjones", ConvertDowJonesFile); }
+TEST(Golden, AmericaOnline) { ExpectGoldenFiles("aol", engine::ConvertAolFile); }
+TEST(Golden, CompuServe) { ExpectGoldenFiles("compuserve", engine::ConvertCompuServeFile); }
+TEST(Golden, DowJones) { ExpectGoldenFiles("dowjones", engine::ConvertDowJonesFile); }
 
 }  // namespace

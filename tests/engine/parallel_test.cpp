@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr CalendarDate kDate{1, 15, 96};
+constexpr engine::CalendarDate kDate{1, 15, 96};
 
 // Every fixture of a reader, one after another, with the lines that are hardest to cut
 // around: lines of 123 to 126 characters before their CR LF, a line of several pieces,
