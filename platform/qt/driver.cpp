@@ -57,6 +57,7 @@ struct Surface {
   QMenuBar* menuBar = nullptr;
   QImage backing;
   bool blocked = false;
+  bool maximized = false;  // a frame to show maximised
   int paints = 0;  // times the backing image went to the screen
 };
 std::map<int, Surface> surfaces;
@@ -142,9 +143,19 @@ class ClientWidget : public QWidget {
   int id_;
 };
 
+// What a frame's window-manager hints say: its type, and only the buttons its styles name.
+Qt::WindowFlags FrameFlags(const SurfaceSpec& spec) {
+  Qt::WindowFlags flags = (spec.dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
+  if (spec.caption) flags |= Qt::WindowTitleHint;
+  if (spec.closeBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (spec.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+  if (spec.maximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+  return flags;
+}
+
 class FrameWidget : public QWidget {
  public:
-  FrameWidget(int id, bool dialog) : QWidget(nullptr, dialog ? Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint : Qt::Window), id_(id) {}
+  FrameWidget(int id, Qt::WindowFlags flags) : QWidget(nullptr, flags), id_(id) {}
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -153,14 +164,29 @@ class FrameWidget : public QWidget {
     if (s && !s->blocked && sink.close) sink.close(s->owner);
   }
   void moveEvent(QMoveEvent*) override { Moved(); }
-  void resizeEvent(QResizeEvent*) override { Moved(); }
+  // The menu bar and the client area follow the frame's size; the client's picture grows
+  // with it (ClientWidget::resizeEvent).
+  void resizeEvent(QResizeEvent*) override {
+    Surface* s = Find(id_);
+    if (!s || !s->client) return;
+    const int menu = s->menuBar ? s->menuBar->height() : 0;
+    if (s->menuBar) s->menuBar->setGeometry(0, 0, width(), menu);
+    s->client->setGeometry(0, menu, width(), std::max(0, height() - menu));
+    Moved();
+  }
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) Moved();
+  }
 
  private:
   void Moved() {
     Surface* s = Find(id_);
     if (!s || !s->client || !sink.frameMoved) return;
     const QPoint origin = s->client->mapToGlobal(QPoint(0, 0));
-    sink.frameMoved(s->owner, {origin.x(), origin.y(), origin.x() + s->client->width(), origin.y() + s->client->height()});
+    const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    sink.frameMoved(s->owner, {origin.x(), origin.y(), origin.x() + s->client->width(), origin.y() + s->client->height()},
+                    state);
   }
   int id_;
 };
@@ -292,12 +318,22 @@ int CreateSurface(const SurfaceSpec& spec) {
   s.kind = spec.kind;
   s.owner = spec.owner;
   if (spec.kind == SurfaceKind::Frame) {
-    auto* frame = new FrameWidget(id, spec.dialog);
+    auto* frame = new FrameWidget(id, FrameFlags(spec));
     frame->setWindowTitle(QString::fromStdString(spec.text));
     if (spec.icon.xpm) frame->setWindowIcon(QIcon(PixmapOf(spec.icon)));
     if (!spec.fontFace.empty() && spec.fontPoints) frame->setFont(Font(spec.fontFace, spec.fontPoints));
     frame->setGeometry(spec.rect.left, spec.rect.top, spec.rect.Width(), spec.rect.Height());
-    if (spec.dialog) frame->setFixedSize(spec.rect.Width(), spec.rect.Height());
+    // Without a sizing border the user cannot resize it; a maximised one keeps its size.
+    if (!spec.sizable) frame->setFixedSize(spec.rect.Width(), spec.rect.Height());
+    s.maximized = spec.maximized;
+    // An owned window stays with its owner's frame: the window manager keeps it in front of
+    // that frame, raises it when the frame is clicked, and hides it with the frame.
+    if (Surface* owner = Find(spec.ownerFrame); owner && owner->kind == SurfaceKind::Frame) {
+      frame->winId();
+      owner->widget->winId();
+      frame->windowHandle()->setTransientParent(owner->widget->windowHandle());
+      if (spec.modal) frame->setWindowModality(Qt::WindowModal);
+    }
     s.client = new ClientWidget(frame, id);
     s.client->setGeometry(0, 0, spec.rect.Width(), spec.rect.Height());
     s.backing = QImage(spec.rect.Width(), spec.rect.Height(), QImage::Format_RGB32);
@@ -366,7 +402,8 @@ void DestroySurface(int id) {
 void ShowSurface(int id, bool visible) {
   Surface* s = Find(id);
   if (!s) return;
-  s->widget->setVisible(visible);
+  if (visible && s->maximized) s->widget->showMaximized();
+  else s->widget->setVisible(visible);
   if (visible && s->kind == SurfaceKind::Frame) {
     // Painting reaches the screen only once the window is exposed: wait for that, briefly.
     for (int i = 0; i < 200 && !(s->widget->windowHandle() && s->widget->windowHandle()->isExposed()); ++i) {
@@ -450,12 +487,30 @@ void BlockInput(int id, bool blocked) {
   if (Surface* s = Find(id)) s->blocked = blocked;
 }
 
-void SetCursorPicture(const Picture& picture) {
-  QCursor cursor;
-  if (picture.xpm) cursor = QCursor(PixmapOf(picture), picture.hotX, picture.hotY);
-  else cursor = QCursor(picture.stock == 32514 ? Qt::WaitCursor : Qt::ArrowCursor);
-  if (QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(cursor);
-  else QGuiApplication::setOverrideCursor(cursor);
+// A cursor from its picture. X11 cannot invert the screen under a cursor, so the pixels
+// that would invert it ('x') are drawn as a grey rim, which shows on light and dark alike.
+QCursor CursorOf(const Picture& picture) {
+  if (!picture.xpm) return QCursor(picture.stock == 32514 ? Qt::WaitCursor : Qt::ArrowCursor);
+  int width = 0, height = 0, colours = 0;
+  std::sscanf(picture.xpm[0], "%d %d %d", &width, &height, &colours);
+  std::vector<std::string> rows(picture.xpm, picture.xpm + 1 + colours + height);
+  for (int i = 1; i <= colours; ++i)
+    if (rows[size_t(i)].rfind("x ", 0) == 0) rows[size_t(i)] = "x c #808080";
+  std::vector<const char*> lines;
+  for (const std::string& row : rows) lines.push_back(row.c_str());
+  return QCursor(QPixmap(lines.data()), picture.hotX, picture.hotY);
+}
+
+void SetCursorPicture(int id, const Picture& picture) {
+  Surface* s = Find(id);
+  if (!s) return;
+  // Made once each, and kept past the end of Qt: never destroyed.
+  static auto* made = new std::map<std::pair<const char* const*, int>, QCursor>;
+  const auto key = std::make_pair(picture.xpm, picture.stock);
+  auto it = made->find(key);
+  if (it == made->end()) it = made->emplace(key, CursorOf(picture)).first;
+  QWidget* over = s->client ? s->client : s->widget;
+  over->setCursor(it->second);
 }
 
 void GrabMouse(int id, bool grab) {
@@ -517,6 +572,13 @@ FontMetrics MeasureFont(const std::string& face, int points) {
 int TextWidth(const std::string& face, int points, const std::string& text) {
   Start(nullptr);
   return QFontMetrics(Font(face, points)).horizontalAdvance(QString::fromStdString(text));
+}
+
+Rect WorkArea() {
+  Start(nullptr);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect r = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 Rect ScreenRect() {

@@ -43,7 +43,13 @@ struct SurfaceSpec {
   std::string text;         // title, label, button text
   std::string fontFace;     // controls and dialogs; empty for the system font
   int fontPoints = 0;
-  bool dialog = false;      // a dialog frame: no minimise or maximise button
+  // A frame: what the window manager is to offer, as the window's styles say.
+  bool dialog = false;      // a dialog's frame (the window manager's dialog type)
+  int ownerFrame = 0;       // the frame it belongs to, which it stays in front of; 0 for none
+  bool modal = false;       // blocks its owner while it is shown
+  bool caption = true, closeBox = true, minimizeBox = false, maximizeBox = false;
+  bool sizable = false;     // the user may resize it
+  bool maximized = false;   // shown maximised, filling the work area
   bool defaultButton = false;
   bool leftAligned = true;
   bool noPrefix = false;    // a static that shows "&" as it is
@@ -67,7 +73,9 @@ int EditPositionAt(int surface, int x);  // the caret position nearest to x in a
 void FocusSurface(int surface);
 void ActivateFrame(int frame);
 void BlockInput(int frame, bool blocked);  // a frame under a modal window takes no input
-void SetCursorPicture(const Picture& picture);
+// The cursor over a surface's client area (a frame) or over a control; the mouse's own
+// cursor shows everywhere else.
+void SetCursorPicture(int surface, const Picture& picture);
 void GrabMouse(int surface, bool grab);
 
 // Drawing into a frame's client area, which is kept in a backing image; Present puts what
@@ -86,6 +94,7 @@ struct FontMetrics {
 FontMetrics MeasureFont(const std::string& face, int points);
 int TextWidth(const std::string& face, int points, const std::string& text);
 Rect ScreenRect();
+Rect WorkArea();  // the part of the screen a maximised window may fill
 
 // The Open dialog: Qt's own file dialog (never the desktop's), shown modeless; the layer
 // waits for it in its loop. Filters are "description (pattern)" texts.
@@ -124,7 +133,9 @@ struct EventSink {
   void (*menuCommand)(std::uintptr_t owner, int command);
   void (*buttonClicked)(std::uintptr_t owner);
   void (*exposed)(std::uintptr_t owner);
-  void (*frameMoved)(std::uintptr_t owner, const Rect& client);
+  // A frame moved, was resized, or was minimised, maximised or restored: its client area on
+  // the screen, and its state (0 restored, 1 minimised, 2 maximised).
+  void (*frameMoved)(std::uintptr_t owner, const Rect& client, int state);
 };
 void SetEventSink(const EventSink& sink);
 

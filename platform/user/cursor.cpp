@@ -1,4 +1,10 @@
 // Cursors and the mouse capture: LoadCursor, SetCursor, SetCapture and ReleaseCapture.
+//
+// The platform has one cursor, which each window sets as the mouse moves over it (its
+// WM_SETCURSOR). Here each window on the screen has a cursor of its own, shown by the
+// window system while the mouse is over it: SetCursor gives it to the window the mouse is
+// over (or the capturing window), so a class cursor shows over its own client area only,
+// and menus, frames, edits and other windows keep their own.
 #include "platform/user/internal.h"
 
 namespace win16 {
@@ -6,8 +12,16 @@ namespace {
 
 HCURSOR currentCursor = nullptr;
 HWND captureWindow = nullptr;
+HWND cursorWindow = nullptr;  // the window the mouse was last over
+
+void ShowCursorOn(HWND hwnd) {
+  const Window* w = WindowFromHandle(hwnd);
+  if (w && w->surface && driver::Started()) driver::SetCursorPicture(w->surface, CursorPicture(currentCursor));
+}
 
 }  // namespace
+
+void SetCursorWindow(HWND hwnd) { cursorWindow = hwnd; }
 
 driver::Picture CursorPicture(HCURSOR cursor) {
   const driver::Picture* p = PictureOf(cursor);
@@ -31,9 +45,10 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
 
 HCURSOR SetCursor(HCURSOR cursor) {
   const HCURSOR previous = currentCursor;
-  if (cursor == previous) return previous;
   currentCursor = cursor;
-  if (driver::Started()) driver::SetCursorPicture(CursorPicture(cursor));
+  HWND target = GetCapture();
+  if (!target) target = WindowFromHandle(cursorWindow) ? cursorWindow : GetActiveWindow();
+  ShowCursorOn(target);
   return previous;
 }
 

@@ -59,6 +59,8 @@ struct Window {
   std::vector<WORD> extraWords;
   bool visible = false;
   bool enabled = true;
+  bool maximized = false;  // a top-level window shown maximised
+  int sizeState = 0;       // SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED, as last reported
   bool needsPaint = false, needsErase = false;
   HWND lastFocus = nullptr;  // the child that had the focus when the frame lost it
 
@@ -104,6 +106,8 @@ LRESULT DialogWindowProcedure(HWND, UINT, WPARAM, LPARAM);
 void Realize(Window& window);
 driver::Rect ClientOnScreen(const Window& window);
 void SyncEdit(Window& window);
+// Makes a top-level window fill the work area, before it is first shown.
+void Maximize(Window& window);
 
 // The client rectangle's size for a top-level window's rectangle.
 NonClient FrameFor(DWORD style, bool hasMenu);
@@ -116,6 +120,9 @@ int MenuHeight();
 // handle's value, and a handle its entry, or nullptr when it names none.
 std::uintptr_t AddPicture(const driver::Picture& picture);
 const driver::Picture* PictureOf(const void* handle);
+
+// The window the mouse is over, whose cursor SetCursor sets.
+void SetCursorWindow(HWND hwnd);
 
 // The picture of an icon or cursor handle.
 driver::Picture IconPicture(HICON icon);

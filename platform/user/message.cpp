@@ -75,7 +75,10 @@ void OnMouse(std::uintptr_t owner, unsigned message, int x, int y) {
     ScreenToClient(target, &p);
     x = p.x, y = p.y;
   }
-  if (message == WM_MOUSEMOVE) SendMessage(target, WM_SETCURSOR, WPARAM(std::uintptr_t(target)), 1);
+  if (message == WM_MOUSEMOVE) {
+    SetCursorWindow(target);
+    SendMessage(target, WM_SETCURSOR, WPARAM(std::uintptr_t(target)), 1);
+  }
   if (message == WM_LBUTTONDOWN && TopLevelOf(target) != GetActiveWindow()) SetActiveWindow(target);
   PostTo(w, message, 0, MAKELPARAM(WORD(x), WORD(y)));
 }
@@ -101,20 +104,30 @@ void OnExposed(std::uintptr_t owner) {
   if (Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner))) w->needsPaint = w->needsErase = true;
 }
 
-void OnFrameMoved(std::uintptr_t owner, const driver::Rect& client) {
+// The window manager moved or resized a frame, or minimised, maximised or restored it: the
+// window's rectangle follows, and it hears of it as the platform tells it, WM_SIZE with the
+// kind of change. A new size repaints the whole client with the class background.
+void OnFrameMoved(std::uintptr_t owner, const driver::Rect& client, int state) {
   Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner));
   if (!w) return;
+  const WPARAM kind = state == 1 ? SIZE_MINIMIZED : state == 2 ? SIZE_MAXIMIZED : SIZE_RESTORED;
   const NonClient& f = w->frame;
   const RECT before = w->rect;
-  w->rect = {client.left - f.border, client.top - f.border - f.caption - f.menu, client.right + f.border,
-             client.bottom + f.border};
-  if (before.left != w->rect.left || before.top != w->rect.top)
-    PostTo(w, WM_MOVE, 0, MAKELPARAM(WORD(client.left), WORD(client.top)));
-  if (before.right - before.left != w->rect.right - w->rect.left ||
-      before.bottom - before.top != w->rect.bottom - w->rect.top) {
-    PostTo(w, WM_SIZE, 0, MAKELPARAM(WORD(client.Width()), WORD(client.Height())));
-    w->needsPaint = w->needsErase = true;
+  if (kind != SIZE_MINIMIZED) {
+    w->rect = {client.left - f.border, client.top - f.border - f.caption - f.menu, client.right + f.border,
+               client.bottom + f.border};
   }
+  w->maximized = kind == SIZE_MAXIMIZED;
+  const bool moved = before.left != w->rect.left || before.top != w->rect.top;
+  const bool resized = before.right - before.left != w->rect.right - w->rect.left ||
+                       before.bottom - before.top != w->rect.bottom - w->rect.top;
+  if (moved) PostTo(w, WM_MOVE, 0, MAKELPARAM(WORD(client.left), WORD(client.top)));
+  if (resized || kind != w->sizeState) {
+    const bool minimized = kind == SIZE_MINIMIZED;
+    PostTo(w, WM_SIZE, kind, minimized ? 0 : MAKELPARAM(WORD(client.Width()), WORD(client.Height())));
+    if (!minimized) w->needsPaint = w->needsErase = true;
+  }
+  w->sizeState = int(kind);
 }
 
 // The program would now wait for a user: let the test driver act, or, where nobody can

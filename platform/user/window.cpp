@@ -133,6 +133,17 @@ void Realize(Window& w) {
     spec.kind = driver::SurfaceKind::Frame;
     spec.rect = FrameSurfaceRect(w);
     spec.dialog = w.isDialog;
+    // The buttons and the border the window manager offers are the ones the styles name.
+    spec.caption = (w.style & WS_CAPTION) == WS_CAPTION;
+    spec.closeBox = w.style & WS_SYSMENU;
+    spec.minimizeBox = !w.isDialog && (w.style & WS_MINIMIZEBOX) && spec.caption;
+    spec.maximizeBox = !w.isDialog && (w.style & WS_MAXIMIZEBOX) && spec.caption;
+    spec.sizable = w.style & WS_THICKFRAME;
+    spec.maximized = w.maximized;
+    if (Window* owner = WindowFromHandle(TopLevelOf(w.owner)); owner && owner->visible && owner->surface) {
+      spec.ownerFrame = owner->surface;
+      spec.modal = w.isDialog;
+    }
     if (w.windowClass) spec.icon = IconPicture(w.windowClass->info.hIcon);
     w.surface = driver::CreateSurface(spec);
     if (w.menu) driver::SetMenu(w.surface, MenuEntries(w.menu), w.frame.menu);
@@ -159,6 +170,16 @@ void Realize(Window& w) {
     for (Window* child : ChildrenOf(w.handle))
       if (child->visible && child->surface) driver::ShowSurface(child->surface, true);
   }
+}
+
+// A maximised window fills the screen's work area with its client and menu, from its
+// first paint; the window manager then fits it exactly and says so (WM_SIZE).
+void Maximize(Window& w) {
+  w.maximized = true;
+  if (!HaveDisplay() || !driver::Start(DisplayPlatform())) return;
+  const driver::Rect area = driver::WorkArea();
+  const NonClient& f = w.frame;
+  w.rect = {area.left - f.border, area.top - f.border - f.caption, area.right + f.border, area.bottom + f.border};
 }
 
 void SyncEdit(Window& w) {
@@ -278,6 +299,7 @@ BOOL ShowWindow(HWND hwnd, int showState) {
   w->visible = show;
   if (show) {
     w->needsPaint = w->needsErase = true;
+    if (IsTopLevel(*w) && !w->surface && (showState == SW_SHOWMAXIMIZED || (w->style & WS_MAXIMIZE))) Maximize(*w);
     Realize(*w);
     if (w->surface) driver::ShowSurface(w->surface, true);
     if (IsTopLevel(*w)) SetActiveWindow(hwnd);

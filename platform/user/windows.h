@@ -120,9 +120,12 @@ inline constexpr WORD EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr WORD DC_HASDEFID = 0x534B;
 
+// WM_SIZE's kinds.
+inline constexpr WPARAM SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
+
 // Show states, window-word indexes, class-word indexes.
 inline constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3,
-                     SW_SHOW = 5;
+                     SW_SHOW = 5, SW_RESTORE = 9;
 inline constexpr int GWL_WNDPROC = -4, GWW_ID = -12, GWL_STYLE = -16;
 
 // Virtual keys.
