@@ -55,7 +55,7 @@ bool FindHelpTopic(std::string_view html, std::string_view key, std::string& anc
 
 }  // namespace win16
 
-BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, std::uintptr_t data) {
+BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, std::uintptr_t data) {
   const char* key = command == HELP_KEY ? reinterpret_cast<const char*>(data) : nullptr;
   win16::lastRequest = {helpFile ? helpFile : "", command, key ? key : ""};
   if (command == HELP_QUIT) {
@@ -64,9 +64,14 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, std::uintptr_t data) {
   }
   if (!helpFile || !win16::HaveDisplay() || !win16::driver::Start(win16::DisplayPlatform())) return FALSE;
   std::string host;
-  if (win16::ResolveDosPath(helpFile, host) != win16::PathLookup::Found) return FALSE;
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return FALSE;
+  std::ifstream in;
+  if (win16::ResolveDosPath(helpFile, host) == win16::PathLookup::Found) in.open(host, std::ios::binary);
+  if (!in) {
+    // The viewer says itself that it found no file, and which, as the platform's viewer does.
+    const std::string text = std::string("Cannot find the help file ") + helpFile + ".";
+    MessageBox(hwnd, text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
   const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string anchor;
   if (command == HELP_KEY) {

@@ -3,7 +3,9 @@
 // A help file is HTML. Its topics are the places marked <a name="..."> in it; a topic's
 // keywords are given in a comment just before its mark, <!-- keywords: America Online; aol -->.
 // HELP_INDEX shows the file from its start, HELP_KEY the first topic whose keywords include
-// the key (letter case ignored), HELP_QUIT closes the viewer.
+// the key (letter case ignored), HELP_QUIT closes the viewer. A file that cannot be found
+// is the viewer's own message, "Cannot find the help file ...", captioned "Help"; WinHelp
+// then gives FALSE.
 #pragma once
 
 #include <cstdint>

@@ -230,6 +230,28 @@ int Character(const QKeyEvent* e, int virtualKey) {
   return c >= 32 && c < 256 && c != 127 ? int(c) : 0;
 }
 
+// The menu bar's keys, as the platform has them: F10, or Alt pressed and released alone,
+// selects the menu bar (its first menu opens; Left and Right then move between the menus
+// and Esc closes them, which Qt's menus do themselves). True when the key was one of them.
+bool MenuKey(Surface& frame, const QKeyEvent* k, bool down) {
+  static bool altAlone = false;
+  if (frame.blocked) return false;
+  const bool f10 = k->key() == Qt::Key_F10 && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+  if (k->key() == Qt::Key_Alt) {
+    if (down) altAlone = !k->isAutoRepeat();
+    if (down || !altAlone) return true;
+  } else {
+    if (down) altAlone = false;
+    if (!f10) return false;
+    if (!down) return true;
+  }
+  altAlone = false;
+  const QList<QAction*> menus = frame.menuBar->actions();
+  if (menus.isEmpty()) return true;
+  frame.menuBar->setActiveAction(menus.front());
+  return true;
+}
+
 // Takes keys and mouse input from Qt before the widgets: keys for the layer, nothing for a
 // frame under a modal window.
 class InputFilter : public QObject {
@@ -240,7 +262,16 @@ class InputFilter : public QObject {
     const QEvent::Type type = event->type();
     const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-                       type == QEvent::MouseButtonDblClick;
+                       type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+    if (type == QEvent::ShortcutOverride) {
+      // In a frame without a menu, Alt with a letter is the dialog manager's mnemonic: it
+      // comes as a key, and Qt's own shortcut for a button's "&" never fires beside it.
+      Surface* frame = FrameOf(widget);
+      auto* k = static_cast<QKeyEvent*>(event);
+      if (!frame || frame->menuBar || !(k->modifiers() & Qt::AltModifier)) return false;
+      event->accept();
+      return true;
+    }
     if (!key && !mouse) return false;
     Surface* frame = FrameOf(widget);
     if (!frame) return false;  // the help viewer and Qt's own windows keep their input
@@ -248,11 +279,13 @@ class InputFilter : public QObject {
     if (!key) {
       const int id = SurfaceOf(widget);
       Surface* s = Find(id);
-      if (s && s->kind == SurfaceKind::Edit) {  // the layer places the caret and the focus itself
-        if (type == QEvent::MouseButtonPress && sink.mouse) {
-          const QPoint at = s->widget->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-          sink.mouse(s->owner, 0x0201, at.x(), at.y());
-        }
+      if (s && s->kind == SurfaceKind::Edit) {  // the layer places the caret and selects itself
+        auto* m = static_cast<QMouseEvent*>(event);
+        const unsigned message = type == QEvent::MouseButtonPress ? 0x0201 : type == QEvent::MouseButtonRelease ? 0x0202
+                               : type == QEvent::MouseButtonDblClick ? 0x0203 : 0x0200;
+        if (m->button() != Qt::LeftButton && !(message == 0x0200 && (m->buttons() & Qt::LeftButton))) return message != 0x0200;
+        const QPoint at = s->widget->mapFromGlobal(m->globalPosition().toPoint());
+        if (sink.mouse) sink.mouse(s->owner, message, at.x(), at.y());
         return true;
       }
       return false;
@@ -260,8 +293,11 @@ class InputFilter : public QObject {
     auto* k = static_cast<QKeyEvent*>(event);
     const bool alt = k->modifiers() & Qt::AltModifier;
     const int vk = VirtualKey(k);
-    // Alt with a letter and F10 open the menus: those are Qt's.
-    if ((alt && vk >= 'A' && vk <= 'Z') || vk == 0x79 || vk == 0x12 || k->key() == Qt::Key_Alt) return false;
+    if (frame->menuBar && MenuKey(*frame, k, type == QEvent::KeyPress)) return true;
+    // Alt with a letter opens a frame's menu: that is Qt's. In a frame without a menu it is
+    // a mnemonic of the dialog, the layer's.
+    if (frame->menuBar && alt && vk >= 'A' && vk <= 'Z') return false;
+    if (k->key() == Qt::Key_Alt) return true;
     const bool shift = (k->modifiers() & Qt::ShiftModifier) || k->key() == Qt::Key_Backtab;
     if (sink.key) sink.key(frame->owner, type == QEvent::KeyPress, vk, Character(k, vk), alt, shift);
     return true;
@@ -464,6 +500,23 @@ void SetEditState(int id, const std::string& text, int start, int end) {
   if (edit->text() != t) edit->setText(t);
   if (start == end) edit->setCursorPosition(end);
   else edit->setSelection(start, end - start);
+}
+
+void SetButtonDefault(int id, bool drawnAsDefault) {
+  Surface* s = Find(id);
+  if (auto* button = s ? qobject_cast<QPushButton*>(s->widget) : nullptr) button->setDefault(drawnAsDefault);
+}
+
+bool ButtonIsDefault(int id) {
+  Surface* s = Find(id);
+  auto* button = s ? qobject_cast<QPushButton*>(s->widget) : nullptr;
+  return button && button->isDefault();
+}
+
+int OpenMenu(int id) {
+  Surface* s = Find(id);
+  if (!s || !s->menuBar || !s->menuBar->activeAction()) return -1;
+  return int(s->menuBar->actions().indexOf(s->menuBar->activeAction()));
 }
 
 int EditPositionAt(int id, int x) {

@@ -70,6 +70,9 @@ void SetSurfaceText(int surface, const std::string& text);
 void SetMenu(int frame, const std::vector<MenuEntry>& menu, int height);
 void SetEditState(int surface, const std::string& text, int selectionStart, int selectionEnd);
 int EditPositionAt(int surface, int x);  // the caret position nearest to x in an edit
+void SetButtonDefault(int surface, bool drawnAsDefault);  // a push button's default look
+bool ButtonIsDefault(int surface);
+int OpenMenu(int frame);  // the index of the frame's menu that is selected, or -1
 void FocusSurface(int surface);
 void ActivateFrame(int frame);
 void BlockInput(int frame, bool blocked);  // a frame under a modal window takes no input

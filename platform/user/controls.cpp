@@ -19,6 +19,12 @@ LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
       if (wParam == VK_SPACE && w->enabled) Notify(*w, BN_CLICKED);
       return 0;
+    case WM_SETFOCUS:
+      ShowDefaultButton(w->parent, hwnd);
+      return 0;
+    case WM_KILLFOCUS:  // the focus goes elsewhere: to another button, or the default returns
+      ShowDefaultButton(w->parent, reinterpret_cast<HWND>(std::uintptr_t(wParam)));
+      return 0;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
 }

@@ -40,7 +40,56 @@ void Command(HWND dialog, int id) {
   SendMessage(dialog, WM_COMMAND, WPARAM(id), MAKELPARAM(WORD(std::uintptr_t(control)), BN_CLICKED));
 }
 
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// The letter a control's text underlines ("&Date" underlines D), or 0.
+char MnemonicOf(const Window& control) {
+  const std::string& text = control.text;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return Upper(text[i + 1]);
+    ++i;  // "&&" is an ampersand
+  }
+  return 0;
+}
+
+// The dialog manager's mnemonics: the control whose underlined letter is `c` acts. A push
+// button is pressed; a static moves the focus to the first tab stop after it, which is the
+// field it names. True when a control had the letter.
+bool Mnemonic(HWND dialog, char c) {
+  const std::vector<Window*> children = ChildrenOf(dialog);
+  for (size_t i = 0; i < children.size(); ++i) {
+    Window& control = *children[i];
+    if (!control.visible || !control.enabled || (control.style & SS_NOPREFIX) || MnemonicOf(control) != Upper(c))
+      continue;
+    if (IsPushButton(control)) {
+      DialogFocus(control);
+      Command(dialog, control.controlId);
+      return true;
+    }
+    for (size_t j = i + 1; j < children.size(); ++j) {
+      Window& next = *children[j];
+      if ((next.style & WS_TABSTOP) && next.visible && next.enabled) {
+        DialogFocus(next);
+        return true;
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void ShowDefaultButton(HWND dialog, HWND focus) {
+  const Window* f = WindowFromHandle(focus);
+  const bool buttonHasFocus = f && IsPushButton(*f) && f->parent == dialog;
+  for (Window* child : ChildrenOf(dialog)) {
+    if (!IsPushButton(*child) || !child->surface) continue;
+    const bool isDefault = buttonHasFocus ? child == f : (child->style & 0xF) == BS_DEFPUSHBUTTON;
+    driver::SetButtonDefault(child->surface, isDefault);
+  }
+}
 
 HWND CreateDialogFromTemplate(const DialogResource& t, HWND owner, DLGPROC procedure, LPARAM init) {
   // Dialog units come from the dialog's font: its average character width and its height.
@@ -198,6 +247,19 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     }
   }
   if (msg->message == WM_CHAR && (msg->wParam == '\r' || msg->wParam == 27 || msg->wParam == '\t')) return TRUE;
+  // Alt with a letter is a mnemonic, and so is a letter typed while a push button has the
+  // focus; a letter that matches nothing types nothing.
+  if (msg->message == WM_SYSCHAR) {
+    Mnemonic(dialog, char(msg->wParam));
+    return TRUE;
+  }
+  if (msg->message == WM_CHAR && msg->wParam > ' ') {
+    const Window* focus = WindowFromHandle(GetFocus());
+    if (focus && IsPushButton(*focus) && focus->parent == dialog) {
+      Mnemonic(dialog, char(msg->wParam));
+      return TRUE;
+    }
+  }
   TranslateMessage(msg);
   DispatchMessage(msg);
   return TRUE;

@@ -65,7 +65,7 @@ LRESULT OnSetText(HWND hwnd, Window& w, LPARAM lParam) {
 // From LOWORD to HIWORD of lParam; an end past the text, 32767 or 0xFFFF, is its end.
 LRESULT OnSetSelection(Window& w, LPARAM lParam) {
   const int length = int(w.text.size());
-  w.edit = {std::min(int(LOWORD(DWORD(lParam))), length), std::min(int(HIWORD(DWORD(lParam))), length)};
+  w.edit = {std::min(int(LOWORD(DWORD(lParam))), length), std::min(int(HIWORD(DWORD(lParam))), length), false};
   SyncEdit(w);
   return 0;
 }
@@ -114,32 +114,60 @@ LRESULT OnChar(HWND hwnd, Window& w, WPARAM wParam) {
   return 0;
 }
 
+// The arrows, Home and End move the caret; with Shift held they move only the caret end of
+// the selection, so that the text between it and where the selection began is selected.
 LRESULT OnKeyDown(HWND hwnd, Window& w, WPARAM wParam, LPARAM lParam) {
   const int length = int(w.text.size());
+  const bool shift = (lParam >> 16) & 1;  // the layer's own bit for a held Shift
   const bool empty = w.edit.selectionStart == w.edit.selectionEnd;
   int caret = w.edit.selectionEnd;
   switch (wParam) {
-    case VK_LEFT: caret = std::max(0, std::min(w.edit.selectionStart, caret) - (empty ? 1 : 0)); break;
-    case VK_RIGHT: caret = std::min(length, std::max(w.edit.selectionStart, caret) + (empty ? 1 : 0)); break;
+    case VK_LEFT: caret = shift || empty ? std::max(0, caret - 1) : SelectionLow(w); break;
+    case VK_RIGHT: caret = shift || empty ? std::min(length, caret + 1) : SelectionHigh(w); break;
     case VK_HOME: caret = 0; break;
     case VK_END: caret = length; break;
     case VK_DELETE: Erase(hwnd, w, true); return 0;
     default: return DefWindowProc(hwnd, WM_KEYDOWN, wParam, lParam);
   }
-  w.edit = {caret, caret};
+  w.edit.selectionEnd = caret;
+  if (!shift) w.edit.selectionStart = caret;
   SyncEdit(w);
   return 0;
 }
 
-// The caret goes where the click was, and the focus comes here.
-LRESULT OnClick(HWND hwnd, Window& w, LPARAM lParam) {
+int PositionAt(const Window& w, LPARAM lParam) {
   const int length = int(w.text.size());
   const int at = w.surface ? driver::EditPositionAt(w.surface, short(LOWORD(DWORD(lParam)))) : length;
+  return std::clamp(at, 0, length);
+}
+
+// The caret goes where the click was, and the focus comes here; dragging from there selects.
+LRESULT OnClick(HWND hwnd, Window& w, LPARAM lParam) {
+  const int at = PositionAt(w, lParam);
   SetFocus(hwnd);
   if (Window* again = WindowFromHandle(hwnd)) {  // the focus change may have ended it
-    again->edit = {std::clamp(at, 0, length), std::clamp(at, 0, length)};
+    again->edit = {at, at, true};
     SyncEdit(*again);
   }
+  return 0;
+}
+
+LRESULT OnDrag(Window& w, LPARAM lParam) {
+  if (!w.edit.dragging) return 0;
+  w.edit.selectionEnd = PositionAt(w, lParam);
+  SyncEdit(w);
+  return 0;
+}
+
+// A double-click selects the word under it: the run of characters other than blanks.
+LRESULT OnDoubleClick(Window& w, LPARAM lParam) {
+  const int at = PositionAt(w, lParam);
+  const auto blank = [&](int i) { return w.text[size_t(i)] == ' ' || w.text[size_t(i)] == '\t'; };
+  int start = at, end = at;
+  while (start > 0 && !blank(start - 1)) --start;
+  while (end < int(w.text.size()) && !blank(end)) ++end;
+  w.edit = {start, end, false};
+  SyncEdit(w);
   return 0;
 }
 
@@ -161,6 +189,13 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return OnKeyDown(hwnd, *w, wParam, lParam);
     case WM_LBUTTONDOWN:
       return OnClick(hwnd, *w, lParam);
+    case WM_MOUSEMOVE:
+      return OnDrag(*w, lParam);
+    case WM_LBUTTONUP:
+      w->edit.dragging = false;
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      return OnDoubleClick(*w, lParam);
     case WM_SETFOCUS:
       Notify(*w, EN_SETFOCUS);
       return 0;

@@ -36,10 +36,11 @@ struct NonClient {
   int border = 0, caption = 0, menu = 0;
 };
 
-// What an edit control holds: its text, the caret and the selection (start to end, the
-// caret at end).
+// What an edit control holds beside its text: the selection, from where it began to the
+// caret, and whether the mouse is selecting.
 struct EditState {
   int selectionStart = 0, selectionEnd = 0;
+  bool dragging = false;
 };
 
 struct Window {
@@ -127,6 +128,10 @@ void SetCursorWindow(HWND hwnd);
 // The picture of an icon or cursor handle.
 driver::Picture IconPicture(HICON icon);
 driver::Picture CursorPicture(HCURSOR cursor);
+
+// While a push button of a dialog has the focus, it is drawn as the default (Enter presses
+// it); otherwise the dialog's default button is. Called as the focus moves.
+void ShowDefaultButton(HWND dialog, HWND focus);
 
 // Sends WM_COMMAND with a notification to a control's parent.
 void Notify(Window& control, WORD code);
