@@ -66,7 +66,7 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, std::uintptr_t data) {
   std::string host;
   std::ifstream in;
   if (win16::ResolveDosPath(helpFile, host) == win16::PathLookup::Found) in.open(host, std::ios::binary);
-  if (!in) {
+  if (!in.is_open() || !in) {
     // The viewer says itself that it found no file, and which, as the platform's viewer does.
     const std::string text = std::string("Cannot find the help file ") + helpFile + ".";
     MessageBox(hwnd, text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);

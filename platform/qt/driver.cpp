@@ -293,6 +293,8 @@ class InputFilter : public QObject {
     auto* k = static_cast<QKeyEvent*>(event);
     const bool alt = k->modifiers() & Qt::AltModifier;
     const int vk = VirtualKey(k);
+    // Keys for the menu bar or an open menu are theirs (Left, Right, Esc, Enter).
+    if (frame->menuBar && (widget == frame->menuBar || QApplication::activePopupWidget())) return false;
     if (frame->menuBar && MenuKey(*frame, k, type == QEvent::KeyPress)) return true;
     // Alt with a letter opens a frame's menu: that is Qt's. In a frame without a menu it is
     // a mnemonic of the dialog, the layer's.
@@ -511,6 +513,49 @@ bool ButtonIsDefault(int id) {
   Surface* s = Find(id);
   auto* button = s ? qobject_cast<QPushButton*>(s->widget) : nullptr;
   return button && button->isDefault();
+}
+
+void ResizeFrame(int id, int width, int height) {
+  if (Surface* s = Find(id); s && s->kind == SurfaceKind::Frame) {
+    if (s->widget->minimumSize() == s->widget->maximumSize()) return;  // no sizing border
+    s->widget->resize(width, height);
+  }
+}
+
+void SetFrameState(int id, int state) {
+  Surface* s = Find(id);
+  if (!s || s->kind != SurfaceKind::Frame) return;
+  if (state == 1) s->widget->showMinimized();
+  else if (state == 2) s->widget->showMaximized();
+  else s->widget->showNormal();
+  QCoreApplication::processEvents();
+}
+
+void PressScreenKey(int virtualKey, bool alt) {
+  Qt::Key key = Qt::Key_unknown;
+  QString text;
+  if (virtualKey >= 'A' && virtualKey <= 'Z') key = Qt::Key(Qt::Key_A + (virtualKey - 'A')), text = QChar(virtualKey + 32);
+  else if (virtualKey >= 0x70 && virtualKey <= 0x7B) key = Qt::Key(Qt::Key_F1 + (virtualKey - 0x70));
+  else if (virtualKey == 0x25) key = Qt::Key_Left;
+  else if (virtualKey == 0x27) key = Qt::Key_Right;
+  else if (virtualKey == 0x26) key = Qt::Key_Up;
+  else if (virtualKey == 0x28) key = Qt::Key_Down;
+  else if (virtualKey == 0x1B) key = Qt::Key_Escape;
+  else if (virtualKey == 0x0D) key = Qt::Key_Return;
+  else if (virtualKey == 0x12) key = Qt::Key_Alt;
+  QWidget* target = QApplication::activePopupWidget();
+  if (!target) target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
+  if (!target) return;
+  const Qt::KeyboardModifiers modifiers = alt ? Qt::AltModifier : Qt::NoModifier;
+  QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Alt ? Qt::AltModifier : modifiers, text);
+  QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, text);
+  QCoreApplication::sendEvent(target, &override);
+  QCoreApplication::sendEvent(target, &press);
+  QWidget* now = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : target;
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QCoreApplication::sendEvent(now, &release);
+  QCoreApplication::processEvents();
 }
 
 int OpenMenu(int id) {

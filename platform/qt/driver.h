@@ -73,6 +73,13 @@ int EditPositionAt(int surface, int x);  // the caret position nearest to x in a
 void SetButtonDefault(int surface, bool drawnAsDefault);  // a push button's default look
 bool ButtonIsDefault(int surface);
 int OpenMenu(int frame);  // the index of the frame's menu that is selected, or -1
+
+// For the tests, what a user and the window manager do on the screen: resize a frame (as
+// its sizing border does), minimise, maximise or restore it (state 1, 2, 0), and press a
+// key where the window system sends it (the focused widget, or an open menu).
+void ResizeFrame(int frame, int width, int height);
+void SetFrameState(int frame, int state);
+void PressScreenKey(int virtualKey, bool alt);
 void FocusSurface(int surface);
 void ActivateFrame(int frame);
 void BlockInput(int frame, bool blocked);  // a frame under a modal window takes no input

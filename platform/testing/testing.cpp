@@ -50,7 +50,7 @@ void RunSteps(std::vector<Step> steps) {
   SetIdleHook(nullptr);
 }
 
-void PressKey(WORD virtualKey, char character, bool shift) {
+void PressKey(WORD virtualKey, char character, bool shift, bool alt) {
   if (!character) {
     switch (virtualKey) {
       case VK_RETURN: character = '\r'; break;
@@ -60,8 +60,8 @@ void PressKey(WORD virtualKey, char character, bool shift) {
       case VK_SPACE: character = ' '; break;
     }
   }
-  LayerEventSink().key(0, true, virtualKey, static_cast<unsigned char>(character), false, shift);
-  LayerEventSink().key(0, false, virtualKey, 0, false, shift);
+  LayerEventSink().key(0, true, virtualKey, static_cast<unsigned char>(character), alt, shift);
+  LayerEventSink().key(0, false, virtualKey, 0, alt, shift);
 }
 
 void TypeText(const std::string& text) {
@@ -83,8 +83,34 @@ void ClickAt(HWND hwnd, int x, int y) {
   LayerEventSink().mouse(Owner(hwnd), WM_LBUTTONDOWN, x, y);
   LayerEventSink().mouse(Owner(hwnd), WM_LBUTTONUP, x, y);
 }
+void DragAcross(HWND hwnd, int fromX, int toX, int y) {
+  LayerEventSink().mouse(Owner(hwnd), WM_LBUTTONDOWN, fromX, y);
+  LayerEventSink().mouse(Owner(hwnd), WM_MOUSEMOVE, (fromX + toX) / 2, y);
+  LayerEventSink().mouse(Owner(hwnd), WM_MOUSEMOVE, toX, y);
+  LayerEventSink().mouse(Owner(hwnd), WM_LBUTTONUP, toX, y);
+}
+void DoubleClickAt(HWND hwnd, int x, int y) {
+  ClickAt(hwnd, x, y);
+  LayerEventSink().mouse(Owner(hwnd), WM_LBUTTONDBLCLK, x, y);
+  LayerEventSink().mouse(Owner(hwnd), WM_LBUTTONUP, x, y);
+}
 void CloseBox(HWND frame) { LayerEventSink().close(Owner(frame)); }
 void SetClipboard(const std::string& text) { driver::SetClipboardText(text); }
+
+namespace {
+int SurfaceOf(HWND hwnd) {
+  const Window* w = WindowFromHandle(hwnd);
+  return w ? w->surface : 0;
+}
+}  // namespace
+
+void PressKeyOnScreen(WORD virtualKey, bool alt) { driver::PressScreenKey(virtualKey, alt); }
+void ResizeOnScreen(HWND frame, int width, int height) { driver::ResizeFrame(SurfaceOf(frame), width, height); }
+void SetStateOnScreen(HWND frame, int showState) {
+  driver::SetFrameState(SurfaceOf(frame), showState == SW_SHOWMINIMIZED ? 1 : showState == SW_SHOWMAXIMIZED ? 2 : 0);
+}
+bool DrawnAsDefault(HWND button) { return SurfaceOf(button) && driver::ButtonIsDefault(SurfaceOf(button)); }
+int OpenMenuOf(HWND frame) { return SurfaceOf(frame) ? driver::OpenMenu(SurfaceOf(frame)) : -1; }
 
 std::string TextOf(HWND hwnd) {
   const Window* w = WindowFromHandle(hwnd);

@@ -29,19 +29,29 @@ int RunProgram(Entry entry, const ResourceTable& resources, const std::string& c
 void RunSteps(std::vector<Step> steps);
 
 // Input, as the display driver reports it.
-void PressKey(WORD virtualKey, char character = 0, bool shift = false);  // down and up, to the focus
+void PressKey(WORD virtualKey, char character = 0, bool shift = false, bool alt = false);  // down and up, to the focus
 void TypeText(const std::string& text);              // each character, to the focus
 void ChooseMenuCommand(HWND frame, int command);
 void ClickButton(HWND button);
 void ClickAt(HWND hwnd, int x, int y);  // a left click at client coordinates of a window
+void DragAcross(HWND hwnd, int fromX, int toX, int y);  // the left button held from one x to another
+void DoubleClickAt(HWND hwnd, int x, int y);
 void CloseBox(HWND frame);  // the frame's close box (or the system menu's Close)
 void SetClipboard(const std::string& text);
+
+// On the screen, through the window system: a key pressed where it sends it (the menus take
+// theirs), and the window manager resizing, minimising, maximising or restoring a frame.
+void PressKeyOnScreen(WORD virtualKey, bool alt = false);
+void ResizeOnScreen(HWND frame, int width, int height);
+void SetStateOnScreen(HWND frame, int showState);  // SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED, SW_RESTORE
 
 // What the windows show.
 std::string TextOf(HWND hwnd);
 std::pair<int, int> SelectionOf(HWND edit);
 COLORREF ClientPixel(HWND frame, int x, int y);  // from the frame's backing image
 int ScreenPaints(HWND frame);  // how often the frame's picture has been put on the screen
+bool DrawnAsDefault(HWND button);
+int OpenMenuOf(HWND frame);  // the index of the frame's selected menu, -1 for none
 bool HelpViewerShown();
 
 // The message box that is open now, or nullptr; and all boxes shown so far.
