@@ -15,6 +15,7 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building needs, and what the tests add: an X server for the real-window check.
+# What building needs, and what the tests add: an X server for the real-window checks, its
+# property reader and a window manager (openbox) to check the windows under.
 BUILD_PACKAGES=(g++ make cmake pkg-config libgtest-dev qt6-base-dev fonts-dejavu-core)
-TEST_PACKAGES=(xvfb xauth xdotool)
+TEST_PACKAGES=(xvfb xauth xdotool x11-utils openbox)
