@@ -1,6 +1,7 @@
 // Device contexts and the objects drawn with them: brushes, pens, text.
 #include "platform/gdi/gdi.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct DeviceContext {
   COLORREF textColor = RGB(0, 0, 0);
   UINT textAlign = TA_LEFT | TA_TOP;
   HGDIOBJ pen = nullptr, brush = nullptr;
+  bool clipped = false;
+  RECT clip{};
 };
 
 struct Object {
@@ -70,6 +73,8 @@ HGDIOBJ StockPen() {
   return pen;
 }
 
+LONG MAKELONG_GDI(int low, int high) { return LONG(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16)); }
+
 std::uint32_t ToRgb(COLORREF c) { return (std::uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
 // The programs draw with the system font.
@@ -104,6 +109,10 @@ int FreeSurfaceDC(HDC dc) {
 
 bool IsContext(HDC dc) { return Context(dc) != nullptr; }
 
+void ClipContext(HDC dc, const RECT& rect) {
+  if (DeviceContext* c = Context(dc)) c->clipped = true, c->clip = rect;
+}
+
 bool BrushColor(HBRUSH brush, COLORREF& color) {
   const Object* o = ObjectOf(brush);
   if (!o || o->kind != Object::Brush) return false;
@@ -111,9 +120,15 @@ bool BrushColor(HBRUSH brush, COLORREF& color) {
   return true;
 }
 
-void FillColor(HDC dc, const RECT& r, COLORREF color) {
+void FillColor(HDC dc, const RECT& rect, COLORREF color) {
   const DeviceContext* c = Context(dc);
   if (!c || !c->surface) return;
+  RECT r = rect;
+  if (c->clipped) {
+    r = {std::max(r.left, c->clip.left), std::max(r.top, c->clip.top), std::min(r.right, c->clip.right),
+         std::min(r.bottom, c->clip.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top) return;
+  }
   driver::FillRect(c->surface, {r.left + c->originX, r.top + c->originY, r.right + c->originX, r.bottom + c->originY},
                    ToRgb(color));
 }
@@ -201,4 +216,70 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
   if (win16::driver::Started()) m = win16::driver::MeasureFont(kFace, kPoints);
   *metrics = {m.height, m.ascent, m.descent, 0, m.externalLeading, m.averageWidth, m.maxWidth};
   return TRUE;
+}
+
+LONG TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int length, int tabCount, const int* tabStops, int tabOrigin) {
+  DeviceContext* c = Context(dc);
+  if (!c || !text || length < 0) return 0;
+  win16::driver::FontMetrics m{16, 13, 3, 8, 16, 0};
+  if (win16::driver::Started()) m = win16::driver::MeasureFont(kFace, kPoints);
+  const int every = tabCount > 0 && tabStops ? tabStops[0] : 8 * m.averageWidth;
+  const auto nextStop = [&](int at) {
+    if (tabCount > 1 && tabStops) {
+      for (int i = 0; i < tabCount; ++i)
+        if (tabOrigin + tabStops[i] > at) return tabOrigin + tabStops[i];
+    }
+    const int step = std::max(1, every);
+    return tabOrigin + ((at - tabOrigin) / step + 1) * step;
+  };
+  const std::string s(text, size_t(length));
+  const UINT saved = c->textAlign;
+  c->textAlign = TA_LEFT | TA_TOP;
+  int at = x;
+  for (size_t begin = 0; begin <= s.size();) {
+    size_t tab = s.find('\t', begin);
+    if (tab == std::string::npos) tab = s.size();
+    const std::string piece = s.substr(begin, tab - begin);
+    if (!piece.empty()) {
+      TextOut(dc, at, y, piece.c_str(), int(piece.size()));
+      if (c->surface) at += win16::driver::TextWidth(kFace, kPoints, piece);
+    }
+    if (tab == s.size()) break;
+    const int stop = nextStop(at);
+    if (c->backgroundMode == OPAQUE) FillColor(dc, RECT{at, y, stop, y + m.height}, c->backgroundColor);
+    at = stop;
+    begin = tab + 1;
+  }
+  c->textAlign = saved;
+  return MAKELONG_GDI(at - x, m.height);
+}
+
+namespace {
+
+BOOL ArcOrPie(HDC dc, bool pie, int left, int top, int right, int bottom, int startX, int startY, int endX, int endY) {
+  DeviceContext* c = Context(dc);
+  if (!c) return FALSE;
+  if (!c->surface) return TRUE;
+  const Object* pen = ObjectOf(c->pen);
+  const Object* brush = ObjectOf(c->brush);
+  const COLORREF penColor = pen ? pen->color : RGB(0, 0, 0);
+  const int penWidth = pen ? pen->width : 1;
+  const win16::driver::Rect bounds{left + c->originX, top + c->originY, right + c->originX, bottom + c->originY};
+  const int ox = c->originX, oy = c->originY;
+  if (pie)
+    win16::driver::DrawPie(c->surface, bounds, startX + ox, startY + oy, endX + ox, endY + oy, ToRgb(penColor), penWidth,
+                           ToRgb(brush ? brush->color : RGB(255, 255, 255)));
+  else
+    win16::driver::DrawArc(c->surface, bounds, startX + ox, startY + oy, endX + ox, endY + oy, ToRgb(penColor), penWidth);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int startX, int startY, int endX, int endY) {
+  return ArcOrPie(dc, false, left, top, right, bottom, startX, startY, endX, endY);
+}
+
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int startX, int startY, int endX, int endY) {
+  return ArcOrPie(dc, true, left, top, right, bottom, startX, startY, endX, endY);
 }

@@ -53,6 +53,15 @@ COLORREF SetBkColor(HDC dc, COLORREF color);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 UINT SetTextAlign(HDC dc, UINT align);
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length);
+// Text with its tabs expanded to the given stops (pixels from `tabOrigin`); with no stops,
+// a stop every eight average character widths. Gives the height and width of what was
+// drawn, as MAKELONG(width, height).
+LONG TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int length, int tabCount, const int* tabStops, int tabOrigin);
+// An arc, or a pie filled with the selected brush, of the ellipse in the bounding rectangle,
+// drawn with the selected pen counter-clockwise from the start radial to the end radial;
+// equal radials give the whole ellipse.
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int startX, int startY, int endX, int endY);
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int startX, int startY, int endX, int endY);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 
 namespace win16::gdi {
@@ -63,6 +72,9 @@ HDC CreateSurfaceDC(int surface, int originX, int originY, int width, int height
 // Releases it; gives the surface it drew on, for the caller to present.
 int FreeSurfaceDC(HDC dc);
 
+// Clips what the context fills to `rect` of its client coordinates (BeginPaint's update
+// rectangle).
+void ClipContext(HDC dc, const RECT& rect);
 // Whether `dc` is a living device context.
 bool IsContext(HDC dc);
 // The colour of a solid brush, and whether the handle is one.

@@ -123,7 +123,13 @@ HFILE _lcreat(LPCSTR path, int attribute) {
   mode_t mode = program ? 0777 : 0666;
   if (attribute & 1) mode &= ~mode_t(0222);
   // Not O_TRUNC: a file that another program keeps open with deny-write must stay whole.
-  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, mode);
+  // A name that is a symbolic link is replaced by the new file, never written through: a
+  // link left in a folder must not make a program overwrite a file elsewhere.
+  const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(host.c_str(), flags, mode);
+  struct stat link;
+  if (fd < 0 && errno == ELOOP && lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && unlink(host.c_str()) == 0)
+    fd = open(host.c_str(), flags | O_EXCL, mode);
   if (fd < 0) return HFILE_ERROR;
   if (!IsPlainFile(fd) || fcntl(fd, F_SETFL, O_WRONLY) != 0 || LockedByOthers(fd, F_WRLCK) ||
       ftruncate(fd, 0) != 0) {

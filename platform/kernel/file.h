@@ -28,7 +28,8 @@ inline constexpr int FILE_END = 2;
 // device or a socket is refused at once, without waiting for it.
 HFILE _lopen(LPCSTR path, int mode);
 
-// Creates a file, or empties an existing plain one, and opens it for writing. A new file is named
+// Creates a file, or empties an existing plain one, and opens it for writing. A name that is
+// a symbolic link is replaced by a new file; what it pointed at is left alone. A new file is named
 // in lower case; a name ending in .exe, .com or .bat is made executable. Attribute 1 makes
 // the file read-only for later opens; other attributes are ignored.
 HFILE _lcreat(LPCSTR path, int attribute);

@@ -4,7 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/kernel/dospath.h"
 
 namespace win16 {
 namespace {
@@ -25,6 +30,13 @@ void SetProgramPath(const char* argv0) {
 }
 
 const std::string& ProgramName() { return Name(); }
+
+std::string ModuleFileName() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  return HostToDosPath(std::string(path, size_t(n)));
+}
 
 bool AnotherInstanceRuns() {
   static const bool another = [] {
@@ -51,3 +63,12 @@ bool AnotherInstanceRuns() {
 }
 
 }  // namespace win16
+
+int GetModuleFileName(HINSTANCE, LPSTR buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  const std::string name = win16::ModuleFileName();
+  const size_t n = std::min(name.size(), size_t(size - 1));
+  std::memcpy(buffer, name.data(), n);
+  buffer[n] = '\0';
+  return int(n);
+}

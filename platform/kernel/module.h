@@ -13,9 +13,17 @@ void SetProgramPath(const char* argv0);
 // The program's name as started, without folder or extension ("prcmil").
 const std::string& ProgramName();
 
+// The running program's file, in DOS form (C:\... inside the home directory, else Z:\...),
+// whole, however long.
+std::string ModuleFileName();
+
 // Another running process of the same program for the same user, as the previous instance
 // of a Windows program is seen: the first call takes this process's share of a lock under
 // $XDG_RUNTIME_DIR (or the temporary folder) and tells whether others hold it too.
 bool AnotherInstanceRuns();
 
 }  // namespace win16
+
+// The running program's file in DOS form, cut to `size` - 1 characters and NUL-terminated;
+// gives the number of characters copied.
+int GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size);

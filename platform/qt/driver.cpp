@@ -36,6 +36,7 @@
 #include <QWindow>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -637,6 +638,55 @@ void DrawText(int id, int x, int y, const std::string& text, const std::string& 
   if (opaque) painter.fillRect(QRect(x, y, metrics.horizontalAdvance(t), metrics.height()), Color(backRgb));
   painter.setPen(Color(textRgb));
   painter.drawText(x, y + metrics.ascent(), t);
+}
+
+namespace {
+
+// The angles of a radial through (x, y) and the span from start to end, in Qt's 1/16
+// degrees counter-clockwise from 3 o'clock: parametric on the ellipse, as Qt measures them.
+void Angles(const Rect& b, int startX, int startY, int endX, int endY, int& start, int& span) {
+  const double cx = (b.left + b.right) / 2.0, cy = (b.top + b.bottom) / 2.0;
+  const double a = std::max(1.0, b.Width() / 2.0), r = std::max(1.0, b.Height() / 2.0);
+  const double from = std::atan2(-(startY - cy) / r, (startX - cx) / a);
+  const double to = std::atan2(-(endY - cy) / r, (endX - cx) / a);
+  double sweep = to - from;
+  while (sweep <= 0) sweep += 2 * M_PI;  // equal radials: the whole way round
+  start = int(std::lround(from * 180 / M_PI * 16));
+  span = int(std::lround(sweep * 180 / M_PI * 16));
+}
+
+QPen Pen(std::uint32_t rgb, int width) {
+  QPen pen(Color(rgb));
+  pen.setWidth(std::max(1, width));
+  return pen;
+}
+
+}  // namespace
+
+void DrawArc(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb, int penWidth) {
+  Surface* s = Find(id);
+  if (!s || s->backing.isNull()) return;
+  int start = 0, span = 0;
+  Angles(b, startX, startY, endX, endY, start, span);
+  QPainter painter(&s->backing);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Pen(penRgb, penWidth));
+  painter.drawArc(QRect(b.left, b.top, b.Width(), b.Height()), start, span);
+}
+
+void DrawPie(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb, int penWidth,
+             std::uint32_t brushRgb) {
+  Surface* s = Find(id);
+  if (!s || s->backing.isNull()) return;
+  int start = 0, span = 0;
+  Angles(b, startX, startY, endX, endY, start, span);
+  QPainter painter(&s->backing);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Pen(penRgb, penWidth));
+  painter.setBrush(QBrush(Color(brushRgb)));
+  const QRect bounds(b.left, b.top, b.Width(), b.Height());
+  if (span >= 360 * 16) painter.drawEllipse(bounds);
+  else painter.drawPie(bounds, start, span);
 }
 
 void Present(int id) {

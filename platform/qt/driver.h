@@ -93,6 +93,13 @@ void GrabMouse(int surface, bool grab);
 void FillRect(int frame, const Rect& rect, std::uint32_t rgb);
 void DrawText(int frame, int x, int y, const std::string& text, const std::string& fontFace,
               int fontPoints, std::uint32_t textRgb, bool opaque, std::uint32_t backRgb);
+// An arc or a pie of the ellipse in `bounds`, counter-clockwise from the radial through the
+// start point to the radial through the end point (equal radials: the whole ellipse), with a
+// solid pen `penWidth` wide; a pie is filled with `brushRgb`, an arc not at all.
+void DrawArc(int frame, const Rect& bounds, int startX, int startY, int endX, int endY, std::uint32_t penRgb,
+             int penWidth);
+void DrawPie(int frame, const Rect& bounds, int startX, int startY, int endX, int endY, std::uint32_t penRgb,
+             int penWidth, std::uint32_t brushRgb);
 void Present(int frame);
 std::uint32_t PixelAt(int frame, int x, int y);  // 0xRRGGBB of the backing image
 int PaintCount(int frame);  // how often the backing image has been put on the screen

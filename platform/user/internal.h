@@ -63,6 +63,7 @@ struct Window {
   bool maximized = false;  // a top-level window shown maximised
   int sizeState = 0;       // SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED, as last reported
   bool needsPaint = false, needsErase = false;
+  RECT invalid{};  // the part of the client waiting for WM_PAINT: the bounds of what was invalidated
   HWND lastFocus = nullptr;  // the child that had the focus when the frame lost it
 
   // A dialog's state.
@@ -165,6 +166,8 @@ bool TakeTimer(Task& task, MSG* msg, HWND hwnd, UINT low, UINT high);
 int NextTimerIn();
 // Marks the whole window painted.
 void ValidateWindow(HWND hwnd);
+// Marks the whole client area for painting, erased first (an exposure, a new size).
+void InvalidateWhole(Window& window);
 // The program's icon of that name, or nullptr.
 HICON FindProgramIcon(const std::string& name);
 

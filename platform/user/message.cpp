@@ -101,7 +101,7 @@ void OnButtonClicked(std::uintptr_t owner) {
 }
 
 void OnExposed(std::uintptr_t owner) {
-  if (Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner))) w->needsPaint = w->needsErase = true;
+  if (Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner))) InvalidateWhole(*w);
 }
 
 // The window manager moved or resized a frame, or minimised, maximised or restored it: the
@@ -125,7 +125,7 @@ void OnFrameMoved(std::uintptr_t owner, const driver::Rect& client, int state) {
   if (resized || kind != w->sizeState) {
     const bool minimized = kind == SIZE_MINIMIZED;
     PostTo(w, WM_SIZE, kind, minimized ? 0 : MAKELPARAM(WORD(client.Width()), WORD(client.Height())));
-    if (!minimized) w->needsPaint = w->needsErase = true;
+    if (!minimized) InvalidateWhole(*w);
   }
   w->sizeState = int(kind);
 }

@@ -298,7 +298,7 @@ BOOL ShowWindow(HWND hwnd, int showState) {
   if (!w) return was;
   w->visible = show;
   if (show) {
-    w->needsPaint = w->needsErase = true;
+    InvalidateWhole(*w);
     if (IsTopLevel(*w) && !w->surface && (showState == SW_SHOWMAXIMIZED || (w->style & WS_MAXIMIZE))) Maximize(*w);
     Realize(*w);
     if (w->surface) driver::ShowSurface(w->surface, true);
