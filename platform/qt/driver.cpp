@@ -59,6 +59,7 @@ struct Surface {
   QImage backing;
   bool blocked = false;
   bool maximized = false;  // a frame to show maximised
+  bool fixWhenMaximized = false;  // a frame without a sizing border, to keep its maximised size
   int paints = 0;  // times the backing image went to the screen
 };
 std::map<int, Surface> surfaces;
@@ -173,14 +174,26 @@ class FrameWidget : public QWidget {
     const int menu = s->menuBar ? s->menuBar->height() : 0;
     if (s->menuBar) s->menuBar->setGeometry(0, 0, width(), menu);
     s->client->setGeometry(0, menu, width(), std::max(0, height() - menu));
+    FixMaximizedSize();
     Moved();
   }
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange) Moved();
   }
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    FixMaximizedSize();
+  }
 
  private:
+  // Once the window manager has maximised a frame without a sizing border, its size stays.
+  void FixMaximizedSize() {
+    Surface* s = Find(id_);
+    if (!s || !s->fixWhenMaximized || !isMaximized() || !windowHandle() || !windowHandle()->isExposed()) return;
+    s->fixWhenMaximized = false;
+    setFixedSize(size());
+  }
   void Moved() {
     Surface* s = Find(id_);
     if (!s || !s->client || !sink.frameMoved) return;
@@ -362,8 +375,10 @@ int CreateSurface(const SurfaceSpec& spec) {
     if (spec.icon.xpm) frame->setWindowIcon(QIcon(PixmapOf(spec.icon)));
     if (!spec.fontFace.empty() && spec.fontPoints) frame->setFont(Font(spec.fontFace, spec.fontPoints));
     frame->setGeometry(spec.rect.left, spec.rect.top, spec.rect.Width(), spec.rect.Height());
-    // Without a sizing border the user cannot resize it; a maximised one keeps its size.
-    if (!spec.sizable) frame->setFixedSize(spec.rect.Width(), spec.rect.Height());
+    // Without a sizing border the user cannot resize it. A maximised one is first sized by the
+    // window manager, which leaves room for its frame, and keeps that size from then on.
+    if (!spec.sizable && !spec.maximized) frame->setFixedSize(spec.rect.Width(), spec.rect.Height());
+    s.fixWhenMaximized = !spec.sizable && spec.maximized;
     s.maximized = spec.maximized;
     // An owned window stays with its owner's frame: the window manager keeps it in front of
     // that frame, raises it when the frame is clicked, and hides it with the frame.

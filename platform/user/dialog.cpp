@@ -114,8 +114,10 @@ HWND CreateDialogFromTemplate(const DialogResource& t, HWND owner, DLGPROC proce
   w->baseX = baseX, w->baseY = baseY;
   for (const DialogItemResource& item : t.items) {
     const bool icon = std::strcmp(item.className, "STATIC") == 0 && (item.style & 0xF) == SS_ICON;
+    // An icon static given no size takes the icon's, 32 by 32 pixels.
+    const bool iconSized = icon && item.cx == 0 && item.cy == 0;
     HWND control = CreateWindow(item.className, icon ? "" : item.text, (item.style | WS_CHILD) & ~WS_VISIBLE,
-                                px(item.x), py(item.y), px(item.cx), py(item.cy), dialog,
+                                px(item.x), py(item.y), iconSized ? 32 : px(item.cx), iconSized ? 32 : py(item.cy), dialog,
                                 reinterpret_cast<HMENU>(std::uintptr_t(WORD(item.id))), nullptr, nullptr);
     if (Window* c = WindowFromHandle(control)) {
       if (icon) c->iconName = item.text ? item.text : "";

@@ -1,0 +1,49 @@
+// The welcome and destination dialogs; see dialogs.h.
+#include "installer/dialogs.h"
+
+#include "installer/program.h"
+#include "installer/resources.h"
+
+BOOL WELCOMEMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      CenterDialog(dialog, 0);
+      if (!SetTimer(dialog, 1, 2500, nullptr)) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    case WM_TIMER:
+      KillTimer(dialog, 1);
+      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    case WM_CLOSE:
+      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    case WM_COMMAND:
+      if (wParam == IDOK) EndDialog(dialog, 1);
+      else if (wParam == IDCANCEL) EndDialog(dialog, 0);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL DIRECTORYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      CenterDialog(dialog, 0);
+      SetDlgItemText(dialog, kDirectoryField, "c:\\prcmil");
+      SendDlgItemMessage(dialog, kDirectoryField, EM_SETSEL, 0, MAKELPARAM(0, 32767));
+      SetFocus(GetDlgItem(dialog, kDirectoryField));
+      return TRUE;
+    case WM_CLOSE:
+      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    case WM_COMMAND:
+      if (wParam == IDOK) {
+        GetDlgItemText(dialog, kDirectoryField, Install.destination, 75);
+        EndDialog(dialog, 1);
+      } else if (wParam == IDCANCEL) {
+        EndDialog(dialog, 0);
+      }
+      return TRUE;
+  }
+  return FALSE;
+}

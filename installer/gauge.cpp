@@ -1,0 +1,74 @@
+// The progress gauge; see gauge.h. Its layout follows the client rectangle, the line height
+// (LH) and the character width (CW) that the sequence measured:
+//   the status band      from cy - r - 5 LH to cy - r - LH, the width of the client
+//   line 1, line 2       at x = cx - 20 CW, y = cy - r - 4.5 LH and cy - r - 3 LH
+//   the percentage text  centred at (cx, cy + r + LH)
+//   the circle and pie   the square from (cx - r, cy - r) to (cx + r, cy + r)
+// with r a quarter of the client's height and (cx, cy) its centre.
+#include "installer/gauge.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr COLORREF kYellow = RGB(255, 255, 0), kBlack = RGB(0, 0, 0), kBlue = RGB(0, 0, 255);
+
+// The end of the pie's radial: the angle grows 3.6 degrees a percent from 12 o'clock, with
+// the platform's single-precision constants, worked out in extended precision.
+void PieEnd(INT16 percentage, INT16 cx, INT16 cy, INT16 r, INT16& x, INT16& y) {
+  const double a = double((long double)percentage * (long double)0.06283186f + (long double)1.5707965f);
+  x = INT16(cx + INT16(std::cos(a) * r * 2.0));
+  y = INT16(cy - INT16(std::sin(a) * r * 2.0));
+}
+
+}  // namespace
+
+void DrawProgress(HWND window, INT16 percentage, const char* line1, const char* line2) {
+  const GaugeLayout& g = Install.gauge;
+  const INT16 h = INT16(g.clientRect.bottom - g.clientRect.top);
+  const INT16 r = INT16(h * 0.25);
+  const INT16 cx = INT16(INT16(g.clientRect.right - g.clientRect.left) / 2 + g.clientRect.left);
+  const INT16 cy = INT16(h / 2 + g.clientRect.top);
+  const INT16 lh = g.lineHeight, cw = g.charWidth;
+
+  // The band's old lines go under the black class background before anything is drawn.
+  const RECT band{g.clientRect.left, cy - r - 5 * lh, g.clientRect.right, cy - r - lh};
+  InvalidateRect(window, &band, TRUE);
+  UpdateWindow(window);
+
+  HDC dc = GetDC(window);
+  SetTextColor(dc, kYellow);
+  SetBkColor(dc, kBlack);
+  char first[100], second[100];
+  std::snprintf(first, sizeof first, "%s", line1 ? line1 : "");
+  std::snprintf(second, sizeof second, "%s", line2 ? line2 : "");
+  const int x = cx - 20 * cw;
+  TabbedTextOut(dc, x, cy - r - INT16(4.5 * lh), first, int(std::strlen(first)), 0, nullptr, x);
+  TabbedTextOut(dc, x, cy - r - 3 * lh, second, int(std::strlen(second)), 0, nullptr, x);
+
+  char percent[24];
+  std::snprintf(percent, sizeof percent, "%d%% complete", percentage);
+  SetTextAlign(dc, TA_CENTER | TA_TOP);
+  TextOut(dc, cx, cy + r + lh, percent, int(std::strlen(percent)));
+
+  HBRUSH brush = CreateSolidBrush(kBlue);
+  HPEN pen = CreatePen(PS_SOLID, 3, kBlue);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  if (!Install.gauge.outlineDrawn) {
+    Install.gauge.outlineDrawn = true;
+    Arc(dc, cx - r, cy - r, cx + r, cy + r, cx, cy - 2 * r, cx, cy - 2 * r);  // equal radials: the ring
+  }
+  if (percentage != 0) {
+    INT16 xEnd, yEnd;
+    PieEnd(percentage, cx, cy, r, xEnd, yEnd);
+    Pie(dc, cx - r, cy - r, cx + r, cy + r, cx, cy - 2 * r, xEnd, yEnd);
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(brush);
+  DeleteObject(pen);
+  ReleaseDC(window, dc);
+}

@@ -1,0 +1,28 @@
+// The installer's state, its percentages, and its way of joining paths.
+#include "installer/program.h"
+
+InstallState Install;
+HWND MainWindow;
+
+namespace {
+
+// The spec's figures assume the three files total 80640 bytes: copying ends at 95% and the
+// group step shows 100%. Our files are larger, so the running total is first scaled to what
+// it would be out of 80640 bytes; for files of exactly that size the figures are the
+// platform's to the last truncation.
+long double Scaled(LONG bytes) {
+  const LONG total = Install.copy.totalBytes;
+  if (total <= 0 || total == 80640) return (long double)bytes;
+  return (long double)bytes * 80640.0L / (long double)total;
+}
+
+}  // namespace
+
+INT16 CopyPercentage(LONG bytes) { return INT16(long(Scaled(bytes) * (long double)0.0011837122f)); }
+
+INT16 GroupPercentage(LONG bytes) { return INT16(long(Scaled(bytes) * (long double)0.0012400794f)); }
+
+std::string JoinDosPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '\\') return folder + name;
+  return folder + "\\" + name;
+}

@@ -1,0 +1,7 @@
+// The installation sequence: the welcome, then attempts until one completes or the user
+// leaves. It runs once, in the main window's timer.
+#pragma once
+
+#include "platform/user/windows.h"
+
+void RunInstallation(HWND window);
