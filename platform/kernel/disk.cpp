@@ -32,6 +32,7 @@ bool DosDiskFreeSpace(int drive, DWORD& availableClusters, WORD& sectorsPerClust
   if (root.empty()) return false;
   std::uint64_t blockSize = 4096, blocks = 0;
   if (auto it = Overrides().find(letter); it != Overrides().end()) {
+    blockSize = kSectorSize;  // clusters of one sector, so that any whole kilobyte is exact
     blocks = std::uint64_t(it->second) / blockSize;
   } else {
     struct statvfs fs;

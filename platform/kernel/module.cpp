@@ -31,7 +31,15 @@ void SetProgramPath(const char* argv0) {
 
 const std::string& ProgramName() { return Name(); }
 
+std::string& ModuleOverride() {
+  static std::string path;
+  return path;
+}
+
+void OverrideModuleFileName(const std::string& hostPath) { ModuleOverride() = hostPath; }
+
 std::string ModuleFileName() {
+  if (!ModuleOverride().empty()) return HostToDosPath(ModuleOverride());
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return {};

@@ -17,6 +17,10 @@ const std::string& ProgramName();
 // whole, however long.
 std::string ModuleFileName();
 
+// For tests that run a program inside their own process: the program's file is `hostPath`
+// (empty: the real one again).
+void OverrideModuleFileName(const std::string& hostPath);
+
 // Another running process of the same program for the same user, as the previous instance
 // of a Windows program is seen: the first call takes this process's share of a lock under
 // $XDG_RUNTIME_DIR (or the temporary folder) and tells whether others hold it too.

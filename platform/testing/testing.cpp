@@ -1,7 +1,9 @@
 // The test driver; see testing.h.
 #include "platform/testing/testing.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <deque>
 
 #include "platform/qt/driver.h"
@@ -36,6 +38,23 @@ int RunProgram(Entry entry, const ResourceTable& resources, const std::string& c
   const int result = entry(reinterpret_cast<HINSTANCE>(1), previous, text.data(), SW_SHOWNORMAL);
   SetIdleHook(nullptr);
   return result;
+}
+
+Step WaitFor(std::function<bool()> condition, Step then) {
+  return [condition, then] {
+    if (condition()) {
+      then();
+      return;
+    }
+    // Not yet: look again after a while, before any later step.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    script.push_front(WaitFor(condition, then));
+  };
+}
+
+std::string ActiveTitle() {
+  const Window* w = WindowFromHandle(GetActiveWindow());
+  return w ? w->text : std::string();
 }
 
 void RunSteps(std::vector<Step> steps) {

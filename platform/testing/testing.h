@@ -28,6 +28,14 @@ int RunProgram(Entry entry, const ResourceTable& resources, const std::string& c
 // Runs the steps against windows the test made itself, until the last step has run.
 void RunSteps(std::vector<Step> steps);
 
+// A step that waits, while the program goes on (its timers run), until `condition` holds,
+// then runs `then`. A program that waits for a timer would otherwise take the next step too
+// early.
+Step WaitFor(std::function<bool()> condition, Step then);
+
+// The title of the active window, or "" when none is active.
+std::string ActiveTitle();
+
 // Input, as the display driver reports it.
 void PressKey(WORD virtualKey, char character = 0, bool shift = false, bool alt = false);  // down and up, to the focus
 void TypeText(const std::string& text);              // each character, to the focus

@@ -1,0 +1,228 @@
+// The installer through the real program and layer, offscreen: what each destination typed
+// leads to, what lands on disk and in the settings, and what every message says.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "installer/copier.h"
+#include "installer/program.h"
+#include "installer/resources.h"
+#include "platform/kernel/disk.h"
+#include "platform/kernel/module.h"
+#include "platform/testing/testing.h"
+#include "platform/user/resource_table.h"
+#include "tests/support/scratch_dir.h"
+
+namespace t = win16::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kReadme = "Pricemill read me\r\n";
+const std::string kHelp(6000, 'h');    // two chunks and a bit
+const std::string kProgram(12000, 'p');
+
+struct Box {
+  std::string caption, text;
+  UINT icon;
+};
+
+class Installer : public ::testing::Test {
+ protected:
+  Installer() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("HOME", (scratch / "home").c_str(), 1);
+    setenv("WIN16_WINDOWS_DIR", (scratch / "windows").c_str(), 1);
+    fs::create_directories(scratch / "home");
+    scratch.Write("dist/readme.txt", kReadme);
+    scratch.Write("dist/prcmil.hlp", kHelp);
+    scratch.Write("dist/prcmil.exe", kProgram);
+    win16::OverrideModuleFileName((scratch / "dist/install").string());
+  }
+  ~Installer() override {
+    win16::OverrideModuleFileName("");
+    win16::OverrideDriveFreeSpace('C', -1);
+    unsetenv("WIN16_WINDOWS_DIR");
+  }
+
+  // Runs the installer: Enter on the welcome, then each destination in turn typed into the
+  // destination dialog (an empty optional: Exit), every message box answered and recorded.
+  int Run(const std::vector<const char*>& destinations) {
+    std::vector<t::Step> steps;
+    steps.push_back(t::WaitFor([] { return t::ActiveTitle() == "Welcome!"; }, [] { t::PressKey(VK_RETURN); }));
+    for (const char* typed : destinations) {
+      steps.push_back(t::WaitFor([] { return t::ActiveTitle() == "Installation Directory"; }, [this, typed] {
+        const HWND dialog = GetActiveWindow();
+        fieldWhenOpened.push_back(t::TextOf(GetDlgItem(dialog, kDirectoryField)));
+        if (!typed) {
+          t::PressKey(VK_ESCAPE);
+          return;
+        }
+        SetDlgItemText(dialog, kDirectoryField, typed);
+        t::PressKey(VK_RETURN);
+      }));
+      if (!typed) break;
+      steps.push_back(t::WaitFor([] { return t::OpenMessageBox() != nullptr; }, [this] {
+        const win16::MessageBoxRecord* box = t::OpenMessageBox();
+        boxes.push_back({box->caption, box->text, box->icon});
+        captureWhenBoxed.push_back(GetCapture() != nullptr);
+        t::PressKey(VK_RETURN);
+      }));
+    }
+    return t::RunProgram(WinMain, ProgramResources, "", std::move(steps));
+  }
+  std::string Settings() { return ReadFileBytes(scratch / "windows/prcmil.ini"); }
+  fs::path Home(const std::string& name) { return scratch / "home" / name; }
+
+  ScratchDir scratch;
+  std::vector<Box> boxes;
+  std::vector<std::string> fieldWhenOpened;
+  std::vector<bool> captureWhenBoxed;
+};
+
+const std::string kDone = "Installation complete";
+std::string Running(const std::string& path) {
+  return "Installation completed successfully!  You can start Pricemill by running: \"" + path + "\".";
+}
+
+TEST_F(Installer, DestinationsAsTyped) {
+  const struct { const char* typed; const char* installDir; const char* folder; const char* program; } cases[] = {
+      {"C:\\PRCMIL", "c:\\prcmil", "prcmil", "c:\\prcmil\\prcmil.exe"},
+      {"c:\\prcmil\\", "c:\\prcmil", "prcmil", "c:\\prcmil\\prcmil.exe"},
+      {"c:", "c:\\", "", "c:\\prcmil.exe"},  // a drive root joins with one backslash
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fs::remove_all(scratch / "home");
+    fs::create_directories(scratch / "home");
+    fs::remove_all(scratch / "windows");
+    boxes.clear();
+    EXPECT_EQ(Run({c.typed}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, kDone);
+    EXPECT_EQ(boxes[0].text, Running(c.program));
+    EXPECT_EQ(boxes[0].icon, 0u);
+    EXPECT_EQ(ReadFileBytes(Home(c.folder) / "readme.txt"), kReadme);
+    EXPECT_EQ(ReadFileBytes(Home(c.folder) / "prcmil.hlp"), kHelp);
+    EXPECT_EQ(ReadFileBytes(Home(c.folder) / "prcmil.exe"), kProgram);
+    EXPECT_EQ(Settings(), std::string("[directory location]\nbase=") + c.installDir + "\nhelp=" + c.installDir + "\n");
+  }
+}
+
+TEST_F(Installer, RefusedDestinationsSayWhyAndAskAgain) {
+  // The installer's own folder, as the program sees it, typed in upper case; and the same
+  // folder under another name (a link to it).
+  std::string own = win16::ModuleFileName();
+  own.erase(own.find_last_of('\\'));
+  for (char& ch : own) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  fs::create_directory_symlink(scratch / "dist", Home("setup"));
+  fs::create_directories(scratch / "home/existing");
+  const std::string bad = "Please specify a directory other than the directory you are installing from";
+  const struct { std::string typed; std::string caption, text; UINT icon; } cases[] = {
+      {"prcmil", "Pathname error", "Please enter entire path, including drive specification", 0},
+      {"", "Pathname error", "Please enter entire path, including drive specification", 0},
+      {own, "Bad destination", bad, 0},
+      {"c:\\setup", "Bad destination", bad, 0},
+      {"c:\\a\\b", "Create Directory Error", "Could not create the directory c:\\a\\b", MB_ICONEXCLAMATION},
+      {"q:\\prcmil", "Drive error", "There is no drive q: to install Pricemill on.", MB_ICONEXCLAMATION},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    boxes.clear();
+    fieldWhenOpened.clear();
+    captureWhenBoxed.clear();
+    EXPECT_EQ(Run({c.typed.c_str(), nullptr}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, c.caption);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].icon, c.icon);
+    EXPECT_FALSE(captureWhenBoxed[0]) << "the hourglass is down before the message";
+    EXPECT_EQ(fieldWhenOpened, (std::vector<std::string>{"c:\\prcmil", "c:\\prcmil"})) << "offered afresh";
+  }
+  EXPECT_FALSE(fs::exists(scratch / "windows/prcmil.ini")) << "nothing recorded";
+  EXPECT_FALSE(fs::exists(Home("a")));
+  EXPECT_EQ(ReadFileBytes(scratch / "dist/prcmil.exe"), kProgram) << "the source is never created over";
+}
+
+TEST_F(Installer, FreeSpaceOf75KbIsEnough) {
+  const std::string short74 = "75 Kb are required to install Pricemill.  There is only 74 Kb available on your c drive.  "
+                              "Please free disk space before continuing.";
+  const struct { std::int64_t bytes; bool enough; } cases[] = {
+      {74 * 1024, false}, {75 * 1024, true}, {std::int64_t(5) << 40, true}};  // 5 TB overflows 32 bits
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    win16::OverrideDriveFreeSpace('C', c.bytes);
+    boxes.clear();
+    fs::remove_all(Home("prcmil"));
+    EXPECT_EQ(Run(c.enough ? std::vector<const char*>{"c:\\prcmil"} : std::vector<const char*>{"c:\\prcmil", nullptr}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    if (c.enough) {
+      EXPECT_EQ(boxes[0].caption, kDone);
+    } else {
+      EXPECT_EQ(boxes[0].caption, "Not Enough Available Hard Disk Space");
+      EXPECT_EQ(boxes[0].text, short74);
+      EXPECT_EQ(boxes[0].icon, UINT(MB_ICONEXCLAMATION));
+    }
+  }
+}
+
+TEST_F(Installer, AnExistingFolderKeepsItsOtherFilesAndGetsNewCopies) {
+  scratch.Write("home/prcmil/readme.txt", "old read me, longer than the new one");
+  scratch.Write("home/prcmil/prcmil.exe", "old");
+  scratch.Write("home/prcmil/prices.csv", "the user's");
+  scratch.Write("elsewhere.txt", "precious");
+  fs::remove(Home("prcmil/prcmil.exe"));
+  fs::create_symlink(scratch / "elsewhere.txt", Home("prcmil/prcmil.exe"));  // never written through
+  EXPECT_EQ(Run({"c:\\prcmil"}), 0);
+  EXPECT_EQ(ReadFileBytes(Home("prcmil/readme.txt")), kReadme);
+  EXPECT_EQ(ReadFileBytes(Home("prcmil/prcmil.exe")), kProgram);
+  EXPECT_FALSE(fs::is_symlink(Home("prcmil/prcmil.exe")));
+  EXPECT_EQ(ReadFileBytes(scratch / "elsewhere.txt"), "precious");
+  EXPECT_EQ(ReadFileBytes(Home("prcmil/prices.csv")), "the user's");
+}
+
+TEST_F(Installer, ExitOnTheFirstDialogWritesNothing) {
+  EXPECT_EQ(Run({nullptr}), 0);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(fs::is_empty(scratch / "home"));
+  EXPECT_FALSE(fs::exists(scratch / "windows"));
+}
+
+TEST_F(Installer, AFailedCopyKeepsWhatWasCopiedAndAsksAgain) {
+  fs::remove(scratch / "dist/prcmil.hlp");
+  EXPECT_EQ(Run({"c:\\prcmil", nullptr}), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "File open error");
+  const std::string source = win16::ModuleFileName();
+  std::string folder = source.substr(0, source.find_last_of('\\') + 1);
+  for (char& ch : folder) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(boxes[0].text, "Could not open " + folder + "prcmil.hlp for reading");
+  EXPECT_EQ(ReadFileBytes(Home("prcmil/readme.txt")), kReadme) << "what was copied stays";
+  EXPECT_FALSE(fs::exists(Home("prcmil/prcmil.hlp")));
+  EXPECT_FALSE(fs::exists(scratch / "windows/prcmil.ini"));
+  EXPECT_EQ(fieldWhenOpened.size(), 2u) << "the dialog again";
+  EXPECT_EQ(GetCapture(), nullptr) << "the hourglass is down";
+}
+
+TEST(InstallerPercentages, FollowTheFilesBeingInstalled) {
+  // With the spec's 80640 bytes the figures are its own; with other files they are scaled so
+  // that copying ends at 95% and the group step shows 100%.
+  const struct { LONG total, bytes; INT16 copy, group; } cases[] = {
+      {80640, 0, 0, 0},        {80640, 80640, 95, 100}, {80640, 84480, 100, 104},
+      {80640, 40320, 47, 50},  {800000, 800000, 95, 100}, {800000, 400000, 47, 50},
+      {0, 80640, 95, 100},  // not measured: the spec's constants
+  };
+  for (const auto& c : cases) {
+    Install.copy.totalBytes = c.total;
+    EXPECT_EQ(CopyPercentage(c.bytes), c.copy) << c.total << " " << c.bytes;
+    EXPECT_EQ(GroupPercentage(c.bytes), c.group) << c.total << " " << c.bytes;
+  }
+  Install.copy.totalBytes = 0;
+}
+
+}  // namespace
