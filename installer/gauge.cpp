@@ -7,6 +7,7 @@
 // with r a quarter of the client's height and (cx, cy) its centre.
 #include "installer/gauge.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,13 @@ void PieEnd(INT16 percentage, INT16 cx, INT16 cy, INT16 r, INT16& x, INT16& y) {
 
 }  // namespace
 
+GaugeStatistics& GaugeTimes() {
+  static GaugeStatistics times;
+  return times;
+}
+
 void DrawProgress(HWND window, INT16 percentage, const char* line1, const char* line2) {
+  const auto started = std::chrono::steady_clock::now();
   const GaugeLayout& g = Install.gauge;
   const INT16 h = INT16(g.clientRect.bottom - g.clientRect.top);
   const INT16 r = INT16(h * 0.25);
@@ -71,4 +78,6 @@ void DrawProgress(HWND window, INT16 percentage, const char* line1, const char* 
   DeleteObject(brush);
   DeleteObject(pen);
   ReleaseDC(window, dc);
+  GaugeTimes().redraws++;
+  GaugeTimes().seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
