@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The installer in real windows on an X server (Xvfb) under a window manager (openbox), as a
+# user installs: the welcome, a refused destination and its message, the destination typed
+# again, the completion message; the installed files the same byte for byte as the
+# distribution folder's, the settings written, and the installed prcmil.exe converting a file.
+# Usage: install_smoke.sh DIST_FOLDER SCREEN_PROBE [SCREENSHOT_FOLDER]
+set -euo pipefail
+dist=$1 probe=$2 shots=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+mkdir -p "$HOME/apps"
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -u
+  dist=$1 probe=$2 shots=$3
+  fail() { echo "$*" >&2; kill $pid $wm 2>/dev/null; exit 1; }
+  find_window() {  # find_window TITLE: the id of the window with that title, waiting for it
+    for _ in $(seq 200); do
+      id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+      [ -n "$id" ] && { echo "$id"; return 0; }
+      sleep 0.05
+    done
+    return 1
+  }
+  shot() { [ -n "$shots" ] && "$probe" root --save "$shots/$1" || true; }
+  openbox >/dev/null 2>&1 & wm=$!
+  for _ in $(seq 100); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
+  "$dist/install" & pid=$!
+  find_window "Pricemill Installation" >/dev/null || fail "no backdrop titled Pricemill Installation"
+  find_window "Welcome!" >/dev/null || fail "no welcome"
+  sleep 0.3; shot install-welcome.png
+  dialog=$(find_window "Installation Directory") || fail "the welcome did not give way to the destination dialog"
+  sleep 0.3; shot install-directory.png
+  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 5 "prcmil"
+  xdotool key Return
+  box=$(find_window "Pathname error") || fail "a destination without a drive was not refused"
+  xdotool windowfocus --sync "$box" key Return
+  dialog=$(find_window "Installation Directory") || fail "the dialog did not come back"
+  sleep 0.2
+  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 5 "c:\\apps\\pricemill"
+  xdotool key Return
+  sleep 0.03; shot install-gauge.png
+  box=$(find_window "Installation complete") || fail "no completion message"
+  xdotool windowfocus --sync "$box" key Return
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && fail "the installer did not end"
+  wait $pid || fail "the installer ended with status $?"
+  kill $wm 2>/dev/null
+  exit 0
+' smoke "$dist" "$probe" "$shots"
+
+target=$HOME/apps/pricemill
+for file in readme.txt prcmil.hlp prcmil.exe; do
+  cmp -s "$dist/$file" "$target/$file" || { echo "$file was not installed as it is" >&2; exit 1; }
+done
+[ -x "$target/prcmil.exe" ] || { echo "prcmil.exe was installed without its execute bit" >&2; exit 1; }
+expected=$(printf '[directory location]\nbase=c:\\apps\\pricemill\nhelp=c:\\apps\\pricemill')
+[ "$(cat "$WIN16_WINDOWS_DIR/prcmil.ini")" = "$expected" ] || { echo "the settings are not as installed" >&2; exit 1; }
+printf 'Issue    Last\r\nIBM    100.25\r\n' >"$HOME/prices.txt"
+(cd / && env -u DISPLAY "$target/prcmil.exe" dow 1 15 96 'c:\prices.txt')
+[ "$(cat "$HOME/prices.csv")" = "$(printf '"IBM",100.250,"1/15/96","   "\r')" ] || { echo "the installed converter did not convert" >&2; exit 1; }
+echo "installer: welcome, a refused destination, the copies byte for byte, the settings, the installed converter converting"
