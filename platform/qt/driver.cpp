@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -61,7 +62,11 @@ struct Surface {
   bool maximized = false;  // a frame to show maximised
   bool fixWhenMaximized = false;  // a frame without a sizing border, to keep its maximised size
   int paints = 0;  // times the backing image went to the screen
+  QRect dirty;     // what was drawn into the backing image since it last went to the screen
 };
+
+// Marks a part of the backing image as drawn, with a margin for wide pens.
+void Touch(Surface& s, const QRect& r) { s.dirty |= r.adjusted(-3, -3, 3, 3); }
 std::map<int, Surface> surfaces;
 int nextSurface = 1;
 std::map<QWidget*, int> surfaceOfWidget;
@@ -110,11 +115,11 @@ class ClientWidget : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     Surface* s = Find(id_);
     if (!s) return;
     QPainter painter(this);
-    painter.drawImage(0, 0, s->backing);
+    painter.drawImage(e->rect().topLeft(), s->backing, e->rect());
     ++s->paints;
   }
   void resizeEvent(QResizeEvent*) override {
@@ -639,6 +644,7 @@ void FillRect(int id, const Rect& r, std::uint32_t rgb) {
   if (!s || s->backing.isNull()) return;
   QPainter painter(&s->backing);
   painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), Color(rgb));
+  Touch(*s, QRect(r.left, r.top, r.Width(), r.Height()));
 }
 
 void DrawText(int id, int x, int y, const std::string& text, const std::string& face, int points,
@@ -653,6 +659,7 @@ void DrawText(int id, int x, int y, const std::string& text, const std::string& 
   if (opaque) painter.fillRect(QRect(x, y, metrics.horizontalAdvance(t), metrics.height()), Color(backRgb));
   painter.setPen(Color(textRgb));
   painter.drawText(x, y + metrics.ascent(), t);
+  Touch(*s, QRect(x, y, metrics.horizontalAdvance(t), metrics.height()).united(metrics.boundingRect(t).translated(x, y + metrics.ascent())));
 }
 
 namespace {
@@ -687,6 +694,7 @@ void DrawArc(int id, const Rect& b, int startX, int startY, int endX, int endY, 
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Pen(penRgb, penWidth));
   painter.drawArc(QRect(b.left, b.top, b.Width(), b.Height()), start, span);
+  Touch(*s, QRect(b.left, b.top, b.Width(), b.Height()).adjusted(-penWidth, -penWidth, penWidth, penWidth));
 }
 
 void DrawPie(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb, int penWidth,
@@ -702,10 +710,17 @@ void DrawPie(int id, const Rect& b, int startX, int startY, int endX, int endY, 
   const QRect bounds(b.left, b.top, b.Width(), b.Height());
   if (span >= 360 * 16) painter.drawEllipse(bounds);
   else painter.drawPie(bounds, start, span);
+  Touch(*s, bounds.adjusted(-penWidth, -penWidth, penWidth, penWidth));
 }
 
+// Only what was drawn goes to the screen: the gauge redraws a band and a disc, not the whole
+// backdrop, a hundred times an installation.
 void Present(int id) {
-  if (Surface* s = Find(id); s && s->client) s->client->repaint();
+  Surface* s = Find(id);
+  if (!s || !s->client || s->dirty.isEmpty()) return;
+  const QRect part = s->dirty.intersected(s->client->rect());
+  s->dirty = QRect();
+  if (!part.isEmpty()) s->client->repaint(part);
 }
 
 int PaintCount(int id) {

@@ -17,6 +17,7 @@
 #include "platform/testing/testing.h"
 #include "platform/user/resource_table.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/subprocess.h"
 
 namespace t = win16::testing;
 namespace fs = std::filesystem;
@@ -207,6 +208,27 @@ TEST_F(Installer, AFailedCopyKeepsWhatWasCopiedAndAsksAgain) {
   EXPECT_FALSE(fs::exists(scratch / "windows/prcmil.ini"));
   EXPECT_EQ(fieldWhenOpened.size(), 2u) << "the dialog again";
   EXPECT_EQ(GetCapture(), nullptr) << "the hourglass is down";
+}
+
+TEST_F(Installer, ALaterInstanceIsRefused) {
+  std::vector<t::Step> steps{t::WaitFor([] { return t::OpenMessageBox() != nullptr; }, [this] {
+    const win16::MessageBoxRecord* box = t::OpenMessageBox();
+    boxes.push_back({box->caption, box->text, box->icon});
+    EXPECT_EQ(box->owner, nullptr);
+    t::PressKey(VK_RETURN);
+  })};
+  EXPECT_EQ(t::RunProgram(WinMain, ProgramResources, "", std::move(steps), true), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Multiple instance error");
+  EXPECT_EQ(boxes[0].text, "Only one instance of setup allowed at a time.");
+  EXPECT_EQ(boxes[0].icon, UINT(MB_ICONEXCLAMATION));
+}
+
+TEST(InstallerWithoutADisplay, SaysSoAndEnds) {
+  const ProcessResult result = RunProcess(INSTALL, {}, {}, kNoDisplay, std::chrono::seconds(10));
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "Pricemill Installation: no display; the installer needs a desktop to ask where to install\n");
 }
 
 TEST(InstallerPercentages, FollowTheFilesBeingInstalled) {
