@@ -1,5 +1,6 @@
 # Installs the Debian packages named as arguments when any of them is missing.
-# Sourced by ./test.sh and ./run.sh, so that both work on a fresh Debian 12 machine.
+# Sourced by ./test.sh, ./run.sh and ./install.sh, so that each works on a fresh Debian 12
+# machine.
 ensure_packages() {
   local missing=()
   local package
@@ -19,3 +20,20 @@ ensure_packages() {
 # property reader and a window manager (openbox) to check the windows under.
 BUILD_PACKAGES=(g++ make cmake pkg-config libgtest-dev qt6-base-dev fonts-dejavu-core)
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils openbox)
+
+# Configures build/release when it is new or a CMakeLists.txt changed, and builds TARGET in
+# it quietly, showing the log only when the build fails. Used by ./run.sh and ./install.sh.
+build_release_target() {
+  local here build
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  build=$here/build/release
+  if [ ! -f "$build/CMakeCache.txt" ] ||
+     [ -n "$(find "$here" -name CMakeLists.txt -newer "$build/CMakeCache.txt" -not -path '*/build/*' -print -quit)" ]; then
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  local log
+  if ! log=$(cmake --build "$build" -j "$(nproc)" --target "$1" 2>&1); then
+    printf '%s\n' "$log" >&2
+    return 1
+  fi
+}

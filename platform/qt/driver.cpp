@@ -685,7 +685,11 @@ QPen Pen(std::uint32_t rgb, int width) {
 
 }  // namespace
 
-void DrawArc(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb, int penWidth) {
+namespace {
+
+// An arc, or a pie filled with `brushRgb` when it has one, on a frame's backing image.
+void DrawArcOrPie(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb,
+                  int penWidth, const std::uint32_t* brushRgb) {
   Surface* s = Find(id);
   if (!s || s->backing.isNull()) return;
   int start = 0, span = 0;
@@ -693,24 +697,26 @@ void DrawArc(int id, const Rect& b, int startX, int startY, int endX, int endY, 
   QPainter painter(&s->backing);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Pen(penRgb, penWidth));
-  painter.drawArc(QRect(b.left, b.top, b.Width(), b.Height()), start, span);
-  Touch(*s, QRect(b.left, b.top, b.Width(), b.Height()).adjusted(-penWidth, -penWidth, penWidth, penWidth));
+  const QRect bounds(b.left, b.top, b.Width(), b.Height());
+  if (!brushRgb) {
+    painter.drawArc(bounds, start, span);
+  } else {
+    painter.setBrush(QBrush(Color(*brushRgb)));
+    if (span >= 360 * 16) painter.drawEllipse(bounds);
+    else painter.drawPie(bounds, start, span);
+  }
+  Touch(*s, bounds.adjusted(-penWidth, -penWidth, penWidth, penWidth));
+}
+
+}  // namespace
+
+void DrawArc(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb, int penWidth) {
+  DrawArcOrPie(id, b, startX, startY, endX, endY, penRgb, penWidth, nullptr);
 }
 
 void DrawPie(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb, int penWidth,
              std::uint32_t brushRgb) {
-  Surface* s = Find(id);
-  if (!s || s->backing.isNull()) return;
-  int start = 0, span = 0;
-  Angles(b, startX, startY, endX, endY, start, span);
-  QPainter painter(&s->backing);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(Pen(penRgb, penWidth));
-  painter.setBrush(QBrush(Color(brushRgb)));
-  const QRect bounds(b.left, b.top, b.Width(), b.Height());
-  if (span >= 360 * 16) painter.drawEllipse(bounds);
-  else painter.drawPie(bounds, start, span);
-  Touch(*s, bounds.adjusted(-penWidth, -penWidth, penWidth, penWidth));
+  DrawArcOrPie(id, b, startX, startY, endX, endY, penRgb, penWidth, &brushRgb);
 }
 
 // Only what was drawn goes to the screen: the gauge redraws a band and a disc, not the whole

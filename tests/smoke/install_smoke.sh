@@ -15,41 +15,32 @@ mkdir -p "$HOME/apps"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
   dist=$1 probe=$2 shots=$3
-  fail() { echo "$*" >&2; kill $pid $wm 2>/dev/null; exit 1; }
-  find_window() {  # find_window TITLE: the id of the window with that title, waiting for it
-    for _ in $(seq 200); do
-      id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-      [ -n "$id" ] && { echo "$id"; return 0; }
-      sleep 0.05
-    done
-    return 1
-  }
+  source "$4"
   shot() { [ -n "$shots" ] && "$probe" root --save "$shots/$1" || true; }
-  openbox >/dev/null 2>&1 & wm=$!
-  for _ in $(seq 100); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
+  start_openbox
   "$dist/install" & pid=$!
   find_window "Pricemill Installation" >/dev/null || fail "no backdrop titled Pricemill Installation"
-  find_window "Welcome!" >/dev/null || fail "no welcome"
+  find_window "Welcome!" 200 >/dev/null || fail "no welcome"
   sleep 0.3; shot install-welcome.png
-  dialog=$(find_window "Installation Directory") || fail "the welcome did not give way to the destination dialog"
+  dialog=$(find_window "Installation Directory" 200) || fail "the welcome did not give way to the destination dialog"
   sleep 0.3; shot install-directory.png
   xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 5 "prcmil"
   xdotool key Return
   box=$(find_window "Pathname error") || fail "a destination without a drive was not refused"
   xdotool windowfocus --sync "$box" key Return
-  dialog=$(find_window "Installation Directory") || fail "the dialog did not come back"
+  dialog=$(find_window "Installation Directory" 200) || fail "the dialog did not come back"
   sleep 0.2
   xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 5 "c:\\apps\\pricemill"
   xdotool key Return
   sleep 0.03; shot install-gauge.png
-  box=$(find_window "Installation complete") || fail "no completion message"
+  box=$(find_window "Installation complete" 200) || fail "no completion message"
   xdotool windowfocus --sync "$box" key Return
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill -0 $pid 2>/dev/null && fail "the installer did not end"
   wait $pid || fail "the installer ended with status $?"
   kill $wm 2>/dev/null
   exit 0
-' smoke "$dist" "$probe" "$shots"
+' smoke "$dist" "$probe" "$shots" "$(dirname "$0")/lib.sh"
 
 target=$HOME/apps/pricemill
 for file in readme.txt prcmil.hlp prcmil.exe; do

@@ -14,20 +14,9 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
-  fail() { echo "$*" >&2; kill $pid $wm 2>/dev/null; exit 1; }
-  find_window() {  # find_window TITLE: the id of the window with that title, waiting for it
-    for _ in $(seq 100); do
-      id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-      [ -n "$id" ] && { echo "$id"; return 0; }
-      sleep 0.05
-    done
-    return 1
-  }
+  source "$3"
   top_of_stack() { xprop -root _NET_CLIENT_LIST_STACKING | grep -o "0x[0-9a-f]*" | tail -n 1; }
-  openbox >/dev/null 2>&1 & wm=$!
-  # openbox is ready for windows once it has published the work area; a window mapped while
-  # it is still starting up can be left unmanaged.
-  for _ in $(seq 100); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
+  start_openbox
   "$1" & pid=$!
   main=$(find_window "Pricemill 1\.6") || fail "no window titled Pricemill 1.6"
   sleep 0.3
@@ -80,5 +69,5 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   kill -0 $pid 2>/dev/null && fail "F3 did not end the program"
   kill $wm 2>/dev/null
   exit 0
-' smoke "$prcmil" "$probe"
+' smoke "$prcmil" "$probe" "$(dirname "$0")/lib.sh"
 echo "window manager: resized client, transient modal dialog kept in front, its frame, minimised with its owner"

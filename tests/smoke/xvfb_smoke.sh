@@ -15,15 +15,7 @@ printf 'Dow Jones News/Retrieval\r\nIssue    Last\r\nIBM    100.25\r\nGE     53.
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
-  fail() { echo "$*" >&2; kill $pid 2>/dev/null; exit 1; }
-  find_window() {  # find_window TITLE: the id of the window with that title, waiting for it
-    for _ in $(seq 100); do
-      id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-      [ -n "$id" ] && { echo "$id"; return 0; }
-      sleep 0.05
-    done
-    return 1
-  }
+  source "$3"
   "$1" & pid=$!
   window=$(find_window "Pricemill 1\.6") || fail "no window titled Pricemill 1.6"
   sleep 0.3
@@ -49,5 +41,5 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill -0 $pid 2>/dev/null && fail "F3 did not end the program"
   wait $pid
-' smoke "$prcmil" "$probe"
+' smoke "$prcmil" "$probe" "$(dirname "$0")/lib.sh"
 echo "xvfb smoke: blue window, F7, a typed date, Enter, the message, the CSV, F3 and status 0"
