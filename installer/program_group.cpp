@@ -1,25 +1,172 @@
-// The Program Manager client. The conversation itself (DDE with the desktop's Program
-// Manager) is not built yet: CreateProgramManagerGroup reports that no group was made, and
-// the installation ends with the message that names the installed program's path.
+// The Program Manager client; see program_group.h. The conversation: WM_DDE_INITIATE to every
+// top-level window (Program Manager started when nobody answers), the first server kept and
+// any other terminated, one WM_DDE_EXECUTE at a time with its acknowledgement taken from
+// the queue, WM_DDE_TERMINATE at the end.
 #include "installer/program_group.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/kernel/atom.h"
+#include "platform/kernel/globalmem.h"
+#include "platform/shell/shell.h"
+
+UINT DdeAcknowledgementWait = 10000;
 
 namespace {
 
-LRESULT DdeClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, message, wParam, lParam);
+constexpr int kServerWindow = 0;  // the window word that holds the server
+constexpr UINT kAckTimer = 1;
+
+HWND ServerOf(HWND client) { return reinterpret_cast<HWND>(std::uintptr_t(GetWindowWord(client, kServerWindow))); }
+void SetServer(HWND client, HWND server) { SetWindowWord(client, kServerWindow, WORD(std::uintptr_t(server))); }
+WPARAM Handle(HWND hwnd) { return WPARAM(std::uintptr_t(hwnd)); }
+
+LRESULT OnCreate(HWND client, LPARAM lParam) {
+  const auto* create = reinterpret_cast<const CREATESTRUCT*>(std::uintptr_t(lParam));
+  const LPARAM atoms = LPARAM(DWORD(std::uintptr_t(create->lpCreateParams)));
+  SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, Handle(client), atoms);
+  if (ServerOf(client)) return 0;
+  char application[100];
+  GlobalGetAtomName(LOWORD(DWORD(atoms)), application, sizeof application);
+  WinExec(application, SW_RESTORE);
+  SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, Handle(client), atoms);
+  return ServerOf(client) ? 0 : -1;
+}
+
+void OnAck(HWND client, WPARAM wParam, LPARAM lParam) {
+  GlobalDeleteAtom(LOWORD(DWORD(lParam)));
+  GlobalDeleteAtom(HIWORD(DWORD(lParam)));
+  const HWND server = reinterpret_cast<HWND>(std::uintptr_t(wParam));
+  if (!ServerOf(client)) SetServer(client, server);
+  else PostMessage(server, WM_DDE_TERMINATE, Handle(client), 0);
+}
+
+// Posts one command and waits for its acknowledgement, which it takes from the queue itself.
+// The wait is bounded: a server that never answers counts as a refusal, and the conversation
+// ends. Other messages for the client that come meanwhile (a terminate) are kept for after.
+LRESULT OnCommand(HWND client, LPARAM lParam) {
+  const HWND server = ServerOf(client);
+  if (!server) return 0;
+  PostMessage(server, WM_DDE_EXECUTE, Handle(client), lParam);
+  SetTimer(client, kAckTimer, DdeAcknowledgementWait, nullptr);
+  std::deque<MSG> later;
+  LRESULT result = -1;
+  MSG msg;
+  while (result < 0 && GetMessage(&msg, client, WM_TIMER, WM_DDE_ACK)) {
+    if (msg.message == WM_DDE_ACK && msg.hwnd == client) {
+      result = (LOWORD(DWORD(msg.lParam)) & 0x8000) ? 1 : 0;
+    } else if (msg.message == WM_TIMER && msg.wParam == kAckTimer) {
+      result = 0;  // never acknowledged: refused, and the conversation is over
+      PostMessage(server, WM_DDE_TERMINATE, Handle(client), 0);
+      SetServer(client, nullptr);
+    } else {
+      later.push_back(msg);
+    }
+  }
+  KillTimer(client, kAckTimer);
+  for (const MSG& m : later) PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
+  return result < 0 ? 0 : result;
+}
+
+void EndConversation(HWND client) {
+  if (const HWND server = ServerOf(client)) PostMessage(server, WM_DDE_TERMINATE, Handle(client), 0);
+  SetServer(client, nullptr);
+}
+
+// Data nobody asked for: its memory is freed and its item atom deleted, as a receiver must.
+void OnData(HWND client, WPARAM wParam, LPARAM lParam) {
+  if (reinterpret_cast<HWND>(std::uintptr_t(wParam)) == ServerOf(client)) return;
+  if (const WORD memory = LOWORD(DWORD(lParam))) GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(memory)));
+  GlobalDeleteAtom(HIWORD(DWORD(lParam)));
+}
+
+// A folder name that would break the command's syntax goes in double quotes, which Program
+// Manager accepts; ordinary ones keep the plain text.
+std::string CommandArgument(const std::string& text) {
+  if (text.find_first_of(",()[]\"") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text)
+    if (c != '"') quoted += c;  // a quote cannot be in a quoted argument; DOS names hold none
+  return quoted + "\"";
+}
+
+// Sends one command; its outcome, 1 when acknowledged positively. Memory that cannot be had
+// is a refusal, with nothing posted.
+int SendProgramManagerCommand(HWND client, const char* pattern, const std::string& argument) {
+  char command[200];
+  std::snprintf(command, sizeof command, pattern, argument.c_str());
+  const size_t size = std::strlen(command) + 1;
+  const HGLOBAL memory = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, DWORD(size));
+  if (!memory) return 0;
+  char* text = static_cast<char*>(GlobalLock(memory));
+  std::memcpy(text, command, size);
+  GlobalUnlock(memory);
+  const LRESULT result = SendMessage(client, WM_USER, 0, MAKELPARAM(0, WORD(std::uintptr_t(memory))));
+  GlobalFree(memory);
+  return int(LOWORD(DWORD(result)));
 }
 
 }  // namespace
 
-int RegisterDdeClientClass(HINSTANCE instance) {
-  WNDCLASS existing;
-  if (GetClassInfo(instance, "DDEClient", &existing)) return 1;
-  WNDCLASS wc{};
-  wc.lpfnWndProc = DdeClientProc;
-  wc.cbWndExtra = 2;  // the server's window
-  wc.hInstance = instance;
-  wc.lpszClassName = "DDEClient";
-  return RegisterClass(&wc) != 0;
+LRESULT DdeClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      return OnCreate(hwnd, lParam);
+    case WM_DDE_ACK:
+      OnAck(hwnd, wParam, lParam);
+      return 0;
+    case WM_USER:
+      return OnCommand(hwnd, lParam);
+    case WM_DDE_TERMINATE:
+    case WM_DESTROY:
+      EndConversation(hwnd);
+      return 0;
+    case WM_DDE_DATA:
+      OnData(hwnd, wParam, lParam);
+      return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-int CreateProgramManagerGroup(HINSTANCE, const char*) { return 0; }
+int RegisterDdeClientClass(HINSTANCE instance) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DdeClientProc;
+  wc.cbWndExtra = 2;  // ServerWindow
+  wc.hInstance = instance;
+  wc.lpszClassName = "DDEClient";
+  if (RegisterClass(&wc)) return 1;
+  WNDCLASS existing;  // an earlier installation in this process registered it
+  return GetClassInfo(instance, "DDEClient", &existing) ? 1 : 0;
+}
+
+int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir) {
+  const ATOM application = GlobalAddAtom("PROGMAN");
+  const ATOM topic = GlobalAddAtom("PROGMAN");
+  void* atoms = reinterpret_cast<void*>(std::uintptr_t(DWORD(MAKELONG(application, topic))));
+  const HWND client = CreateWindow("DDEClient", "", 0, 0, 0, 0, 0, nullptr, nullptr, instance, atoms);
+  GlobalDeleteAtom(application);
+  GlobalDeleteAtom(topic);
+  if (!client) return 0;
+  const HWND progman = FindWindow("PROGMAN", nullptr);
+  if (!progman) {
+    DestroyWindow(client);
+    return 0;
+  }
+  ShowWindow(progman, SW_RESTORE);
+  EnableWindow(progman, FALSE);
+  const std::string dir = CommandArgument(installDir);
+  // A root keeps its backslash; one more is not added (c:\prcmil.exe).
+  const char* separator = !dir.empty() && dir.back() == '\\' ? "" : "\\";
+  SendProgramManagerCommand(client, "[CreateGroup(%s)]", "Pricemill");
+  const bool quoted = !dir.empty() && dir.front() == '"';
+  const std::string base = quoted ? dir.substr(0, dir.size() - 1) : dir;
+  const std::string tail = quoted ? "\"" : "";
+  SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]", base + separator + "prcmil.exe" + tail);
+  const int result = SendProgramManagerCommand(client, "[AddItem(%s,Read Me)]", base + separator + "readme.txt" + tail);
+  DestroyWindow(client);
+  EnableWindow(progman, TRUE);
+  return result;
+}

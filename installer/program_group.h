@@ -1,12 +1,20 @@
-// The installer's program group: the Program Manager client.
+// The installer's program group: a DDE conversation with Program Manager that asks for the
+// group "Pricemill" with the items "Pricemill 1.6" (the converter) and "Read Me".
 #pragma once
 
 #include "platform/user/windows.h"
 
-// Registers the window class "DDEClient" of the conversation with Program Manager; nonzero
-// on success.
+// Registers the window class "DDEClient" that carries the conversation; nonzero on success.
 int RegisterDdeClientClass(HINSTANCE instance);
 
-// Asks Program Manager for the group "Pricemill" with the items "Pricemill 1.6" and
-// "Read Me" for the converter installed in `installDir`; nonzero when the group was made.
+// Makes the group and its items for the converter installed in `installDir`. Gives 0 when no
+// server answered (even after Program Manager was started), when there is no window of
+// class "PROGMAN", or when the Read Me item was refused; 1 when it was acknowledged.
 int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir);
+
+// The client's window procedure.
+LRESULT DdeClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// How long a command's acknowledgement is waited for (10 seconds; tests shorten it). A
+// command not acknowledged in that time counts as refused and ends the conversation.
+extern UINT DdeAcknowledgementWait;

@@ -1,8 +1,9 @@
 // What the windowing layer keeps inside: classes, windows, tasks and their queues.
 //
 // Shared by the files of platform/user, by the areas of the layer that reach into its
-// windows (platform/commdlg, for the Open dialog's owner and its wait, and platform/testing,
-// the test driver) and by the layer's own tests. No program includes it. Every public call looks its handle up here first and refuses a stale one.
+// windows (platform/commdlg, for the Open dialog's owner and its wait; platform/shell, for
+// Program Manager's task and window; platform/testing, the test driver) and by the layer's
+// own tests. No program includes it. Every public call looks its handle up here first and refuses a stale one.
 #pragma once
 
 #include <deque>
@@ -61,6 +62,8 @@ struct Window {
   bool visible = false;
   bool enabled = true;
   bool maximized = false;  // a top-level window shown maximised
+  bool minimized = false;  // a top-level window shown minimised (an icon)
+  bool neverOnScreen = false;  // a window of the layer's own that is never put on the screen
   int sizeState = 0;       // SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED, as last reported
   bool needsPaint = false, needsErase = false;
   RECT invalid{};  // the part of the client waiting for WM_PAINT: the bounds of what was invalidated

@@ -118,6 +118,7 @@ void OnFrameMoved(std::uintptr_t owner, const driver::Rect& client, int state) {
                client.bottom + f.border};
   }
   w->maximized = kind == SIZE_MAXIMIZED;
+  w->minimized = kind == SIZE_MINIMIZED;
   const bool moved = before.left != w->rect.left || before.top != w->rect.top;
   const bool resized = before.right - before.left != w->rect.right - w->rect.left ||
                        before.bottom - before.top != w->rect.bottom - w->rect.top;

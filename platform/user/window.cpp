@@ -122,7 +122,7 @@ static driver::Rect FrameSurfaceRect(const Window& w) {
 }
 
 void Realize(Window& w) {
-  if (w.surface || !HaveDisplay() || !driver::Start(DisplayPlatform())) return;
+  if (w.surface || w.neverOnScreen || !HaveDisplay() || !driver::Start(DisplayPlatform())) return;
   InstallEventSink();
   driver::SurfaceSpec spec;
   spec.owner = std::uintptr_t(w.handle);
@@ -292,6 +292,14 @@ BOOL ShowWindow(HWND hwnd, int showState) {
   if (!w) return FALSE;
   const bool was = w->visible;
   const bool show = showState != SW_HIDE;
+  if (IsTopLevel(*w) && show) {
+    const bool minimize = showState == SW_SHOWMINIMIZED;
+    const bool restore = showState == SW_RESTORE || showState == SW_SHOWNORMAL;
+    if ((minimize && !w->minimized) || (restore && w->minimized)) {
+      w->minimized = minimize;
+      if (w->surface && was) driver::SetFrameState(w->surface, minimize ? 1 : 0);
+    }
+  }
   if (show == was) return was;
   SendMessage(hwnd, WM_SHOWWINDOW, show, 0);
   w = WindowFromHandle(hwnd);
@@ -307,6 +315,11 @@ BOOL ShowWindow(HWND hwnd, int showState) {
     driver::ShowSurface(w->surface, false);
   }
   return was;
+}
+
+BOOL IsIconic(HWND hwnd) {
+  const Window* w = WindowFromHandle(hwnd);
+  return w && w->minimized;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {

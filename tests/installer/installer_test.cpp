@@ -14,6 +14,7 @@
 #include "installer/resources.h"
 #include "platform/kernel/disk.h"
 #include "platform/kernel/module.h"
+#include "platform/shell/shell.h"
 #include "platform/testing/testing.h"
 #include "platform/user/resource_table.h"
 #include "tests/support/scratch_dir.h"
@@ -39,6 +40,8 @@ class Installer : public ::testing::Test {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("HOME", (scratch / "home").c_str(), 1);
     setenv("WIN16_WINDOWS_DIR", (scratch / "windows").c_str(), 1);
+    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     fs::create_directories(scratch / "home");
     scratch.Write("dist/readme.txt", kReadme);
     scratch.Write("dist/prcmil.hlp", kHelp);
@@ -46,6 +49,7 @@ class Installer : public ::testing::Test {
     win16::OverrideModuleFileName((scratch / "dist/install").string());
   }
   ~Installer() override {
+    win16::StopProgramManager();
     win16::OverrideModuleFileName("");
     win16::OverrideDriveFreeSpace('C', -1);
     unsetenv("WIN16_WINDOWS_DIR");
@@ -87,9 +91,7 @@ class Installer : public ::testing::Test {
 };
 
 const std::string kDone = "Installation complete";
-std::string Running(const std::string& path) {
-  return "Installation completed successfully!  You can start Pricemill by running: \"" + path + "\".";
-}
+const std::string kByIcon = "Installation completed successfully!  You can start Pricemill by double clicking on its icon.";
 
 TEST_F(Installer, DestinationsAsTyped) {
   const struct { const char* typed; const char* installDir; const char* folder; const char* program; } cases[] = {
@@ -106,7 +108,9 @@ TEST_F(Installer, DestinationsAsTyped) {
     EXPECT_EQ(Run({c.typed}), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, kDone);
-    EXPECT_EQ(boxes[0].text, Running(c.program));
+    EXPECT_EQ(boxes[0].text, kByIcon);
+    const std::string entry = ReadFileBytes(scratch / "data/applications/pricemill-pricemill-pricemill-1-6.desktop");
+    EXPECT_NE(entry.find("Exec=" + Home(c.folder).string() + (c.folder[0] ? "/" : "") + "prcmil.exe\n"), std::string::npos) << entry;
     EXPECT_EQ(boxes[0].icon, 0u);
     EXPECT_EQ(ReadFileBytes(Home(c.folder) / "readme.txt"), kReadme);
     EXPECT_EQ(ReadFileBytes(Home(c.folder) / "prcmil.hlp"), kHelp);

@@ -1,0 +1,76 @@
+// Global atoms in one table of the process; see atom.h. Atoms 0xC000 and up, as the
+// platform's string atoms are.
+#include "platform/kernel/atom.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+  std::string text;
+  int uses = 0;  // 0 for a free slot
+};
+std::vector<Entry> atoms;
+constexpr ATOM kFirst = 0xC000;
+
+bool SameText(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+Entry* Find(ATOM atom) {
+  if (atom < kFirst || size_t(atom - kFirst) >= atoms.size()) return nullptr;
+  Entry& e = atoms[atom - kFirst];
+  return e.uses > 0 ? &e : nullptr;
+}
+
+}  // namespace
+
+ATOM GlobalAddAtom(LPCSTR text) {
+  if (!text || !*text) return 0;
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    if (atoms[i].uses > 0 && SameText(atoms[i].text, text)) {
+      ++atoms[i].uses;
+      return ATOM(kFirst + i);
+    }
+  }
+  size_t slot = 0;
+  while (slot < atoms.size() && atoms[slot].uses > 0) ++slot;
+  if (slot == atoms.size()) {
+    if (atoms.size() >= 0x3FFF) return 0;  // the platform's table is full
+    atoms.emplace_back();
+  }
+  atoms[slot] = {text, 1};
+  return ATOM(kFirst + slot);
+}
+
+ATOM GlobalDeleteAtom(ATOM atom) {
+  Entry* e = Find(atom);
+  if (!e) return atom;
+  if (--e->uses == 0) e->text.clear();
+  return 0;
+}
+
+UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int size) {
+  const Entry* e = Find(atom);
+  if (!e || !buffer || size <= 0) return 0;
+  const size_t n = std::min(e->text.size(), size_t(size - 1));
+  std::memcpy(buffer, e->text.data(), n);
+  buffer[n] = '\0';
+  return UINT(n);
+}
+
+namespace win16 {
+
+int LiveAtomCount() {
+  return int(std::count_if(atoms.begin(), atoms.end(), [](const Entry& e) { return e.uses > 0; }));
+}
+
+}  // namespace win16

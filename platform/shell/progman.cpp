@@ -1,0 +1,219 @@
+// Program Manager: a task of the layer's own with a hidden window of class "PROGMAN" that
+// answers DDE on application and topic "PROGMAN" and carries out CreateGroup and AddItem.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/atom.h"
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/globalmem.h"
+#include "platform/shell/menu_entries.h"
+#include "platform/shell/shell.h"
+#include "platform/user/internal.h"
+
+namespace win16 {
+namespace {
+
+Task* task = nullptr;
+HWND window = nullptr;
+std::string currentGroup;  // the group the next AddItem goes into
+
+bool IsProgman(ATOM atom) {
+  if (atom == 0) return true;  // any application or topic
+  char name[16];
+  GlobalGetAtomName(atom, name, sizeof name);
+  return strcasecmp(name, "PROGMAN") == 0;
+}
+
+// The arguments of one command, "a,b" or "\"a, with comma\",b": plain arguments run to the
+// next comma with their blanks trimmed; a quoted one to its closing quote.
+std::vector<std::string> Arguments(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at <= text.size()) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    std::string arg;
+    if (at < text.size() && text[at] == '"') {
+      const size_t close = text.find('"', at + 1);
+      if (close == std::string::npos) return {};
+      arg = text.substr(at + 1, close - at - 1);
+      at = text.find(',', close);
+    } else {
+      const size_t comma = text.find(',', at);
+      arg = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+      while (!arg.empty() && arg.back() == ' ') arg.pop_back();
+      at = comma;
+    }
+    out.push_back(arg);
+    if (at == std::string::npos) break;
+    ++at;
+  }
+  return out;
+}
+
+// An item's command line: the program and its arguments. A command line that names a file
+// whole is that file (a folder with blanks); otherwise the program ends at the first blank.
+bool SplitCommandLine(const std::string& commandLine, std::string& program, std::vector<std::string>& arguments) {
+  std::string host;
+  if (ResolveDosPath(commandLine, host) == PathLookup::Found) {
+    program = host;
+    return true;
+  }
+  const size_t blank = commandLine.find(' ');
+  if (blank == std::string::npos || ResolveDosPath(commandLine.substr(0, blank), host) != PathLookup::Found) return false;
+  program = host;
+  for (size_t at = blank + 1; at < commandLine.size();) {
+    size_t end = commandLine.find(' ', at);
+    if (end == std::string::npos) end = commandLine.size();
+    if (end > at) arguments.push_back(commandLine.substr(at, end - at));
+    at = end + 1;
+  }
+  return true;
+}
+
+bool Execute(const std::string& name, const std::vector<std::string>& args) {
+  if (strcasecmp(name.c_str(), "CreateGroup") == 0 && !args.empty() && !args[0].empty()) {
+    currentGroup = args[0];
+    return menu::CreateGroup(currentGroup);
+  }
+  if (strcasecmp(name.c_str(), "AddItem") == 0 && !args.empty() && !currentGroup.empty()) {
+    std::string program;
+    std::vector<std::string> arguments;
+    if (!SplitCommandLine(args[0], program, arguments)) return false;
+    std::string item = args.size() > 1 && !args[1].empty() ? args[1] : program.substr(program.find_last_of('/') + 1);
+    return menu::AddItem(currentGroup, item, program, arguments);
+  }
+  return false;  // a command Program Manager does not know, or one without its arguments
+}
+
+// One or more bracketed commands, "[CreateGroup(Pricemill)][AddItem(...)]": true when each
+// was carried out.
+bool ExecuteAll(const std::string& text) {
+  bool ok = true, any = false;
+  for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at)) {
+    const size_t open = text.find('(', at);
+    // The closing parenthesis outside quotes.
+    size_t close = std::string::npos;
+    bool quoted = false;
+    for (size_t i = open == std::string::npos ? text.size() : open + 1; i < text.size(); ++i) {
+      if (text[i] == '"') quoted = !quoted;
+      else if (text[i] == ')' && !quoted) {
+        close = i;
+        break;
+      }
+    }
+    if (open == std::string::npos || close == std::string::npos || text.find(']', close) == std::string::npos) return false;
+    std::string name = text.substr(at + 1, open - at - 1);
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    ok = Execute(name, Arguments(text.substr(open + 1, close - open - 1))) && ok;
+    any = true;
+    at = text.find(']', close) + 1;
+  }
+  return ok && any;
+}
+
+void OnExecute(HWND hwnd, HWND client, LPARAM lParam) {
+  const HGLOBAL memory = reinterpret_cast<HGLOBAL>(std::uintptr_t(HIWORD(DWORD(lParam))));
+  bool ok = false;
+  if (const char* text = static_cast<const char*>(GlobalLock(memory))) {
+    ok = ExecuteAll(text);
+    GlobalUnlock(memory);
+  }
+  PostMessage(client, WM_DDE_ACK, WPARAM(std::uintptr_t(hwnd)), MAKELPARAM(ok ? 0x8000 : 0, HIWORD(DWORD(lParam))));
+}
+
+LRESULT ProgmanProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND other = reinterpret_cast<HWND>(std::uintptr_t(wParam));
+  switch (message) {
+    case WM_DDE_INITIATE:
+      if (other != hwnd && IsProgman(LOWORD(DWORD(lParam))) && IsProgman(HIWORD(DWORD(lParam))))
+        SendMessage(other, WM_DDE_ACK, WPARAM(std::uintptr_t(hwnd)),
+                    MAKELPARAM(GlobalAddAtom("PROGMAN"), GlobalAddAtom("PROGMAN")));
+      return 0;
+    case WM_DDE_EXECUTE:
+      OnExecute(hwnd, other, lParam);
+      return 0;
+    case WM_DDE_TERMINATE:
+      PostMessage(other, WM_DDE_TERMINATE, WPARAM(std::uintptr_t(hwnd)), 0);
+      return 0;
+    case WM_CLOSE:
+      return 0;  // Program Manager stays for the rest of the session
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+void StartProgramManager(UINT showState) {
+  if (WindowFromHandle(window)) return;
+  task = CreateTask();
+  SetCurrentTask(task);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ProgmanProc;
+  wc.lpszClassName = "PROGMAN";
+  RegisterClass(&wc);
+  window = CreateWindow("PROGMAN", "Program Manager", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (Window* w = WindowFromHandle(window)) {
+    w->neverOnScreen = true;  // the desktop's menu is Program Manager's face here
+    ShowWindow(window, int(showState));
+  }
+  SetCurrentTask(nullptr);
+}
+
+// Starts a program of the host: the command line's first word is its DOS or host path.
+UINT StartHostProgram(const std::string& commandLine) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < commandLine.size();) {
+    size_t end = commandLine.find(' ', at);
+    if (end == std::string::npos) end = commandLine.size();
+    if (end > at) words.push_back(commandLine.substr(at, end - at));
+    at = end + 1;
+  }
+  std::string host;
+  if (words.empty() || ResolveDosPath(words[0], host) != PathLookup::Found || access(host.c_str(), X_OK) != 0) return 2;
+  const pid_t child = fork();
+  if (child < 0) return 0;
+  if (child == 0) {
+    if (fork() != 0) _exit(0);  // the grandchild runs on its own; nobody waits for it
+    setsid();
+    std::vector<char*> argv{const_cast<char*>(host.c_str())};
+    for (size_t i = 1; i < words.size(); ++i) argv.push_back(const_cast<char*>(words[i].c_str()));
+    argv.push_back(nullptr);
+    execv(host.c_str(), argv.data());
+    _exit(127);
+  }
+  waitpid(child, nullptr, 0);
+  return 33;
+}
+
+}  // namespace
+
+HWND ProgramManagerWindow() { return WindowFromHandle(window) ? window : nullptr; }
+
+void StopProgramManager() {
+  if (WindowFromHandle(window)) {
+    SetCurrentTask(task);
+    DestroyWindow(window);
+    SetCurrentTask(nullptr);
+  }
+  window = nullptr;
+  if (task) DestroyTask(task);
+  task = nullptr;
+  currentGroup.clear();
+}
+
+}  // namespace win16
+
+UINT WinExec(LPCSTR commandLine, UINT showState) {
+  if (!commandLine) return 2;
+  std::string line = commandLine;
+  std::string first = line.substr(0, line.find(' '));
+  if (strcasecmp(first.c_str(), "PROGMAN") == 0 || strcasecmp(first.c_str(), "PROGMAN.EXE") == 0) {
+    win16::StartProgramManager(showState);
+    return 33;
+  }
+  return win16::StartHostProgram(line);
+}
