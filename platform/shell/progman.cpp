@@ -200,6 +200,7 @@ void StopProgramManager() {
     SetCurrentTask(nullptr);
   }
   window = nullptr;
+  UnregisterClass("PROGMAN", nullptr);
   if (task) DestroyTask(task);
   task = nullptr;
   currentGroup.clear();
