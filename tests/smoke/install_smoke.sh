@@ -2,14 +2,15 @@
 # The installer in real windows on an X server (Xvfb) under a window manager (openbox), as a
 # user installs: the welcome, a refused destination and its message, the destination typed
 # again, the completion message; the installed files the same byte for byte as the
-# distribution folder's, the settings written, and the installed prcmil.exe converting a file.
+# distribution folder's, the settings written, the program group in the desktop's menu
+# (validated), and the installed prcmil.exe converting a file.
 # Usage: install_smoke.sh DIST_FOLDER SCREEN_PROBE [SCREENSHOT_FOLDER]
 set -euo pipefail
 dist=$1 probe=$2 shots=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_DATA_HOME XDG_CONFIG_HOME
 mkdir -p "$HOME/apps"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
@@ -49,7 +50,16 @@ done
 [ -x "$target/prcmil.exe" ] || { echo "prcmil.exe was installed without its execute bit" >&2; exit 1; }
 expected=$(printf '[directory location]\nbase=c:\\apps\\pricemill\nhelp=c:\\apps\\pricemill')
 [ "$(cat "$WIN16_WINDOWS_DIR/prcmil.ini")" = "$expected" ] || { echo "the settings are not as installed" >&2; exit 1; }
+menu=$HOME/.local/share/applications
+for file in "$menu/pricemill-pricemill-pricemill-1-6.desktop" "$menu/pricemill-pricemill-read-me.desktop" \
+            "$HOME/.local/share/desktop-directories/pricemill-pricemill.directory"; do
+  desktop-file-validate "$file" || { echo "$file is not a valid desktop file" >&2; exit 1; }
+done
+grep -qx "Exec=$target/prcmil.exe" "$menu/pricemill-pricemill-pricemill-1-6.desktop" ||
+  { echo "the menu item does not start the installed converter" >&2; exit 1; }
+grep -q "<Name>Pricemill</Name>" "$HOME/.config/menus/applications-merged/pricemill-pricemill.menu" ||
+  { echo "no Pricemill folder in the applications menu" >&2; exit 1; }
 printf 'Issue    Last\r\nIBM    100.25\r\n' >"$HOME/prices.txt"
 (cd / && env -u DISPLAY "$target/prcmil.exe" dow 1 15 96 'c:\prices.txt')
 [ "$(cat "$HOME/prices.csv")" = "$(printf '"IBM",100.250,"1/15/96","   "\r')" ] || { echo "the installed converter did not convert" >&2; exit 1; }
-echo "installer: welcome, a refused destination, the copies byte for byte, the settings, the installed converter converting"
+echo "installer: welcome, a refused destination, the copies byte for byte, the settings, the menu group, the installed converter converting"
