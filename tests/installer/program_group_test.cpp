@@ -218,6 +218,35 @@ TEST_F(ProgramGroup, CommandMemoryThatCannotBeHadSendsNothing) {
   EXPECT_TRUE(logged.commands.empty());
 }
 
+TEST_F(ProgramGroup, ProgramManagerTakesAQuotedFolder) {
+  // A destination whose name would break the command's syntax reaches the right file.
+  fs::create_directories(scratch / "home/my prices, 1996");
+  scratch.Write("home/my prices, 1996/prcmil.exe", "#!/bin/sh\n");
+  fs::permissions(scratch / "home/my prices, 1996/prcmil.exe", fs::perms::owner_all);
+  scratch.Write("home/my prices, 1996/readme.txt", "read me");
+  EXPECT_EQ(Create("c:\\my prices, 1996"), 1);
+  EXPECT_NE(Entry("pricemill-pricemill-pricemill-1-6.desktop")
+                .find("Exec=\"" + (scratch / "home/my prices, 1996/prcmil.exe").string() + "\"\n"),
+            std::string::npos)
+      << Entry("pricemill-pricemill-pricemill-1-6.desktop");
+}
+
+TEST_F(ProgramGroup, DataNobodyAskedForIsFreed) {
+  RegisterDdeClientClass(nullptr);
+  const ATOM atoms = 0;
+  void* data = reinterpret_cast<void*>(std::uintptr_t(atoms));
+  fakeProgman = Server("PROGMAN");
+  const HWND client = CreateWindow("DDEClient", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, data);
+  ASSERT_NE(client, nullptr);
+  const HGLOBAL memory = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, 16);
+  const ATOM item = GlobalAddAtom("item");
+  SendMessage(client, WM_DDE_DATA, WPARAM(std::uintptr_t(spy)), MAKELPARAM(WORD(std::uintptr_t(memory)), item));
+  EXPECT_EQ(GlobalLock(memory), nullptr) << "the data was freed";
+  char name[8];
+  EXPECT_EQ(GlobalGetAtomName(item, name, sizeof name), 0u) << "the item atom was deleted";
+  DestroyWindow(client);
+}
+
 TEST_F(ProgramGroup, InstallingTwiceLeavesOneGroupWithTwoItems) {
   EXPECT_EQ(Create("c:\\prcmil"), 1);
   EXPECT_EQ(Create("c:\\prcmil"), 1);
