@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <poll.h>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "converter/app/command_line.h"
+#include "platform/testing/testing.h"
+#include "platform/user/resource_table.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/subprocess.h"
 
@@ -251,6 +254,30 @@ TEST_F(CommandLine, ADisplayThatCannotBeUsedCountsAsNone) {
     EXPECT_EQ(result.err, "Pricemill: Bad command line option format.  See Online Help for details.\n") << c.why;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.why;
   }
+}
+
+TEST_F(CommandLine, ASuccessfulConversionMapsNoQtLibrary) {
+  // The window system's driver is loaded only for a window: in a process of its own, the
+  // converter converts from its command line, and nothing of Qt is mapped afterwards.
+  const pid_t child = fork();
+  if (child == 0) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a display there is: still nothing loads
+    setenv("WIN16_WINDOWS_DIR", (home / "windows").c_str(), 1);
+    setenv("HOME", home.path().c_str(), 1);
+    const int status = win16::testing::RunProgram(WinMain, ProgramResources, "dow 1 15 96 c:\\djones\\prices.txt", {});
+    const std::string maps = ReadFileBytes("/proc/self/maps");
+    const bool qt = maps.find("libQt6") != std::string::npos || maps.find("win16-display-driver") != std::string::npos;
+    _exit(status == 0 && !qt ? 0 : status == 0 ? 3 : 4);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 4) << "the conversion failed";
+  EXPECT_NE(WEXITSTATUS(status), 3) << "a Qt library or the driver was mapped";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFileBytes(home / "djones/prices.csv"), Record("IBM", "100.250", "1/15/96"));
 }
 
 TEST_F(CommandLine, WithoutArgumentsAndWithoutADisplayItEnds) {
