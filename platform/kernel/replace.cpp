@@ -52,6 +52,16 @@ bool ClaimTemporaryName(const std::string& target, std::string& name, Claim clai
   return false;
 }
 
+// Every new file is held with a write lock on it for as long as its writer lives, so that a
+// temporary name of a file whose writer was killed can be told from one still being written:
+// only the first can be locked by somebody else.
+bool LockWhole(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
 // Gives the unnamed file its temporary name, so that it can be renamed over the target.
 bool NameUnnamedFile(Replacement& r) {
   char self[64];
@@ -74,15 +84,17 @@ bool BeginReplacement(const std::string& target, mode_t mode, Replacement& r) {
     errno = EISDIR;
     return false;
   }
+  RemoveAbandonedReplacements(target);
   const std::string folder = FolderOf(target);
   r.fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (r.fd >= 0) return true;
+  if (r.fd >= 0) return LockWhole(r.fd) || (AbandonReplacement(r), false);
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   // A file system without unnamed files: a temporary name from the start.
   const bool made = ClaimTemporaryName(target, r.temporary, [&](const std::string& name) {
     r.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     return r.fd >= 0;
   });
+  if (made) LockWhole(r.fd);
   return made;
 }
 
@@ -124,9 +136,14 @@ void RemoveAbandonedReplacements(const std::string& target) {
     if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
     bool pattern = true;
     for (size_t i = prefix.size(); i < name.size(); ++i) pattern = pattern && IsSuffixCharacter(name[i]);
+    if (!pattern) continue;
+    // Its writer is gone when its lock can be had; a live writer's file is left alone.
     const std::string path = folder + "/" + name;
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat st;
-    if (pattern && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && LockWhole(fd)) unlink(path.c_str());
+    close(fd);
   }
   closedir(d);
 }

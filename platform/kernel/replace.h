@@ -7,9 +7,11 @@
 // the disk and then renamed over the name: readers see the old file or the new one, never a
 // mix, and of two writers the one that finishes last wins. The new file has no name while it
 // is written where the file system allows it (O_TMPFILE), so a killed writer leaves nothing
-// behind; elsewhere it has a temporary name of a fixed pattern, which a writer that holds the
-// folder's lock may clear away (RemoveAbandonedReplacements). Host paths only; file.h gives
-// the programs the same through a file handle.
+// behind; elsewhere, and for the moment between naming it and renaming it, it has a
+// temporary name of a fixed pattern. Each new file is locked for as long as its writer
+// lives, so the next replacement of the same target clears away the temporary files of
+// writers that were killed, and never one still being written. Host paths only; file.h
+// gives the programs the same through a file handle.
 #pragma once
 
 #include <sys/types.h>
@@ -39,9 +41,9 @@ bool CommitReplacement(Replacement& r);
 // Closes and removes the new file; the target is as it was.
 void AbandonReplacement(Replacement& r);
 
-// Removes the temporary files of replacements of `target` that were never finished (their
-// writers were killed). Only for a caller that knows no other writer is busy with the
-// target, such as one holding the target's lock.
+// Removes the temporary files of replacements of `target` whose writers were killed before
+// they finished; those of writers still at work are locked and stay. BeginReplacement does
+// this first.
 void RemoveAbandonedReplacements(const std::string& target);
 
 }  // namespace win16
