@@ -21,8 +21,11 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DPRICEMILL_SANITIZE=ON
+# The display driver, and Qt with it, is loaded after start-up, so Qt's thread-local storage
+# is dynamic; g++ 12's LeakSanitizer cannot walk dynamic thread-local storage (it crashes on
+# its table), so thread-local storage is not scanned for references (use_tls=0).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:use_tls=0 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 if [ "${FUZZ:-0}" = 1 ]; then
   echo "== fuzzing"

@@ -7,7 +7,8 @@
 // line read on one thread, and the conversion frame alone on the same file: reading,
 // cutting into lines and writing one fixed record per line, with no reader at all, which
 // bounds what any reader can reach. Usage: engine_bench [megabytes]
-// [folder]; BENCH_KEEP=1 keeps the generated files.
+// [folder]; BENCH_KEEP=1 keeps the generated files; BENCH_GENERATE_ONLY=1 only writes them
+// (aol.txt, cis.txt, dow.txt), for bench/conversion.sh.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
   for (const Format& f : formats) {
     const std::filesystem::path source = folder / f.file;
     Generate(source, f.header, f.line, megabytes << 20);
+    if (std::getenv("BENCH_GENERATE_ONLY")) continue;  // bench/conversion.sh times them itself
     const double mb = double(std::filesystem::file_size(source)) / (1 << 20);
     TimeWcLines(source);  // into the page cache
     const std::string dosPath = std::string("B:\\") + f.file;
@@ -189,6 +191,6 @@ int main(int argc, char** argv) {
       std::filesystem::remove(folder / (std::string(f.file, 3) + ".csv"));
     }
   }
-  if (!std::getenv("BENCH_KEEP")) std::filesystem::remove(folder);
+  if (!std::getenv("BENCH_KEEP") && !std::getenv("BENCH_GENERATE_ONLY")) std::filesystem::remove(folder);
   return 0;
 }
