@@ -11,15 +11,15 @@
 //                                                longer depends on the lines before it
 //
 // A large price file is converted by several threads at once: once the reader's lines are
-// independent, the rest of the file is cut into blocks of whole lines, each block is read
-// line by line by a copy of the reader on a thread of its own, and the records of the
-// blocks are written in the order of the file. The CSV is the same byte for byte as when
-// one thread reads every line; only the time differs.
+// independent, the rest of the file is cut into blocks of whole lines by a thread of its
+// own, each block is read line by line by a copy of the reader on one of a fixed pool of
+// workers, and the caller's thread only writes the blocks' records in the order of the file
+// (block_pipeline.h). The CSV is the same byte for byte as when one thread reads every line;
+// only the time differs.
 #pragma once
 
 #include <algorithm>
-#include <deque>
-#include <future>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "converter/engine/block_pipeline.h"
 #include "converter/engine/calendar.h"
 #include "converter/engine/csv_output.h"
 #include "converter/engine/csv_path.h"
@@ -44,8 +45,9 @@ struct PriceRecord {
 
 // How a conversion shares its work between threads.
 struct ConversionPlan {
-  // Threads converting blocks at once; 1 reads every line on the caller's thread.
-  unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  // Threads converting blocks at once, as many as the CPUs the process may use, at most 8;
+  // 1 reads every line on the caller's thread.
+  unsigned workers = std::clamp(UsableCpus(), 1u, 8u);
   size_t blockSize = size_t(2) << 20;  // characters of source per block, about
   // The rest of the source, in characters, from which the workers take part: smaller
   // files gain nothing from threads. (More than the source's buffer holds always counts.)
@@ -65,12 +67,6 @@ void ConvertLines(SourceText& text, Reader& reader, CalendarDate date, CsvOutput
   }
 }
 
-// A block's records, and the block, whose buffer serves again.
-struct ConvertedBlock {
-  CsvPieces records;
-  LineBlock block;
-};
-
 template <class Reader>
 CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date) {
   SourceText text(block.text.get(), block.length);
@@ -79,47 +75,13 @@ CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date)
   return records.TakePieces();
 }
 
-// Starts converting a block on a thread of its own, or converts it here when no thread can
-// be had.
-template <class Reader>
-std::future<ConvertedBlock> StartBlock(LineBlock block, const Reader& reader, CalendarDate date,
-                                       bool onThread) {
-  auto shared = std::make_shared<LineBlock>(std::move(block));
-  auto work = [shared, reader, date] {
-    CsvPieces records = ConvertBlock(*shared, reader, date);
-    return ConvertedBlock{std::move(records), std::move(*shared)};
-  };
-  try {
-    return std::async(onThread ? std::launch::async : std::launch::deferred, work);
-  } catch (const std::system_error&) {
-    std::promise<ConvertedBlock> done;
-    done.set_value(work());
-    return done.get_future();
-  }
-}
-
 template <class Reader>
 void ConvertInParallel(SourceText& text, const Reader& reader, CalendarDate date,
                        const ConversionPlan& plan, CsvOutput& csv) {
-  LineBlocks blocks(text, plan.blockSize);
-  // One block more than there are workers, so that one is always being written out while
-  // the others are converted. The buffers of written blocks take the next ones.
-  std::deque<std::future<ConvertedBlock>> converting;
-  std::vector<LineBlock> spare;
-  bool more = true;
-  for (;;) {
-    while (more && converting.size() <= plan.workers) {
-      LineBlock block;
-      if (!spare.empty()) block = std::move(spare.back()), spare.pop_back();
-      more = blocks.Next(block);
-      if (more) converting.push_back(StartBlock(std::move(block), reader, date, plan.onThreads));
-    }
-    if (converting.empty()) return;
-    ConvertedBlock done = converting.front().get();
-    converting.pop_front();
-    csv.Write(std::move(done.records));
-    spare.push_back(std::move(done.block));
-  }
+  const std::function<CsvPieces(const LineBlock&)> convert = [&reader, date](const LineBlock& block) {
+    return ConvertBlock(block, reader, date);  // a copy of the reader for each block
+  };
+  RunBlockPipeline(text, plan.blockSize, plan.workers, plan.onThreads, convert, csv);
 }
 
 // The reader's prologue, then every line of the text, on threads where the plan says so and

@@ -1,0 +1,26 @@
+// Converting a large price file on several threads while the caller's thread only writes.
+//
+// One thread reads the rest of the source text and cuts it into blocks of whole lines
+// (LineBlocks); a fixed pool of workers converts the blocks, each into records of its own;
+// the caller's thread writes the records out in the order of the file. So reading,
+// converting and writing overlap, and the thread that writes the CSV does nothing else.
+// Memory stays bounded: a few more blocks than there are workers are in flight at a time.
+#pragma once
+
+#include <functional>
+
+#include "converter/engine/csv_output.h"
+#include "converter/engine/source_text.h"
+
+namespace engine {
+
+// The CPUs this process may run on (its affinity, as taskset sets it), at least 1.
+unsigned UsableCpus();
+
+// Converts the rest of `text` in blocks of about `blockSize` characters with `convert` on
+// `workers` threads (at least 1), and writes the records to `csv` in file order. With
+// `onThreads` false every block is cut, converted and written in turn on this thread.
+void RunBlockPipeline(SourceText& text, size_t blockSize, unsigned workers, bool onThreads,
+                      const std::function<CsvPieces(const LineBlock&)>& convert, CsvOutput& csv);
+
+}  // namespace engine
