@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in release mode and runs them. Arguments go to the engine benchmark:
-# the megabytes of each generated price file (200) and the folder to put them in.
+# The engine's own benchmark: conversions inside one process, for work on the engine. Its
+# figures leave out the process; bench/conversion.sh is the benchmark of whole processes.
+# Arguments: the megabytes of each generated price file (200) and the folder to put them in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
