@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/kernel/module.h"
 #include "platform/qt/driver_calls.h"
 
 extern "C" const char win16_driver_blob[];
@@ -25,7 +26,7 @@ namespace {
 const DriverTable* table = nullptr;
 
 [[noreturn]] void CannotLoad(const char* why) {
-  std::fprintf(stderr, "the window system's driver could not be loaded: %s\n", why);
+  std::fprintf(stderr, "%s: the window system's driver could not be loaded: %s\n", ProgramName().c_str(), why);
   std::fflush(stderr);
   std::exit(1);
 }

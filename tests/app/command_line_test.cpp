@@ -280,6 +280,21 @@ TEST_F(CommandLine, ASuccessfulConversionMapsNoQtLibrary) {
   EXPECT_EQ(ReadFileBytes(home / "djones/prices.csv"), Record("IBM", "100.250", "1/15/96"));
 }
 
+TEST_F(CommandLine, ADriverThatCannotBeLoadedIsAMessageAndStatusOne) {
+  // Qt's libraries damaged: the first window cannot be had, and the program says so.
+  home.Write("broken/libQt6Widgets.so.6", "not a library");
+  for (const char* arguments : {"", "bogus"}) {
+    const ProcessResult result = RunProcess(
+        PRCMIL, arguments[0] ? std::vector<std::string>{arguments} : std::vector<std::string>{},
+        {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()},
+         {"QT_QPA_PLATFORM", "offscreen"}, {"LD_LIBRARY_PATH", (home / "broken").string()}},
+        {"DISPLAY", "WAYLAND_DISPLAY"}, std::chrono::seconds(20));
+    EXPECT_EQ(result.exitStatus, 1) << arguments;
+    EXPECT_NE(result.err.find("prcmil: the window system's driver could not be loaded: "), std::string::npos)
+        << arguments << result.err;
+  }
+}
+
 TEST_F(CommandLine, WithoutArgumentsAndWithoutADisplayItEnds) {
   const ProcessResult result = Run("");
   EXPECT_NE(result.exitStatus, 0);

@@ -9,6 +9,7 @@
 
 #include "platform/testing/testing.h"
 #include "platform/user/windows.h"
+#include "tests/support/canvas_class.h"
 
 namespace t = win16::testing;
 
@@ -17,25 +18,11 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kYellow = RGB(255, 255, 0),
                    kBlue = RGB(0, 0, 255), kRed = RGB(255, 0, 0);
 
-LRESULT Plain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    BeginPaint(hwnd, &paint);
-    EndPaint(hwnd, &paint);
-    return 0;
-  }
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 class Gdi : public ::testing::Test {
  protected:
   Gdi() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = Plain;
-    wc.hbrBackground = CreateSolidBrush(kBlack);
-    wc.lpszClassName = "Canvas";
-    RegisterClass(&wc);
+    RegisterCanvasClass("Canvas", kBlack);
   }
   // Runs `draw` on a shown window once it has had its first paint.
   void WithWindow(const std::function<void(HWND)>& draw) {

@@ -11,6 +11,7 @@
 #include "installer/gauge.h"
 #include "installer/program.h"
 #include "platform/testing/testing.h"
+#include "tests/support/canvas_class.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
@@ -22,25 +23,11 @@ namespace {
 constexpr COLORREF kBlack = RGB(0, 0, 0), kBlue = RGB(0, 0, 255), kYellow = RGB(255, 255, 0),
                    kWhite = RGB(255, 255, 255);
 
-LRESULT Backdrop(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    BeginPaint(hwnd, &paint);
-    EndPaint(hwnd, &paint);
-    return 0;
-  }
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 class Gauge : public ::testing::Test {
  protected:
   Gauge() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = Backdrop;
-    wc.hbrBackground = CreateSolidBrush(kBlack);
-    wc.lpszClassName = "Backdrop";
-    RegisterClass(&wc);
+    RegisterCanvasClass("Backdrop", kBlack);
     window = CreateWindow("Backdrop", "", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
     MainWindow = window;
     ShowWindow(window, SW_SHOW);
