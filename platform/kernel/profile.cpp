@@ -101,7 +101,8 @@ std::string ThroughLinks(const std::string& path) {
 }
 
 // Replaces the file at `path` by `text`: a new file beside it, flushed, renamed over it,
-// with the old file's mode and owner (replace.h).
+// with the old file's mode and owner (replace.h), which first clears away what killed
+// writers left.
 bool ReplaceFile(const std::string& path, const std::string& text) {
   Replacement replacement;
   if (!BeginReplacement(path, 0666, replacement)) return false;
@@ -177,8 +178,6 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   // replaced whole, so a reader always sees either the old file or the new one.
   const int lock = win16::TakeWritersLock(path);
   if (lock < 0) return FALSE;
-  // Holding the lock, this writer is the only one: whatever a killed writer left goes.
-  win16::RemoveAbandonedReplacements(path);
   bool ok = false;
   std::string text;
   const bool readOnly = access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0;
