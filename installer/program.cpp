@@ -6,10 +6,10 @@ HWND MainWindow;
 
 namespace {
 
-// The spec's figures assume the three files total 80640 bytes: copying ends at 95% and the
-// group step shows 100%. Our files are larger, so the running total is first scaled to what
-// it would be out of 80640 bytes; for files of exactly that size the figures are the
-// platform's to the last truncation.
+// The installer's constants were made for three files of 80640 bytes in all: copying ends
+// at 95% and the group step shows 100%. Our files are larger, so the running total is first
+// scaled to what it would be out of 80640 bytes; for files of exactly that size the figures
+// are the constants' own, to the last truncation.
 long double Scaled(LONG bytes) {
   const LONG total = Install.copy.totalBytes;
   if (total <= 0 || total == 80640) return (long double)bytes;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 
+#include "installer/program.h"
 #include "platform/kernel/atom.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/shell/shell.h"
@@ -157,15 +158,12 @@ int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir) {
   }
   ShowWindow(progman, SW_RESTORE);
   EnableWindow(progman, FALSE);
-  const std::string dir = CommandArgument(installDir);
-  // A root keeps its backslash; one more is not added (c:\prcmil.exe).
-  const char* separator = !dir.empty() && dir.back() == '\\' ? "" : "\\";
+  // The item command lines join the folder and the file as the copies did (a root keeps
+  // its one backslash: c:\prcmil.exe).
   SendProgramManagerCommand(client, "[CreateGroup(%s)]", "Pricemill");
-  const bool quoted = !dir.empty() && dir.front() == '"';
-  const std::string base = quoted ? dir.substr(0, dir.size() - 1) : dir;
-  const std::string tail = quoted ? "\"" : "";
-  SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]", base + separator + "prcmil.exe" + tail);
-  const int result = SendProgramManagerCommand(client, "[AddItem(%s,Read Me)]", base + separator + "readme.txt" + tail);
+  SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]", CommandArgument(JoinDosPath(installDir, "prcmil.exe")));
+  const int result =
+      SendProgramManagerCommand(client, "[AddItem(%s,Read Me)]", CommandArgument(JoinDosPath(installDir, "readme.txt")));
   DestroyWindow(client);
   EnableWindow(progman, TRUE);
   return result;

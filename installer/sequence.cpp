@@ -25,9 +25,12 @@ namespace {
 
 const char* const kFiles[] = {"readme.txt", "prcmil.hlp", "prcmil.exe"};
 
-void LowerCase(char* text) {
-  for (; *text; ++text)
-    if (*text >= 'A' && *text <= 'Z') *text = char(*text - 'A' + 'a');
+// Lower-cases the letters A to Z only, as the installer's texts are lower-cased (a text, or
+// a whole buffer: what follows its NUL does not matter).
+template <class Text>
+void LowerCase(Text& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
 }
 
 int RunDialog(HWND owner, const char* name, DLGPROC procedure) {
@@ -139,8 +142,7 @@ bool PrepareDestination(HWND window) {
 bool Attempt(HWND window) {
   std::string source = win16::ModuleFileName();  // whole: a cut path would copy the wrong files
   source.erase(source.find_last_of('\\') + 1);
-  for (char& c : source)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  LowerCase(source);
   Install.copy.sourceDir = source;
   LowerCase(Install.destination);
   HourglassUp(window);

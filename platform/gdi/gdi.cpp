@@ -73,7 +73,8 @@ HGDIOBJ StockPen() {
   return pen;
 }
 
-LONG MAKELONG_GDI(int low, int high) { return LONG(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16)); }
+// What TabbedTextOut gives: the width in the low word, the height in the high one.
+LONG WidthAndHeight(int low, int high) { return LONG(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16)); }
 
 std::uint32_t ToRgb(COLORREF c) { return (std::uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
@@ -251,7 +252,7 @@ LONG TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int length, int tabCount, 
     begin = tab + 1;
   }
   c->textAlign = saved;
-  return MAKELONG_GDI(at - x, m.height);
+  return WidthAndHeight(at - x, m.height);
 }
 
 namespace {

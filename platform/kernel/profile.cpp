@@ -53,23 +53,6 @@ Settings ReadSettingsText(const std::string& path, std::string& text) {
   return result;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool IsFolder(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -98,19 +81,6 @@ std::string ThroughLinks(const std::string& path) {
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(path.c_str(), resolved))
     return resolved;
   return path;
-}
-
-// Replaces the file at `path` by `text`: a new file beside it, flushed, renamed over it,
-// with the old file's mode and owner (replace.h), which first clears away what killed
-// writers left.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-  Replacement replacement;
-  if (!BeginReplacement(path, 0666, replacement)) return false;
-  if (!WriteAll(replacement.fd, text)) {
-    AbandonReplacement(replacement);
-    return false;
-  }
-  return CommitReplacement(replacement);
 }
 
 // The writers' lock beside the settings file, taken for as long as the descriptor stays
@@ -184,7 +154,9 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   if (readOnly) {
     // A settings file the user made read-only is left alone.
   } else if (win16::ReadSettingsText(path, text) != win16::Settings::Unusable) {
-    ok = win16::ReplaceFile(path, win16::WithIniValue(text, section, key, value));
+    // A new file beside the old one, flushed, renamed over it, with the old file's mode and
+    // owner; what killed writers left goes first (replace.h).
+    ok = win16::ReplaceFileWith(path, win16::WithIniValue(text, section, key, value), 0666);
   }
   close(lock);  // releases the lock
   return ok ? TRUE : FALSE;

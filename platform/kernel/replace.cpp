@@ -18,12 +18,6 @@ namespace {
 constexpr char kMarker[] = ".pricemill-";
 constexpr size_t kSuffixLength = 6;
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string NameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -75,6 +69,27 @@ bool NameUnnamedFile(Replacement& r) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool ReplaceFileWith(const std::string& target, const std::string& text, mode_t mode) {
+  Replacement r;
+  if (!BeginReplacement(target, mode, r)) return false;
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(r.fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      AbandonReplacement(r);
+      return false;
+    }
+    done += size_t(n);
+  }
+  return CommitReplacement(r);
+}
 
 bool BeginReplacement(const std::string& target, mode_t mode, Replacement& r) {
   r = Replacement{};

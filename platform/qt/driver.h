@@ -74,9 +74,10 @@ void SetButtonDefault(int surface, bool drawnAsDefault);  // a push button's def
 bool ButtonIsDefault(int surface);
 int OpenMenu(int frame);  // the index of the frame's menu that is selected, or -1
 
-// For the tests, what a user and the window manager do on the screen: resize a frame (as
-// its sizing border does), minimise, maximise or restore it (state 1, 2, 0), and press a
-// key where the window system sends it (the focused widget, or an open menu).
+// What a user and the window manager do on the screen: resize a frame (as its sizing border
+// does) and press a key where the window system sends it (the focused widget, or an open
+// menu), for the tests; minimise, maximise or restore a frame (state 1, 2, 0), also for
+// ShowWindow.
 void ResizeFrame(int frame, int width, int height);
 void SetFrameState(int frame, int state);
 void PressScreenKey(int virtualKey, bool alt);

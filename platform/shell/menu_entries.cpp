@@ -39,19 +39,7 @@ bool MakeFolders(const std::string& path) {
 
 // Writes a file whole (replace.h): a new file renamed over the old.
 bool WriteFile(const std::string& folder, const std::string& name, const std::string& text) {
-  if (!MakeFolders(folder)) return false;
-  Replacement r;
-  if (!BeginReplacement(folder + "/" + name, 0644, r)) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(r.fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      AbandonReplacement(r);
-      return false;
-    }
-    done += size_t(n);
-  }
-  return CommitReplacement(r);
+  return MakeFolders(folder) && ReplaceFileWith(folder + "/" + name, text, 0644);
 }
 
 std::string Xml(const std::string& text) {

@@ -60,8 +60,10 @@ bool Mnemonic(HWND dialog, char c) {
   const std::vector<Window*> children = ChildrenOf(dialog);
   for (size_t i = 0; i < children.size(); ++i) {
     Window& control = *children[i];
-    if (!control.visible || !control.enabled || (control.style & SS_NOPREFIX) || MnemonicOf(control) != Upper(c))
-      continue;
+    // Statics and push buttons have mnemonics; a static that shows "&" as it is has none.
+    const bool isStatic = control.windowClass && control.windowClass->name == "STATIC";
+    if (!IsPushButton(control) && !(isStatic && !(control.style & SS_NOPREFIX))) continue;
+    if (!control.visible || !control.enabled || MnemonicOf(control) != Upper(c)) continue;
     if (IsPushButton(control)) {
       DialogFocus(control);
       Command(dialog, control.controlId);

@@ -94,10 +94,10 @@ const std::string kDone = "Installation complete";
 const std::string kByIcon = "Installation completed successfully!  You can start Pricemill by double clicking on its icon.";
 
 TEST_F(Installer, DestinationsAsTyped) {
-  const struct { const char* typed; const char* installDir; const char* folder; const char* program; } cases[] = {
-      {"C:\\PRCMIL", "c:\\prcmil", "prcmil", "c:\\prcmil\\prcmil.exe"},
-      {"c:\\prcmil\\", "c:\\prcmil", "prcmil", "c:\\prcmil\\prcmil.exe"},
-      {"c:", "c:\\", "", "c:\\prcmil.exe"},  // a drive root joins with one backslash
+  const struct { const char* typed; const char* installDir; const char* folder; } cases[] = {
+      {"C:\\PRCMIL", "c:\\prcmil", "prcmil"},
+      {"c:\\prcmil\\", "c:\\prcmil", "prcmil"},
+      {"c:", "c:\\", ""},  // a drive root: its folder, joined with one backslash
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -236,12 +236,12 @@ TEST(InstallerWithoutADisplay, SaysSoAndEnds) {
 }
 
 TEST(InstallerPercentages, FollowTheFilesBeingInstalled) {
-  // With the spec's 80640 bytes the figures are its own; with other files they are scaled so
+  // With files of 80640 bytes the figures are the constants' own; with other files they are scaled so
   // that copying ends at 95% and the group step shows 100%.
   const struct { LONG total, bytes; INT16 copy, group; } cases[] = {
       {80640, 0, 0, 0},        {80640, 80640, 95, 100}, {80640, 84480, 100, 104},
       {80640, 40320, 47, 50},  {800000, 800000, 95, 100}, {800000, 400000, 47, 50},
-      {0, 80640, 95, 100},  // not measured: the spec's constants
+      {0, 80640, 95, 100},  // not measured: the constants unscaled
   };
   for (const auto& c : cases) {
     Install.copy.totalBytes = c.total;
