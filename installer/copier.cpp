@@ -1,7 +1,6 @@
 // The file copier; see copier.h.
 #include "installer/copier.h"
 
-#include <cstdio>
 #include <string>
 
 #include "installer/gauge.h"
@@ -23,19 +22,28 @@ void Fail(HWND window, const char* format, const std::string& path, const char* 
 
 int CopyInstallFile(HWND window, const char* fileName) {
   CopyContext& copy = Install.copy;
+  // The source is opened by its real name, and shown lower-cased as the installer shows its
+  // folder (two folders may differ only in case: the right one is read).
   const std::string source = copy.sourceDir + fileName;
+  std::string shown = source;
+  for (char& c : shown)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   const std::string target = copy.targetDir + fileName;
-  char line1[100], line2[100];
-  std::snprintf(line1, sizeof line1, "Copying:\t\t%s", source.c_str());
-  std::snprintf(line2, sizeof line2, "To:\t\t%s", target.c_str());
+  // The lines are held whole: a cut could end in half a character.
+  const std::string text1 = "Copying:\t\t" + shown, text2 = "To:\t\t" + target;
+  const char* const line1 = text1.c_str();
+  const char* const line2 = text2.c_str();
   DrawProgress(window, CopyPercentage(copy.bytesCopied), line1, line2);
 
   const HFILE in = _lopen(source.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
   if (in == HFILE_ERROR) {
-    Fail(window, "Could not open %s for reading", source, "File open error");
+    Fail(window, "Could not open %s for reading", shown, "File open error");
     return 0;
   }
-  const HFILE out = _lcreat(target.c_str(), 0);
+  // The copy goes into a new file beside the name and takes the name only when it is whole
+  // and on the disk: a kill, a full disk or a read error leaves the earlier installation's
+  // file as it was, and a link at the name is replaced, never written through.
+  const HFILE out = win16::CreateReplacement(target.c_str());
   if (out == HFILE_ERROR) {
     _lclose(in);
     Fail(window, "Could not create/open %s for writing", target, "File open error");
@@ -44,15 +52,14 @@ int CopyInstallFile(HWND window, const char* fileName) {
   for (;;) {
     const UINT got = _lread(in, transfer, kChunk);
     if (got == UINT(HFILE_ERROR)) {
-      Fail(window, "Read from %s failed", source, "Read error");
+      Fail(window, "Read from %s failed", shown, "Read error");
       _lclose(in);
-      _lclose(out);
+      _lclose(out);  // the unfinished copy goes
       return 0;
     }
-    // A write that stores fewer bytes than it was given is a full disk: a failure, or a
-    // truncated prcmil.exe would be reported as installed.
+    // _lwrite stores every byte or gives the error return: a full disk is a failure here.
     const UINT written = _lwrite(out, transfer, got);
-    if (written == UINT(HFILE_ERROR) || written != got) {
+    if (written == UINT(HFILE_ERROR)) {
       Fail(window, "Write to %s failed", target, "Write error");
       _lclose(in);
       _lclose(out);
@@ -63,7 +70,7 @@ int CopyInstallFile(HWND window, const char* fileName) {
     if (got != kChunk) break;
   }
   _lclose(in);
-  if (_lclose(out) != 0) {  // what the disk could not take shows when the file is closed
+  if (!win16::CommitReplacement(out)) {  // what the disk could not take shows when it is flushed
     Fail(window, "Write to %s failed", target, "Write error");
     return 0;
   }

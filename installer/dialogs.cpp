@@ -29,6 +29,9 @@ BOOL DIRECTORYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
       CenterDialog(dialog, 0);
+      // The field takes no more than the installer can hold, typed or pasted; what it reads
+      // is then the whole of what the user sees.
+      SendDlgItemMessage(dialog, kDirectoryField, EM_LIMITTEXT, kDestinationLimit, 0);
       SetDlgItemText(dialog, kDirectoryField, "c:\\prcmil");
       SendDlgItemMessage(dialog, kDirectoryField, EM_SETSEL, 0, MAKELPARAM(0, 32767));
       SetFocus(GetDlgItem(dialog, kDirectoryField));
@@ -38,7 +41,11 @@ BOOL DIRECTORYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       return TRUE;
     case WM_COMMAND:
       if (wParam == IDOK) {
-        GetDlgItemText(dialog, kDirectoryField, Install.destination, 75);
+        // Read with room to spare, so that a text longer than the limit (set by a program
+        // rather than typed) is seen whole and refused, never cut into another folder.
+        char text[4 * kDestinationLimit];
+        GetDlgItemText(dialog, kDirectoryField, text, sizeof text);
+        Install.typed = text;
         EndDialog(dialog, 1);
       } else if (wParam == IDCANCEL) {
         EndDialog(dialog, 0);

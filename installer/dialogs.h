@@ -5,6 +5,6 @@
 #include "platform/user/windows.h"
 
 BOOL WELCOMEMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Ends with 1 and the typed text in Install.destination (74 characters at most), or with 0
-// for Exit, Esc or the close box.
+// Ends with 1 and the typed text in Install.typed (its field takes kDestinationLimit bytes),
+// or with 0 for Exit, Esc or the close box.
 BOOL DIRECTORYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

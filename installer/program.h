@@ -9,7 +9,9 @@
 
 // The copier's state for one attempt: where from, where to, and how far.
 struct CopyContext {
-  std::string sourceDir;  // the installer's own folder, lower-cased, ending in a backslash
+  // The installer's own folder as its program file names it, in its real letter case (two
+  // folders may differ in case alone), ending in a backslash; lower-cased only where shown.
+  std::string sourceDir;
   std::string targetDir;  // the installation folder, ending in a backslash
   LONG bytesCopied = 0;   // written so far in this attempt, over all files
   // The three files' sizes added up at the start of the attempt, which the percentages are
@@ -30,14 +32,18 @@ struct InstallState {
   HWND mainWindow = nullptr;
   HCURSOR waitCursor = nullptr;
   HCURSOR previousCursor = nullptr;
-  char destination[80] = "";  // as typed (74 characters at most), then lower-cased and normalised
-  char installDir[80] = "";   // the normalised destination, written to the settings
+  std::string typed;       // what the destination dialog read, as the user typed it
+  std::string installDir;  // the folder installed into, once the attempt has got so far
   CopyContext copy;
   GaugeLayout gauge;
   bool groupCreated = false;
 };
 
 extern InstallState Install;
+
+// The destination field holds at most this many bytes (UTF-8): the limit of the period's
+// 80-byte buffers, within which every Program Manager command fits its 200 bytes.
+inline constexpr int kDestinationLimit = 74;
 
 // The percentage that the copier shows for `bytes` copied, and the one of the group step.
 INT16 CopyPercentage(LONG bytes);

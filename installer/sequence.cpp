@@ -1,11 +1,12 @@
 // The installation sequence; see sequence.h. Each attempt: the destination dialog, the
-// checks (a drive given, not the installer's own folder, 75 KB free), the folder made
+// checks (a drive given, not the installer's own folder, room for the files), the folder made
 // current or created, the three copies, the settings, the program group, the completion
 // message. A failed step says why and goes back to the dialog with the hourglass down.
 #include "installer/sequence.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -69,7 +70,7 @@ void MeasureGauge(HWND window) {
 }
 
 // The three files' sizes added up, or 0 when one cannot be measured.
-LONG TotalSize() {
+std::int64_t TotalSize() {
   std::int64_t total = 0;
   for (const char* file : kFiles) {
     std::string host;
@@ -79,7 +80,7 @@ LONG TotalSize() {
       return 0;
     total += st.st_size;
   }
-  return total > 0x7fffffff ? 0 : LONG(total);
+  return total;
 }
 
 // Whether the destination is the installer's own folder under another spelling: another
@@ -92,80 +93,138 @@ bool SameFolder(const std::string& a, const std::string& b) {
          stat(hostB.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Steps 8 to 13 of an attempt: the destination checked and normalised, and its folder made
-// current or created. False after the failure's message.
-bool PrepareDestination(HWND window) {
-  char* destination = Install.destination;
-  if (!std::strchr(destination, ':')) {
-    Refuse(window, "Please enter entire path, including drive specification", "Pathname error", 0);
-    return false;
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The destination as DOS reads it: blanks around it dropped, and each folder name's
+// trailing blanks and dots, which DOS does not keep in a name ("c:\prcmil " is c:\prcmil),
+// so that the folder made, copied into, recorded and started from is one and the same.
+// Separators become single backslashes; a drive root keeps its one ("c:\"). Empty when a
+// folder name is nothing but blanks and dots.
+std::string Normalised(const std::string& typed) {
+  size_t first = typed.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  std::string text = typed.substr(first);
+  std::string out = text.substr(0, 2);  // the drive, checked by the caller
+  std::string name;
+  const auto flush = [&](bool& ok) {
+    if (name.empty()) return;
+    if (name != "." && name != "..") {
+      while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+      if (name.empty()) ok = false;
+    }
+    out += '\\';
+    out += name;
+    name.clear();
+  };
+  bool ok = true;
+  for (size_t i = 2; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\\' || text[i] == '/') flush(ok);
+    else name += text[i];
   }
-  size_t length = std::strlen(destination);
-  if (length == 0 || destination[length - 1] != '\\') destination[length++] = '\\', destination[length] = '\0';
-  if (Install.copy.sourceDir == destination || SameFolder(Install.copy.sourceDir, destination)) {
+  if (!ok) return {};
+  if (out.size() == 2) out += '\\';
+  return out;
+}
+
+// The checks on what was typed, and its folder made current or created: the folder to
+// install into (a drive root keeps its backslash: "c:\"), or an empty text after the
+// failure's message.
+std::string PrepareDestination(HWND window, const std::string& typed) {
+  const char* const pathname = "Please enter entire path, including drive specification";
+  // What the field cannot hold was not typed there; it is refused whole rather than cut.
+  if (typed.size() > size_t(kDestinationLimit)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Please enter a path of at most %d characters", kDestinationLimit);
+    Refuse(window, text, "Pathname error", 0);
+    return {};
+  }
+  // A drive letter and its colon come first; anything else would be a folder relative to
+  // wherever the installer happens to run.
+  std::string destination = Normalised(typed);
+  if (destination.size() < 3 || !IsAsciiLetter(destination[0]) || destination[1] != ':') {
+    Refuse(window, pathname, "Pathname error", 0);
+    return {};
+  }
+  LowerCase(destination);
+
+  std::string source = Install.copy.sourceDir;
+  LowerCase(source);
+  const std::string withSlash = JoinDosPath(destination, "");
+  if (source == withSlash || SameFolder(Install.copy.sourceDir, withSlash)) {
     Refuse(window, "Please specify a directory other than the directory you are installing from", "Bad destination", 0);
-    return false;
+    return {};
   }
-  if (length > 3) destination[--length] = '\0';
 
   // Free space, as DOS 36h gives it; the product in 64 bits, since a modern disk's would not
   // fit 32. A letter that names no drive here has no figure at all.
   const char drive = destination[0];
   DWORD clusters = 0;
   WORD sectors = 0, bytes = 0;
-  if (!win16::DosDiskFreeSpace(drive - 96, clusters, sectors, bytes)) {
+  if (!win16::DosDiskFreeSpace(drive - 'a' + 1, clusters, sectors, bytes)) {
     char text[96];
     std::snprintf(text, sizeof text, "There is no drive %c: to install Pricemill on.", drive);
     Refuse(window, text, "Drive error", MB_ICONEXCLAMATION);
-    return false;
+    return {};
   }
+  // The files themselves must fit, not only the period's 75 KB: a copy that ran out of room
+  // half way would leave the user with nothing new.
   const std::uint64_t freeKb = (std::uint64_t(clusters) * sectors * bytes) >> 10;
-  if (freeKb < 75) {
+  const std::uint64_t neededKb = std::max<std::uint64_t>(75, (std::uint64_t(TotalSize()) + 1023) / 1024);
+  if (freeKb < neededKb) {
     char text[256];
     std::snprintf(text, sizeof text,
-                  "%ld Kb are required to install Pricemill.  There is only %ld Kb available on your %c drive.  "
+                  "%lld Kb are required to install Pricemill.  There is only %lld Kb available on your %c drive.  "
                   "Please free disk space before continuing.",
-                  75L, long(freeKb), drive);
+                  (long long)neededKb, (long long)freeKb, drive);
     Refuse(window, text, "Not Enough Available Hard Disk Space", MB_ICONEXCLAMATION);
-    return false;
+    return {};
   }
-  if (!win16::DosChangeDirectory(destination) && !win16::DosMakeDirectory(destination)) {
-    char text[128];
-    std::snprintf(text, sizeof text, "Could not create the directory %s", destination);
-    Refuse(window, text, "Create Directory Error", MB_ICONEXCLAMATION);
-    return false;
+  if (!win16::DosChangeDirectory(destination.c_str()) && !win16::DosMakeDirectory(destination.c_str())) {
+    Refuse(window, ("Could not create the directory " + destination).c_str(), "Create Directory Error",
+           MB_ICONEXCLAMATION);
+    return {};
   }
-  return true;
+  return destination;
+}
+
+// The folder recorded for the converter, or false after saying that it could not be.
+bool RecordInstallation(HWND window, const std::string& installDir) {
+  if (WritePrivateProfileString(kSectionDirectoryLocation, kKeyBase, installDir.c_str(), kSettingsFile) &&
+      WritePrivateProfileString(kSectionDirectoryLocation, kKeyHelp, installDir.c_str(), kSettingsFile))
+    return true;
+  const std::string settings = win16::HostToDosPath(win16::ProfilePath(kSettingsFile));
+  Refuse(window, ("Could not record the installation in the settings file " + settings).c_str(), "Settings error",
+         MB_ICONEXCLAMATION);
+  return false;
 }
 
 // One attempt after the dialog; true when the installation completed.
-bool Attempt(HWND window) {
-  std::string source = win16::ModuleFileName();  // whole: a cut path would copy the wrong files
+bool Attempt(HWND window, const std::string& typed) {
+  std::string source = win16::ModuleFileName();  // whole, and in its real case
   source.erase(source.find_last_of('\\') + 1);
-  LowerCase(source);
   Install.copy.sourceDir = source;
-  LowerCase(Install.destination);
   HourglassUp(window);
   MeasureGauge(window);
   Install.copy.bytesCopied = 0;
-  Install.copy.totalBytes = TotalSize();
+  const std::int64_t total = TotalSize();
+  Install.copy.totalBytes = total > 0x7fffffff ? 0 : LONG(total);
   DrawProgress(window, 0, "Installation Starting", "");
-  if (!PrepareDestination(window)) return false;
+  const std::string installDir = PrepareDestination(window, typed);
+  if (installDir.empty()) return false;
 
-  std::snprintf(Install.installDir, sizeof Install.installDir, "%s", Install.destination);
-  Install.copy.targetDir = JoinDosPath(Install.installDir, "");
+  Install.installDir = installDir;
+  Install.copy.targetDir = JoinDosPath(installDir, "");
   for (const char* file : kFiles) {
     if (!CopyInstallFile(window, file)) {
       HourglassDown();
       return false;
     }
   }
-  WritePrivateProfileString(kSectionDirectoryLocation, kKeyBase, Install.installDir, kSettingsFile);
-  WritePrivateProfileString(kSectionDirectoryLocation, kKeyHelp, Install.installDir, kSettingsFile);
+  if (!RecordInstallation(window, installDir)) return false;
 
   DrawProgress(window, GroupPercentage(Install.copy.bytesCopied), "Creating \"Pricemill\" group and items", "");
   Install.groupCreated = RegisterDdeClientClass(Install.instance) &&
-                         CreateProgramManagerGroup(Install.instance, Install.installDir);
+                         CreateProgramManagerGroup(Install.instance, installDir.c_str());
   DrawProgress(window, 100, "", "");
   HourglassDown();
   InvalidateRect(window, nullptr, TRUE);
@@ -176,7 +235,7 @@ bool Attempt(HWND window) {
     text = "Installation completed successfully!  You can start Pricemill by double clicking on its icon.";
   } else {
     text = "Installation completed successfully!  You can start Pricemill by running: \"" +
-           JoinDosPath(Install.installDir, "prcmil.exe") + "\".";
+           JoinDosPath(installDir, "prcmil.exe") + "\".";
   }
   MessageBox(window, text.c_str(), "Installation complete", MB_OK);
   return true;
@@ -189,7 +248,7 @@ void RunInstallation(HWND window) {
   RunDialog(window, "welcome", WELCOMEMSGPROC);
   for (;;) {
     if (RunDialog(window, "directory", DIRECTORYMSGPROC) == 0) break;
-    if (Attempt(window)) break;
+    if (Attempt(window, Install.typed)) break;
   }
   PostMessage(window, WM_CLOSE, 0, 0);
 }

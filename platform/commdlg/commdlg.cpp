@@ -1,4 +1,5 @@
 // The Open dialog; see commdlg.h.
+#include "platform/kernel/text.h"
 #include "platform/commdlg/commdlg.h"
 
 #include <cstring>
@@ -34,10 +35,7 @@ std::vector<std::string> Filters(LPCSTR list) {
 }
 
 void CopyCut(const std::string& text, LPSTR buffer, DWORD size) {
-  if (!buffer || size == 0) return;
-  const size_t n = std::min(text.size(), size_t(size - 1));
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
+  win16::CopyCut(text, buffer, size);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Global atoms in one table of the process; see atom.h. Atoms 0xC000 and up, as the
 // platform's string atoms are.
+#include "platform/kernel/text.h"
 #include "platform/kernel/atom.h"
 
 #include <algorithm>
@@ -61,10 +62,7 @@ ATOM GlobalDeleteAtom(ATOM atom) {
 UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int size) {
   const Entry* e = Find(atom);
   if (!e || !buffer || size <= 0) return 0;
-  const size_t n = std::min(e->text.size(), size_t(size - 1));
-  std::memcpy(buffer, e->text.data(), n);
-  buffer[n] = '\0';
-  return UINT(n);
+  return UINT(win16::CopyCut(e->text, buffer, size_t(size)));
 }
 
 namespace win16 {

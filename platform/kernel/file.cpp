@@ -202,7 +202,9 @@ HFILE CreateReplacement(LPCSTR path) {
   if (found != PathLookup::Found && found != PathLookup::Missing) return HFILE_ERROR;
   if (HeldAgainstWriting(host)) return HFILE_ERROR;
   auto replacing = std::make_unique<Replacement>();
-  if (!BeginReplacement(host, EndsWithProgramExtension(host) ? 0777 : 0666, *replacing)) return HFILE_ERROR;
+  const bool program = EndsWithProgramExtension(host);
+  if (!BeginReplacement(host, program ? 0777 : 0666, *replacing)) return HFILE_ERROR;
+  replacing->program = program;
   const int fd = replacing->fd;
   return AddHandle(fd, std::move(replacing));
 }

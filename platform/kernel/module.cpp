@@ -1,4 +1,5 @@
 // The running program's name and instances.
+#include "platform/kernel/text.h"
 #include "platform/kernel/module.h"
 
 #include <fcntl.h>
@@ -75,8 +76,5 @@ bool AnotherInstanceRuns() {
 int GetModuleFileName(HINSTANCE, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   const std::string name = win16::ModuleFileName();
-  const size_t n = std::min(name.size(), size_t(size - 1));
-  std::memcpy(buffer, name.data(), n);
-  buffer[n] = '\0';
-  return int(n);
+  return int(win16::CopyCut(name, buffer, size_t(size)));
 }

@@ -1,4 +1,5 @@
 // The private-profile service over INI files; see profile.h.
+#include "platform/kernel/text.h"
 #include "platform/kernel/profile.h"
 
 #include <fcntl.h>
@@ -131,10 +132,7 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
       value = win16::FindIniValue(text, section, key);
   }
   const char* source = value ? value->c_str() : (defaultValue ? defaultValue : "");
-  const size_t length = std::min(std::strlen(source), size_t(size - 1));
-  std::memcpy(buffer, source, length);
-  buffer[length] = '\0';
-  return int(length);
+  return int(win16::CopyCut(source, buffer, size_t(size)));
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {

@@ -122,7 +122,9 @@ bool CommitReplacement(Replacement& r) {
     if (geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
       if (fchown(r.fd, old.st_uid, old.st_gid) != 0) ok = false;
     }
-    ok = ok && fchmod(r.fd, old.st_mode & 07777) == 0;
+    mode_t mode = old.st_mode & 07777;
+    if (r.program) mode |= (mode & 0444) >> 2;
+    ok = ok && fchmod(r.fd, mode) == 0;
   }
   ok = ok && fsync(r.fd) == 0;
   if (ok && r.temporary.empty()) ok = NameUnnamedFile(r);

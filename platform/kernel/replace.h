@@ -24,6 +24,9 @@ struct Replacement {
   int fd = -1;            // the new file, open for writing
   std::string target;     // the name it will take
   std::string temporary;  // its temporary name, or empty while it has none
+  // A program: whoever may read the file it replaces may also run the new one, even where
+  // that file was not executable (a text file linked in under the program's name).
+  bool program = false;
 };
 
 // Starts the file that is to replace `target` (which need not exist): a new, empty file in

@@ -6,6 +6,8 @@
 // to the layer, which applies them itself; Qt's widgets only show the result.
 #include "platform/qt/driver.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -243,10 +245,12 @@ int Character(const QKeyEvent* e, int virtualKey) {
     case 0x0D: return '\r';
     case 0x1B: return 27;
   }
+  // The character typed, whole: the layer gives it to the program as UTF-8.
   const QString text = e->text();
-  if (text.size() != 1) return 0;
-  const char16_t c = text.at(0).unicode();
-  return c >= 32 && c < 256 && c != 127 ? int(c) : 0;
+  const QList<uint> points = text.toUcs4();
+  if (points.size() != 1) return 0;
+  const uint c = points.at(0);
+  return c >= 32 && c != 127 && !(c >= 0x80 && c < 0xA0) ? int(c) : 0;
 }
 
 // The menu bar's keys, as the platform has them: F10, or Alt pressed and released alone,
@@ -328,16 +332,20 @@ class InputFilter : public QObject {
 void Forget(QWidget* widget) { surfaceOfWidget.erase(widget); }
 
 // A static's text as the platform draws it: "&D" underlines the D, "&&" is one ampersand.
-QString StaticText(const std::string& text) {
+QString StaticText(const std::string& utf8) {
+  const QString text = QString::fromStdString(utf8);
   QString html;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    QString c = text.mid(i, text.at(i).isHighSurrogate() ? 2 : 1);
+    i += c.size() - 1;
     bool underline = false;
-    if (c == '&' && i + 1 < text.size()) {
-      c = text[++i];
-      underline = c != '&';
+    if (c == "&" && i + 1 < text.size()) {
+      ++i;
+      c = text.mid(i, text.at(i).isHighSurrogate() ? 2 : 1);
+      i += c.size() - 1;
+      underline = c != "&";
     }
-    QString piece = QString::fromLatin1(&c, 1).toHtmlEscaped();
+    QString piece = c.toHtmlEscaped();
     html += underline ? "<u>" + piece + "</u>" : piece;
   }
   return html;
@@ -521,6 +529,9 @@ void SetEditState(int id, const std::string& text, int start, int end) {
   const QSignalBlocker quiet(edit);
   const QString t = QString::fromStdString(text);
   if (edit->text() != t) edit->setText(t);
+  // The layer counts bytes of UTF-8, the widget UTF-16 units.
+  const auto units = [&](int bytes) { return int(QString::fromUtf8(text.data(), qsizetype(std::min<size_t>(size_t(std::max(bytes, 0)), text.size()))).size()); };
+  start = units(start), end = units(end);
   if (start == end) edit->setCursorPosition(end);
   else edit->setSelection(start, end - start);
 }
@@ -588,7 +599,9 @@ int OpenMenu(int id) {
 int EditPositionAt(int id, int x) {
   Surface* s = Find(id);
   auto* edit = s ? qobject_cast<QLineEdit*>(s->widget) : nullptr;
-  return edit ? edit->cursorPositionAt(QPoint(x, edit->height() / 2)) : 0;
+  if (!edit) return 0;
+  const int at = edit->cursorPositionAt(QPoint(x, edit->height() / 2));
+  return int(edit->text().left(at).toUtf8().size());  // in bytes of UTF-8, as the layer counts
 }
 
 void FocusSurface(int id) {

@@ -1,11 +1,13 @@
 // The test driver; see testing.h.
 #include "platform/testing/testing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <deque>
+#include <thread>
 
+#include "platform/kernel/text.h"
 #include "platform/qt/driver.h"
 #include "platform/user/internal.h"
 
@@ -69,7 +71,7 @@ void RunSteps(std::vector<Step> steps) {
   SetIdleHook(nullptr);
 }
 
-void PressKey(WORD virtualKey, char character, bool shift, bool alt) {
+void PressKey(WORD virtualKey, char32_t character, bool shift, bool alt) {
   if (!character) {
     switch (virtualKey) {
       case VK_RETURN: character = '\r'; break;
@@ -79,12 +81,20 @@ void PressKey(WORD virtualKey, char character, bool shift, bool alt) {
       case VK_SPACE: character = ' '; break;
     }
   }
-  LayerEventSink().key(0, true, virtualKey, static_cast<unsigned char>(character), alt, shift);
+  LayerEventSink().key(0, true, virtualKey, int(character), alt, shift);
   LayerEventSink().key(0, false, virtualKey, 0, alt, shift);
 }
 
 void TypeText(const std::string& text) {
-  for (char c : text) {
+  for (size_t i = 0; i < text.size();) {
+    // One character at a time, as the keyboard gives them: its code point.
+    const char c = text[i];
+    const int length = std::max(1, Utf8SequenceLength(c));
+    char32_t point = length == 1 ? char32_t(static_cast<unsigned char>(c))
+                                 : char32_t(static_cast<unsigned char>(c) & (0x7F >> length));
+    for (int k = 1; k < length && i + size_t(k) < text.size(); ++k)
+      point = (point << 6) | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
+    i += size_t(length);
     WORD vk = 0;
     if (c >= 'a' && c <= 'z') vk = WORD(c - 'a' + 'A');
     else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) vk = WORD(c);
@@ -92,7 +102,7 @@ void TypeText(const std::string& text) {
     else if (c == '-') vk = 0xBD;
     else if (c == '/') vk = 0xBF;
     else if (c == ' ') vk = VK_SPACE;
-    PressKey(vk, c);
+    PressKey(vk, point);
   }
 }
 

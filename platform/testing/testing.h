@@ -37,8 +37,8 @@ Step WaitFor(std::function<bool()> condition, Step then);
 std::string ActiveTitle();
 
 // Input, as the display driver reports it.
-void PressKey(WORD virtualKey, char character = 0, bool shift = false, bool alt = false);  // down and up, to the focus
-void TypeText(const std::string& text);              // each character, to the focus
+void PressKey(WORD virtualKey, char32_t character = 0, bool shift = false, bool alt = false);  // down and up, to the focus
+void TypeText(const std::string& text);  // each character (UTF-8), to the focus
 void ChooseMenuCommand(HWND frame, int command);
 void ClickButton(HWND button);
 void ClickAt(HWND hwnd, int x, int y);  // a left click at client coordinates of a window

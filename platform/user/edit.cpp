@@ -3,9 +3,15 @@
 // An edit control keeps its text, caret and selection here, and applies typing itself, so
 // that its notifications come exactly as the platform sends them: EN_UPDATE before the text
 // is shown, EN_CHANGE after, for every change, typed or set. The driver only shows it.
+//
+// The text is UTF-8, the layer's code page: a character typed beyond ASCII arrives as one
+// WM_CHAR per byte and goes in when its last byte has come; the caret, Backspace and Delete
+// move over whole characters; the text limit (EM_LIMITTEXT) and a paste that does not fit
+// take whole characters only.
 #include <algorithm>
 #include <cstring>
 
+#include "platform/kernel/text.h"
 #include "platform/user/internal.h"
 
 namespace win16 {
@@ -32,13 +38,14 @@ bool Fits(const Window& w) {
   return driver::TextWidth(face, points, w.text) <= room;
 }
 
-// Replaces the selection by `with` when the text then still fits the edit; otherwise
-// nothing changes, as the platform refuses the keystroke. True when it was replaced.
+// Replaces the selection by `with` when the text then still fits the edit and its limit;
+// otherwise nothing changes, as the platform refuses the keystroke. True when it was
+// replaced.
 bool ReplaceIfFits(Window& w, const std::string& with) {
   const EditState before = w.edit;
   const std::string text = w.text;
   ReplaceSelection(w, with);
-  if (Fits(w)) return true;
+  if (w.text.size() <= w.editLimits.bytes && Fits(w)) return true;
   w.text = text;
   w.edit = before;
   return false;
@@ -58,14 +65,16 @@ LRESULT OnSetText(HWND hwnd, Window& w, LPARAM lParam) {
   const char* text = reinterpret_cast<const char*>(std::uintptr_t(lParam));
   w.text = text ? text : "";
   w.edit = {};
+  w.editLimits.pending.clear();
   Changed(hwnd);
   return TRUE;
 }
 
-// From LOWORD to HIWORD of lParam; an end past the text, 32767 or 0xFFFF, is its end.
+// From LOWORD to HIWORD of lParam; an end past the text, 32767 or 0xFFFF, is its end. A
+// position inside a character means the start of that character.
 LRESULT OnSetSelection(Window& w, LPARAM lParam) {
-  const int length = int(w.text.size());
-  w.edit = {std::min(int(LOWORD(DWORD(lParam))), length), std::min(int(HIWORD(DWORD(lParam))), length), false};
+  const auto at = [&](WORD position) { return int(Utf8Boundary(w.text, position)); };
+  w.edit = {at(LOWORD(DWORD(lParam))), at(HIWORD(DWORD(lParam))), false};
   SyncEdit(w);
   return 0;
 }
@@ -85,7 +94,8 @@ void Paste(HWND hwnd, Window& w) {
   std::string pasted = HaveDisplay() ? driver::ClipboardText() : std::string();
   pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
   std::erase_if(pasted, [](char ch) { return static_cast<unsigned char>(ch) < 32 || ch == 127; });
-  while (!pasted.empty() && !ReplaceIfFits(w, pasted)) pasted.pop_back();
+  if (!IsValidUtf8(pasted)) return;
+  while (!pasted.empty() && !ReplaceIfFits(w, pasted)) pasted.resize(Utf8Previous(pasted, pasted.size()));
   if (!pasted.empty()) Changed(hwnd);
 }
 
@@ -94,10 +104,28 @@ void Erase(HWND hwnd, Window& w, bool forward) {
   if (w.edit.selectionStart == w.edit.selectionEnd) {
     if (forward && w.edit.selectionEnd >= int(w.text.size())) return;
     if (!forward && w.edit.selectionStart == 0) return;
-    forward ? ++w.edit.selectionEnd : --w.edit.selectionStart;
+    if (forward) w.edit.selectionEnd = int(Utf8Next(w.text, size_t(w.edit.selectionEnd)));
+    else w.edit.selectionStart = int(Utf8Previous(w.text, size_t(w.edit.selectionStart)));
   }
   ReplaceSelection(w, "");
   Changed(hwnd);
+}
+
+// One byte of a character beyond ASCII: kept until the character is whole, then typed. A
+// byte that cannot continue what was kept starts afresh.
+void TypeByte(HWND hwnd, Window& w, char byte) {
+  std::string& pending = w.editLimits.pending;
+  if (!IsUtf8Continuation(byte)) pending.clear();
+  else if (pending.empty()) return;
+  pending += byte;
+  const int length = Utf8SequenceLength(pending[0]);
+  if (length == 0) {
+    pending.clear();
+  } else if (int(pending.size()) == length) {
+    const std::string character = std::move(pending);
+    pending.clear();
+    if (IsValidUtf8(character) && ReplaceIfFits(w, character)) Changed(hwnd);
+  }
 }
 
 LRESULT OnChar(HWND hwnd, Window& w, WPARAM wParam) {
@@ -108,6 +136,8 @@ LRESULT OnChar(HWND hwnd, Window& w, WPARAM wParam) {
     Paste(hwnd, w);
   } else if (c == 8) {
     Erase(hwnd, w, false);
+  } else if (c >= 0x80) {
+    TypeByte(hwnd, w, char(c));
   } else if (c >= 32 && c != 127 && ReplaceIfFits(w, std::string(1, char(c)))) {
     Changed(hwnd);
   }
@@ -122,8 +152,8 @@ LRESULT OnKeyDown(HWND hwnd, Window& w, WPARAM wParam, LPARAM lParam) {
   const bool empty = w.edit.selectionStart == w.edit.selectionEnd;
   int caret = w.edit.selectionEnd;
   switch (wParam) {
-    case VK_LEFT: caret = shift || empty ? std::max(0, caret - 1) : SelectionLow(w); break;
-    case VK_RIGHT: caret = shift || empty ? std::min(length, caret + 1) : SelectionHigh(w); break;
+    case VK_LEFT: caret = shift || empty ? int(Utf8Previous(w.text, size_t(caret))) : SelectionLow(w); break;
+    case VK_RIGHT: caret = shift || empty ? int(Utf8Next(w.text, size_t(caret))) : SelectionHigh(w); break;
     case VK_HOME: caret = 0; break;
     case VK_END: caret = length; break;
     case VK_DELETE: Erase(hwnd, w, true); return 0;
@@ -183,6 +213,9 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return OnSetSelection(*w, lParam);
     case EM_GETSEL:
       return MAKELONG(WORD(SelectionLow(*w)), WORD(SelectionHigh(*w)));
+    case EM_LIMITTEXT:  // 0 lifts the limit as far as the platform goes
+      w->editLimits.bytes = wParam ? size_t(wParam) : 0xFFFF;
+      return 0;
     case WM_CHAR:
       return OnChar(hwnd, *w, wParam);
     case WM_KEYDOWN:

@@ -39,9 +39,15 @@ struct NonClient {
 
 // What an edit control holds beside its text: the selection, from where it began to the
 // caret, and whether the mouse is selecting.
+// Positions are byte offsets into the UTF-8 text, always between two characters.
 struct EditState {
   int selectionStart = 0, selectionEnd = 0;
   bool dragging = false;
+};
+
+struct EditLimits {
+  size_t bytes = 30000;  // EM_LIMITTEXT: what typing and pasting may make the text
+  std::string pending;   // the first bytes of a character that is being typed byte by byte
 };
 
 struct Window {
@@ -79,6 +85,7 @@ struct Window {
   int baseX = 0, baseY = 0;  // the dialog's base units, from its font
 
   EditState edit;
+  EditLimits editLimits;
   std::string iconName;  // an icon static's icon
 
   int surface = 0;  // the driver's surface, made when the window first becomes visible

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/kernel/text.h"
 #include "platform/user/internal.h"
 
 namespace win16 {
@@ -46,7 +47,7 @@ bool TakePaint(Task& task, MSG* msg, HWND hwnd) {
   return false;
 }
 
-bool PostTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam, WORD character = 0) {
+bool PostTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam, DWORD character = 0) {
   if (!w) return false;
   w->task->queue.push_back(MSG{w->handle, message, wParam, lParam, MessageTime(), {0, 0}, character});
   return true;
@@ -61,7 +62,7 @@ Window* KeyboardTarget() {
 // A key's lParam: a repeat count of 1, and (the layer's own) bit 16 for a held shift key.
 void OnKey(std::uintptr_t, bool down, int virtualKey, int character, bool alt, bool shift) {
   const UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-  PostTo(KeyboardTarget(), message, WPARAM(virtualKey), 1 | (shift ? LPARAM(1) << 16 : 0), WORD(down ? character : 0));
+  PostTo(KeyboardTarget(), message, WPARAM(virtualKey), 1 | (shift ? LPARAM(1) << 16 : 0), DWORD(down ? character : 0));
 }
 
 void OnMouse(std::uintptr_t owner, unsigned message, int x, int y) {
@@ -245,8 +246,13 @@ BOOL TranslateMessage(const MSG* msg) {
   Window* w = WindowFromHandle(msg->hwnd);
   if (!w) return FALSE;
   const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-  w->task->queue.push_front(MSG{msg->hwnd, charMessage, msg->character, msg->lParam, msg->time, msg->pt, 0});
-  return TRUE;
+  // The character in the layer's code page, UTF-8: one WM_CHAR for each of its bytes, in
+  // order, as a multi-byte code page has them.
+  const std::string bytes = Utf8Encode(char32_t(msg->character));
+  for (auto b = bytes.rbegin(); b != bytes.rend(); ++b)
+    w->task->queue.push_front(
+        MSG{msg->hwnd, charMessage, WPARAM(static_cast<unsigned char>(*b)), msg->lParam, msg->time, msg->pt, 0});
+  return !bytes.empty();
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/kernel/text.h"
 #include "platform/user/internal.h"
 
 namespace win16 {
@@ -60,10 +61,7 @@ int LoadString(HINSTANCE, UINT id, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   for (const StringResource& s : Resources().strings) {
     if (s.id != id) continue;
-    const size_t n = std::min(std::strlen(s.text), size_t(size - 1));
-    std::memcpy(buffer, s.text, n);
-    buffer[n] = '\0';
-    return int(n);
+    return int(win16::CopyCut(s.text, buffer, size_t(size)));
   }
   buffer[0] = '\0';
   return 0;

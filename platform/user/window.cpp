@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/kernel/text.h"
 #include "platform/user/internal.h"
 
 namespace win16 {
@@ -505,10 +506,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT: {
       char* buffer = reinterpret_cast<char*>(std::uintptr_t(lParam));
       if (!buffer || wParam == 0) return 0;
-      const size_t n = std::min(w->text.size(), size_t(wParam) - 1);
-      std::memcpy(buffer, w->text.data(), n);
-      buffer[n] = '\0';
-      return LRESULT(n);
+      return LRESULT(CopyCut(w->text, buffer, size_t(wParam)));
     }
     case WM_GETTEXTLENGTH:
       return LRESULT(w->text.size());

@@ -56,7 +56,7 @@ struct MSG {
   LPARAM lParam;
   DWORD time;
   POINT pt;
-  WORD character;  // the layer's own: the character a key-down types, for TranslateMessage
+  DWORD character;  // the layer's own: the character (a code point) a key-down types, for TranslateMessage
 };
 struct WNDCLASS {
   UINT style;
@@ -116,7 +116,7 @@ inline constexpr DWORD SS_LEFT = 0x0000, SS_ICON = 0x0003, SS_NOPREFIX = 0x0080;
 inline constexpr int CW_USEDEFAULT = int(0x8000) - 0x10000;
 
 // Control messages and notifications.
-inline constexpr UINT EM_GETSEL = WM_USER + 0, EM_SETSEL = WM_USER + 1;
+inline constexpr UINT EM_GETSEL = WM_USER + 0, EM_SETSEL = WM_USER + 1, EM_LIMITTEXT = WM_USER + 21;
 inline constexpr UINT DM_GETDEFID = WM_USER + 0, DM_SETDEFID = WM_USER + 1;
 inline constexpr WORD EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300,
                       EN_UPDATE = 0x0400;

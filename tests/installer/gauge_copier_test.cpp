@@ -173,12 +173,14 @@ TEST_F(Copier, FailuresSayWhatAndWhere) {
   EXPECT_EQ(copy("missing.txt"), 0);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].caption, "File open error");
-  EXPECT_EQ(seen[0].text, "Could not open T:\\dist\\missing.txt for reading");
+  EXPECT_EQ(seen[0].text, "Could not open t:\\dist\\missing.txt for reading") << "the folder shown lower-cased";
   EXPECT_EQ(seen[0].icon, 0u);
   EXPECT_FALSE(fs::exists(scratch / "target/missing.txt")) << "nothing created at the target";
 
-  // A disk that fills up: the write that cannot store everything is a failure.
+  // A disk that fills up: the write that cannot store everything is a failure, and the
+  // earlier installation's file is still there, whole, with no part of the new one beside it.
   scratch.Write("dist/big.bin", std::string(30000, 'b'));
+  scratch.Write("target/big.bin", "the earlier installation's");
   {
     FileSizeLimit disk(10000);
     EXPECT_EQ(copy("big.bin"), 0);
@@ -186,6 +188,8 @@ TEST_F(Copier, FailuresSayWhatAndWhere) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].caption, "Write error");
   EXPECT_EQ(seen[1].text, "Write to T:\\target\\big.bin failed");
+  EXPECT_EQ(ReadFileBytes(scratch / "target/big.bin"), "the earlier installation's");
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "target"), fs::directory_iterator()), 1) << "no partial copy";
 
   fs::create_directory(scratch / "target/taken.txt");  // the target cannot be created
   scratch.Write("dist/taken.txt", "x");
@@ -193,6 +197,27 @@ TEST_F(Copier, FailuresSayWhatAndWhere) {
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2].caption, "File open error");
   EXPECT_EQ(seen[2].text, "Could not create/open T:\\target\\taken.txt for writing");
+}
+
+// A name in the destination that is a hard link to a file elsewhere: the name gets the new
+// file, the other file keeps its bytes and its mode, and the program is executable.
+TEST_F(Copier, ReplacesAHardLinkedNameAndNeverWritesThroughIt) {
+  scratch.Write("dist/readme.txt", "new read me");
+  scratch.Write("dist/prcmil.exe", "new program");
+  const fs::path precious = scratch.Write("precious.txt", "the user's own");
+  fs::permissions(precious, fs::perms(0644));
+  for (const char* name : {"readme.txt", "prcmil.exe"}) {
+    SCOPED_TRACE(name);
+    fs::remove(scratch / "target" / name);
+    fs::create_hard_link(precious, scratch / "target" / name);
+    EXPECT_EQ(CopyInstallFile(window, name), 1);
+    EXPECT_EQ(ReadFileBytes(scratch / "target" / name), ReadFileBytes(scratch / "dist" / name));
+    EXPECT_EQ(ReadFileBytes(precious), "the user's own");
+    EXPECT_EQ(fs::status(precious).permissions(), fs::perms(0644)) << "not made executable";
+    EXPECT_EQ(fs::hard_link_count(precious), 1u);
+  }
+  EXPECT_NE(fs::status(scratch / "target/prcmil.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::status(scratch / "target/readme.txt").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
 }  // namespace

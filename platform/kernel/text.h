@@ -1,0 +1,67 @@
+// Text as the layer carries it: UTF-8 bytes (the layer's ANSI code page), letter case that
+// means ASCII letters only, and cuts that never split a character.
+//
+// Every text a program sees (typed, pasted, a file name, a settings value, a menu entry) is
+// UTF-8. A fixed-size buffer still takes whole characters only, so a cut text is always
+// valid where the whole was. Case-blind comparison of names is ASCII-only and independent of
+// the locale, as DOS names are: "É" and "é" are two names.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace win16 {
+
+constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// Whether byte `c` continues a UTF-8 sequence (10xxxxxx) rather than starting a character.
+constexpr bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The length of the longest prefix of `text` of at most `limit` bytes that ends between two
+// characters.
+inline size_t Utf8PrefixLength(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t n = limit;
+  while (n > 0 && IsUtf8Continuation(text[n])) --n;
+  return n;
+}
+
+// The byte offset of the character boundary at or before `at`.
+inline size_t Utf8Boundary(std::string_view text, size_t at) {
+  if (at >= text.size()) return text.size();
+  while (at > 0 && IsUtf8Continuation(text[at])) --at;
+  return at;
+}
+
+// The offset of the next character after the one at `at`, and of the one before it.
+inline size_t Utf8Next(std::string_view text, size_t at) {
+  if (at >= text.size()) return text.size();
+  ++at;
+  while (at < text.size() && IsUtf8Continuation(text[at])) ++at;
+  return at;
+}
+inline size_t Utf8Previous(std::string_view text, size_t at) {
+  if (at == 0) return 0;
+  --at;
+  while (at > 0 && IsUtf8Continuation(text[at])) --at;
+  return at;
+}
+
+// Whether `text` is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+// The UTF-8 bytes of code point `c` (nothing for one that is no character).
+std::string Utf8Encode(char32_t c);
+
+// How many bytes the sequence that lead byte `c` starts takes (1 to 4), or 0 for a byte that
+// cannot start one.
+int Utf8SequenceLength(char c);
+
+// Copies `text` into `buffer` of `size` bytes, NUL-terminated, cut to whole characters;
+// gives the number of bytes copied (the platform's cut of a text into a fixed buffer).
+size_t CopyCut(std::string_view text, char* buffer, size_t size);
+
+}  // namespace win16
