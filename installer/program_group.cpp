@@ -85,12 +85,16 @@ void OnData(HWND client, WPARAM wParam, LPARAM lParam) {
 }
 
 // A folder name that would break the command's syntax goes in double quotes, which Program
-// Manager accepts; ordinary ones keep the plain text.
+// Manager accepts, with a quote inside doubled; ordinary ones keep the plain text. Blanks
+// at either end would be trimmed from a plain argument, so they are quoted too.
 std::string CommandArgument(const std::string& text) {
-  if (text.find_first_of(",()[]\"") == std::string::npos) return text;
+  if (text.find_first_of(",()[]\"") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
+    return text;
   std::string quoted = "\"";
-  for (char c : text)
-    if (c != '"') quoted += c;  // a quote cannot be in a quoted argument; DOS names hold none
+  for (char c : text) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
   return quoted + "\"";
 }
 

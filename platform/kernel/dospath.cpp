@@ -65,7 +65,9 @@ Match FindEntry(const std::string& dir, std::string_view name, std::string& foun
 }  // namespace
 
 std::string HomeDirectory() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  // Only an absolute HOME: a relative one would make every path written for the desktop
+  // (a menu entry's program) depend on the folder it is read from.
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return "/";
 }

@@ -24,7 +24,7 @@ enum class PathLookup {
 // create; on the other results it is empty. A ".." never climbs above a drive's root.
 PathLookup ResolveDosPath(std::string_view dosPath, std::string& host);
 
-// The user's home directory: $HOME, else the password database's.
+// The user's home directory: $HOME when it is absolute, else the password database's.
 std::string HomeDirectory();
 
 // The root directory of drive `letter` (either case), or an empty text when it has none.

@@ -108,7 +108,8 @@ int TakeWritersLock(const std::string& path) {
 
 std::string WindowsDirectory() {
   if (const char* dir = std::getenv("WIN16_WINDOWS_DIR"); dir && *dir) return dir;
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+  // A relative XDG_CONFIG_HOME is no setting, as the XDG rules have it.
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
     return std::string(config) + "/pricemill";
   return HomeDirectory() + "/.config/pricemill";
 }

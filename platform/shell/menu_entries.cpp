@@ -14,6 +14,7 @@
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/replace.h"
+#include "platform/kernel/text.h"
 
 namespace win16::menu {
 namespace {
@@ -59,10 +60,16 @@ std::string MergeFolder() { return ConfigHome() + "/menus/applications-merged"; 
 
 std::string GroupId(const std::string& group) { return "pricemill-" + SafeName(group); }
 
+// An item's file: the group's id and the item's safe name, which "--" cannot be part of, so
+// that no two pairs of names share a file.
+std::string ItemFile(const std::string& group, const std::string& item) {
+  return GroupId(group) + "--" + SafeName(item) + ".desktop";
+}
+
 // The item files of a group, as they are on disk.
 std::vector<std::string> ItemFiles(const std::string& group) {
   std::vector<std::string> files;
-  const std::string prefix = GroupId(group) + "-";
+  const std::string prefix = GroupId(group) + "--";
   if (DIR* d = opendir(ApplicationsFolder().c_str())) {
     while (const dirent* e = readdir(d)) {
       const std::string name = e->d_name;
@@ -124,19 +131,23 @@ std::string ConfigHome() {
 }
 
 std::string SafeName(const std::string& name) {
+  const auto kept = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'; };
+  static const char hex[] = "0123456789abcdef";
   std::string out;
-  bool gap = false;
-  for (char c : name) {
-    const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) {
-      if (gap && !out.empty()) out += '-';
-      out += lower;
-      gap = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = AsciiLower(name[i]);
+    if (kept(c)) {
+      out += c;
+    } else if (c == ' ' && !out.empty() && kept(out.back()) && i + 1 < name.size() && kept(AsciiLower(name[i + 1]))) {
+      out += '-';
     } else {
-      gap = true;
+      const unsigned char b = static_cast<unsigned char>(c);
+      out += '_';
+      out += hex[b >> 4];
+      out += hex[b & 15];
     }
   }
-  return out.empty() ? "item" : out;
+  return out;
 }
 
 std::string ExecArgument(const std::string& argument) {
@@ -165,30 +176,68 @@ std::string EscapedValue(const std::string& value) {
   return out;
 }
 
+namespace {
+
+// Whether a name can go into the menu's files: UTF-8 (the desktop loads nothing else) with
+// no control character (a line break would end the entry, and XML holds none of them).
+bool IsMenuText(const std::string& text) {
+  if (!IsValidUtf8(text)) return false;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+// The line that marks a file as one of this group's, written into every file of it.
+std::string GroupMark(const std::string& group) { return "X-Pricemill-Group=" + EscapedValue(group) + "\n"; }
+
+// Removes the group's folder from the menu: the merge file and the folder's looks.
+void RemoveGroupFolder(const std::string& group) {
+  unlink((MergeFolder() + "/" + GroupId(group) + ".menu").c_str());
+  unlink((DirectoriesFolder() + "/" + GroupId(group) + ".directory").c_str());
+}
+
+// The Exec line of an item. A program is started itself; where its path holds a "%" or a
+// "=", which desktops' launchers refuse as a program's name (they look the name up before
+// they undo "%%", and "=" is no part of a program's name by the rules), it is started by the
+// shell, which takes the path as data, never as shell text. Anything else is opened with
+// xdg-open.
+std::string ExecLine(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string exec;
+  if (!IsProgram(program)) exec = "xdg-open " + ExecArgument(program);
+  else if (program.find_first_of("%=") == std::string::npos) exec = ExecArgument(program);
+  else exec = "sh -c " + ExecArgument("exec \"$0\" \"$@\"") + " " + ExecArgument(program);
+  for (const std::string& a : arguments) exec.append(" ").append(ExecArgument(a));
+  return exec;
+}
+
+}  // namespace
+
 bool CreateGroup(const std::string& group) {
+  if (group.empty() || !IsMenuText(group)) return false;
   for (const std::string& file : ItemFiles(group)) unlink((ApplicationsFolder() + "/" + file).c_str());
-  const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + EscapedValue(group) + "\nIcon=folder\n";
-  const bool ok = WriteFile(DirectoriesFolder(), GroupId(group) + ".directory", directory) && WriteMergeFile(group);
+  // The folder shows in the menu only once it has an item: the merge file that shows it is
+  // written after each item, so a group whose items never came leaves nothing in the menu.
+  unlink((MergeFolder() + "/" + GroupId(group) + ".menu").c_str());
+  const std::string directory =
+      "[Desktop Entry]\nType=Directory\nName=" + EscapedValue(group) + "\nIcon=folder\n" + GroupMark(group);
+  const bool ok = WriteFile(DirectoriesFolder(), GroupId(group) + ".directory", directory);
   RefreshDesktopDatabase();
   return ok;
 }
 
 bool AddItem(const std::string& group, const std::string& item, const std::string& program,
              const std::vector<std::string>& arguments) {
-  std::string exec;
-  std::string icon;
-  if (IsProgram(program)) {
-    exec = ExecArgument(program);
-    icon = "application-x-executable";
-  } else {
-    exec = std::string("xdg-open ").append(ExecArgument(program));
-    icon = "text-x-generic";
+  bool ok = IsMenuText(group) && IsMenuText(item) && IsValidUtf8(program) && !program.empty() && program[0] == '/';
+  for (const std::string& a : arguments) ok = ok && IsValidUtf8(a);
+  if (ok) {
+    const std::string icon = IsProgram(program) ? "application-x-executable" : "text-x-generic";
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + EscapedValue(item) +
+                              "\nExec=" + EscapedValue(ExecLine(program, arguments)) + "\nIcon=" + icon +
+                              "\nTerminal=false\n" + GroupMark(group);
+    ok = WriteFile(ApplicationsFolder(), ItemFile(group, item), entry) && WriteMergeFile(group);
   }
-  for (const std::string& a : arguments) exec.append(" ").append(ExecArgument(a));
-  const std::string entry = "[Desktop Entry]\nType=Application\nName=" + EscapedValue(item) +
-                            "\nExec=" + EscapedValue(exec) + "\nIcon=" + icon + "\nTerminal=false\n";
-  const std::string file = GroupId(group) + "-" + SafeName(item) + ".desktop";
-  const bool ok = WriteFile(ApplicationsFolder(), file, entry) && WriteMergeFile(group);
+  // A group left without any item is no folder of the menu.
+  if (!ok && ItemFiles(group).empty()) RemoveGroupFolder(group);
   RefreshDesktopDatabase();
   return ok;
 }

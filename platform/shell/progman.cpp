@@ -30,7 +30,9 @@ bool IsProgman(ATOM atom) {
 }
 
 // The arguments of one command, "a,b" or "\"a, with comma\",b": plain arguments run to the
-// next comma with their blanks trimmed; a quoted one to its closing quote.
+// next comma with their blanks trimmed; a quoted one to its closing quote, and a doubled
+// quote inside it is one quote ("\"a\"\"b\"" is a"b). Nothing (no arguments) for an
+// unclosed quote or text after a closing one.
 std::vector<std::string> Arguments(const std::string& text) {
   std::vector<std::string> out;
   size_t at = 0;
@@ -38,10 +40,22 @@ std::vector<std::string> Arguments(const std::string& text) {
     while (at < text.size() && text[at] == ' ') ++at;
     std::string arg;
     if (at < text.size() && text[at] == '"') {
-      const size_t close = text.find('"', at + 1);
-      if (close == std::string::npos) return {};
-      arg = text.substr(at + 1, close - at - 1);
-      at = text.find(',', close);
+      size_t i = at + 1;
+      for (;; ++i) {
+        if (i >= text.size()) return {};
+        if (text[i] != '"') {
+          arg += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+          arg += '"';
+          ++i;
+        } else {
+          break;
+        }
+      }
+      at = i + 1;
+      while (at < text.size() && text[at] == ' ') ++at;
+      if (at < text.size() && text[at] != ',') return {};
+      if (at == text.size()) at = std::string::npos;
     } else {
       const size_t comma = text.find(',', at);
       arg = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);

@@ -109,7 +109,7 @@ TEST_F(Installer, DestinationsAsTyped) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, kDone);
     EXPECT_EQ(boxes[0].text, kByIcon);
-    const std::string entry = ReadFileBytes(scratch / "data/applications/pricemill-pricemill-pricemill-1-6.desktop");
+    const std::string entry = ReadFileBytes(scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop");
     EXPECT_NE(entry.find("Exec=" + Home(c.folder).string() + (c.folder[0] ? "/" : "") + "prcmil.exe\n"), std::string::npos) << entry;
     EXPECT_EQ(boxes[0].icon, 0u);
     EXPECT_EQ(ReadFileBytes(Home(c.folder) / "readme.txt"), kReadme);

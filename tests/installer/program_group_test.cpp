@@ -135,8 +135,8 @@ TEST_F(ProgramGroup, ProgramManagerRunningMakesTheGroupAfterOneBroadcast) {
   WinExec("PROGMAN", SW_SHOWNORMAL);
   EXPECT_EQ(Create("c:\\prcmil"), 1);
   EXPECT_EQ(logged.initiates, 1);
-  EXPECT_NE(Entry("pricemill-pricemill-pricemill-1-6.desktop").find("Name=Pricemill 1.6\n"), std::string::npos);
-  EXPECT_NE(Entry("pricemill-pricemill-read-me.desktop").find("Exec=xdg-open " + (scratch / "home/prcmil/readme.txt").string()),
+  EXPECT_NE(Entry("pricemill-pricemill--pricemill-1.6.desktop").find("Name=Pricemill 1.6\n"), std::string::npos);
+  EXPECT_NE(Entry("pricemill-pricemill--read-me.desktop").find("Exec=xdg-open " + (scratch / "home/prcmil/readme.txt").string()),
             std::string::npos);
   EXPECT_TRUE(IsWindowEnabled(win16::ProgramManagerWindow()));
 }
@@ -225,10 +225,10 @@ TEST_F(ProgramGroup, ProgramManagerTakesAQuotedFolder) {
   fs::permissions(scratch / "home/my prices, 1996/prcmil.exe", fs::perms::owner_all);
   scratch.Write("home/my prices, 1996/readme.txt", "read me");
   EXPECT_EQ(Create("c:\\my prices, 1996"), 1);
-  EXPECT_NE(Entry("pricemill-pricemill-pricemill-1-6.desktop")
+  EXPECT_NE(Entry("pricemill-pricemill--pricemill-1.6.desktop")
                 .find("Exec=\"" + (scratch / "home/my prices, 1996/prcmil.exe").string() + "\"\n"),
             std::string::npos)
-      << Entry("pricemill-pricemill-pricemill-1-6.desktop");
+      << Entry("pricemill-pricemill--pricemill-1.6.desktop");
 }
 
 TEST_F(ProgramGroup, DataNobodyAskedForIsFreed) {
@@ -254,9 +254,9 @@ TEST_F(ProgramGroup, InstallingTwiceLeavesOneGroupWithTwoItems) {
   for (const auto& e : fs::directory_iterator(scratch / "data/applications"))
     if (e.path().extension() == ".desktop") items.push_back(e.path().filename().string());
   std::sort(items.begin(), items.end());
-  EXPECT_EQ(items, (std::vector<std::string>{"pricemill-pricemill-pricemill-1-6.desktop", "pricemill-pricemill-read-me.desktop"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"pricemill-pricemill--pricemill-1.6.desktop", "pricemill-pricemill--read-me.desktop"}));
   const std::string menu = ReadFileBytes(scratch / "config/menus/applications-merged/pricemill-pricemill.menu");
-  EXPECT_NE(menu.find("<Filename>pricemill-pricemill-read-me.desktop</Filename>"), std::string::npos);
+  EXPECT_NE(menu.find("<Filename>pricemill-pricemill--read-me.desktop</Filename>"), std::string::npos);
   EXPECT_NE(menu.find("<Directory>pricemill-pricemill.directory</Directory>"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,27 +92,73 @@ TEST_F(MenuEntries, EveryFileWrittenPassesTheDesktopsValidator) {
     EXPECT_EQ(result.exitStatus, 0) << file << result.out << result.err;
     EXPECT_EQ(result.out + result.err, "") << file;
   }
-  EXPECT_EQ(Value(scratch / "data/applications/pricemill-pricemill-read-me.desktop", "Icon"), "text-x-generic");
-  EXPECT_EQ(Value(scratch / "data/applications/pricemill-pricemill-pricemill-1-6.desktop", "Icon"), "application-x-executable");
+  EXPECT_EQ(Value(scratch / "data/applications/pricemill-pricemill--read-me.desktop", "Icon"), "text-x-generic");
+  EXPECT_EQ(Value(scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop", "Icon"), "application-x-executable");
 }
 
+// Each folder name through the Desktop Entry rules (ParseExec), through the validator and
+// through GLib's launcher (`gio launch`, as GNOME and Xfce start entries): each starts the
+// program in that folder, and nothing else.
 TEST_F(MenuEntries, ExecRunsTheProgramWhateverItsFolderHolds) {
-  for (const std::string folder : {"plain", "my prices, 1996", "a \"quote\" and $HOME", "back\\slash % 100 `x`"}) {
+  const fs::path marker = scratch / "ran";
+  const std::string entry = (scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop").string();
+  for (const std::string folder : {"plain", "my prices, 1996", "a \"quote\" and $HOME", "back\\slash % 100 `x`",
+                                   "100%", "a=b", "it's; (x) [y]", "pr\xC3\xA9" "cmil"}) {
     SCOPED_TRACE(folder);
     const fs::path program = scratch / folder / "prcmil.exe";
-    const fs::path marker = scratch / "ran";
-    fs::remove(marker);
     scratch.Write(folder + "/prcmil.exe", "#!/bin/sh\necho \"$0\" > \"" + marker.string() + "\"\n");
     fs::permissions(program, fs::perms::owner_all);
     ASSERT_TRUE(menu::CreateGroup("Pricemill"));
     ASSERT_TRUE(menu::AddItem("Pricemill", "Pricemill 1.6", program.string(), {}));
-    const std::vector<std::string> argv = ParseExec(Value(scratch / "data/applications/pricemill-pricemill-pricemill-1-6.desktop", "Exec"));
-    ASSERT_EQ(argv.size(), 1u);
-    EXPECT_EQ(argv[0], program.string());
-    const ProcessResult result = RunProcess(argv[0], {}, {});
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(ReadFileBytes(marker), program.string() + "\n");
+
+    const ProcessResult valid = RunProcess("/usr/bin/desktop-file-validate", {entry}, {});
+    EXPECT_EQ(valid.exitStatus, 0) << valid.out << valid.err;
+    EXPECT_EQ(valid.out + valid.err, "");
+
+    fs::remove(marker);
+    const std::vector<std::string> argv = ParseExec(Value(entry, "Exec"));
+    ASSERT_FALSE(argv.empty());
+    const ProcessResult run = RunProcess(argv[0][0] == '/' ? argv[0] : "/bin/" + argv[0],
+                                         std::vector<std::string>(argv.begin() + 1, argv.end()), {});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(ReadFileBytes(marker), program.string() + "\n") << Value(entry, "Exec");
+
+    fs::remove(marker);
+    const ProcessResult launched = RunProcess("/usr/bin/gio", {"launch", entry}, {});
+    EXPECT_EQ(launched.exitStatus, 0) << launched.err;
+    for (int waited = 0; waited < 100 && !fs::exists(marker); ++waited) usleep(20000);  // it runs detached
+    usleep(20000);
+    EXPECT_EQ(ReadFileBytes(marker), program.string() + "\n") << Value(entry, "Exec");
   }
+}
+
+// Names that the menu's files cannot carry are refused; names that differ give files that
+// differ, however alike their safe forms look.
+TEST_F(MenuEntries, IllFormedNamesAreRefusedAndDistinctNamesKeepDistinctFiles) {
+  scratch.Write("doc.txt", "x");
+  const std::string doc = (scratch / "doc.txt").string();
+  for (const std::string& bad : std::vector<std::string>{"line\nbreak", "tab\there", std::string("nul\0x", 5), "latin1 \xE9t\xE9", "cut \xC3"}) {
+    EXPECT_FALSE(menu::CreateGroup(bad));
+    EXPECT_FALSE(menu::AddItem("Pricemill", bad, doc, {}));
+  }
+  EXPECT_FALSE(menu::AddItem("Pricemill", "Read Me", "relative/doc.txt", {})) << "only absolute paths";
+  EXPECT_FALSE(fs::exists(scratch / "config/menus/applications-merged/pricemill-pricemill.menu"))
+      << "a group without items is no folder of the menu";
+
+  ASSERT_TRUE(menu::CreateGroup("Pricemill"));
+  const std::vector<std::string> names = {"a'b", "a;b", "a\\b", "a b", "a-b", "a_b", "a.b", "ab", "a  b", " ab"};
+  for (const std::string& name : names) ASSERT_TRUE(menu::AddItem("Pricemill", name, doc, {})) << name;
+  std::set<std::string> seen;
+  for (const auto& e : fs::directory_iterator(scratch / "data/applications"))
+    if (e.path().extension() == ".desktop") seen.insert(Value(e.path(), "Name"));
+  EXPECT_EQ(seen.size(), names.size());
+  // Groups that look alike keep their items apart too.
+  ASSERT_TRUE(menu::CreateGroup("a b"));
+  ASSERT_TRUE(menu::AddItem("a b", "c", doc, {}));
+  ASSERT_TRUE(menu::CreateGroup("a"));
+  ASSERT_TRUE(menu::AddItem("a", "b c", doc, {}));
+  ASSERT_TRUE(menu::CreateGroup("a b"));  // made again: only its own items go
+  EXPECT_TRUE(fs::exists(scratch / "data/applications" / ("pricemill-a--b-c.desktop")));
 }
 
 TEST_F(MenuEntries, NamesStayInsideTheMenusFolders) {
@@ -123,11 +170,11 @@ TEST_F(MenuEntries, NamesStayInsideTheMenusFolders) {
     if (e.is_regular_file() && e.path().filename() != "doc.txt" && e.path().filename() != "mimeinfo.cache")
       written.push_back(fs::relative(e.path(), scratch.path()).string());
   std::sort(written.begin(), written.end());
-  EXPECT_EQ(written, (std::vector<std::string>{"config/menus/applications-merged/pricemill-escape.menu",
-                                               "data/applications/pricemill-escape-a-b.desktop",
-                                               "data/desktop-directories/pricemill-escape.directory"}));
+  EXPECT_EQ(written, (std::vector<std::string>{"config/menus/applications-merged/pricemill-.._2f.._2fescape.menu",
+                                               "data/applications/pricemill-.._2f.._2fescape--a_2f.._2f.._2fb.desktop",
+                                               "data/desktop-directories/pricemill-.._2f.._2fescape.directory"}));
   EXPECT_EQ(menu::SafeName("Read Me"), "read-me");
-  EXPECT_EQ(menu::SafeName("Pricemill 1.6"), "pricemill-1-6");
+  EXPECT_EQ(menu::SafeName("Pricemill 1.6"), "pricemill-1.6");
 }
 
 }  // namespace

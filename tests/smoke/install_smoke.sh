@@ -51,11 +51,11 @@ done
 expected=$(printf '[directory location]\nbase=c:\\apps\\pricemill\nhelp=c:\\apps\\pricemill')
 [ "$(cat "$WIN16_WINDOWS_DIR/prcmil.ini")" = "$expected" ] || { echo "the settings are not as installed" >&2; exit 1; }
 menu=$HOME/.local/share/applications
-for file in "$menu/pricemill-pricemill-pricemill-1-6.desktop" "$menu/pricemill-pricemill-read-me.desktop" \
+for file in "$menu/pricemill-pricemill--pricemill-1.6.desktop" "$menu/pricemill-pricemill--read-me.desktop" \
             "$HOME/.local/share/desktop-directories/pricemill-pricemill.directory"; do
   desktop-file-validate "$file" || { echo "$file is not a valid desktop file" >&2; exit 1; }
 done
-grep -qx "Exec=$target/prcmil.exe" "$menu/pricemill-pricemill-pricemill-1-6.desktop" ||
+grep -qx "Exec=$target/prcmil.exe" "$menu/pricemill-pricemill--pricemill-1.6.desktop" ||
   { echo "the menu item does not start the installed converter" >&2; exit 1; }
 grep -q "<Name>Pricemill</Name>" "$HOME/.config/menus/applications-merged/pricemill-pricemill.menu" ||
   { echo "no Pricemill folder in the applications menu" >&2; exit 1; }
