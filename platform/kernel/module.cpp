@@ -3,9 +3,12 @@
 #include "platform/kernel/module.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -47,26 +50,56 @@ std::string ModuleFileName() {
   return HostToDosPath(std::string(path, size_t(n)));
 }
 
+namespace {
+
+// A folder that this user alone can create files in: a real folder (no link), the user's
+// own, that nobody else may write to.
+bool IsOwnFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && path[0] == '/' && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == getuid() && (st.st_mode & 022) == 0;
+}
+
+// Where the instance locks are kept: $XDG_RUNTIME_DIR, the session's own folder; else a
+// folder of the user's own in /tmp, made 0700 (a name another user made first is not used);
+// else one in the home folder. Never $TMPDIR: two starts with different ones are still two
+// instances of one program.
+std::string InstanceFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsOwnFolder(runtime)) return runtime;
+  const std::string own = "/tmp/pricemill-" + std::to_string(getuid());
+  mkdir(own.c_str(), 0700);
+  if (IsOwnFolder(own)) return own;
+  const std::string cache = HomeDirectory() + "/.cache";
+  mkdir(cache.c_str(), 0700);
+  const std::string home = cache + "/pricemill";
+  mkdir(home.c_str(), 0700);
+  return IsOwnFolder(home) ? home : std::string();
+}
+
+}  // namespace
+
 bool AnotherInstanceRuns() {
   static const bool another = [] {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const char* temporary = std::getenv("TMPDIR");
-    const std::string folder = runtime && *runtime ? runtime : temporary && *temporary ? temporary : "/tmp";
-    const std::string path = folder + "/win16-" + Name() + "-" + std::to_string(getuid()) + ".instances";
-    // Every instance holds a read lock on the file for as long as it runs; a write lock that
-    // cannot be had means somebody else holds one. The descriptor stays open on purpose.
-    // The temporary folder is shared: never follow a link planted under our name.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    const bool others = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    struct flock mine {};
-    mine.l_type = F_RDLCK;
-    mine.l_whence = SEEK_SET;
-    fcntl(fd, F_SETLK, &mine);
-    return others;
+    // One lock per user and program file, whatever name the program was started by (a link)
+    // and whatever folder it was started from: the file's device and inode.
+    struct stat program;
+    const std::string folder = InstanceFolder();
+    if (folder.empty() || stat("/proc/self/exe", &program) != 0) return false;
+    const std::string path = folder + "/instance-" + std::to_string(getuid()) + "-" + std::to_string(program.st_dev) +
+                             "-" + std::to_string(program.st_ino) + ".lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+      if (fd >= 0) close(fd);
+      return false;  // not a lock of ours: better two instances than none
+    }
+    // The first instance takes the lock and holds it for as long as it runs (the descriptor
+    // stays open on purpose); only one process can hold it, so of two programs started in
+    // the same instant exactly one is first. It goes with the process, however it ends.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
+    const bool held = errno == EWOULDBLOCK;
+    close(fd);
+    return held;
   }();
   return another;
 }

@@ -21,9 +21,11 @@ std::string ModuleFileName();
 // (empty: the real one again).
 void OverrideModuleFileName(const std::string& hostPath);
 
-// Another running process of the same program for the same user, as the previous instance
-// of a Windows program is seen: the first call takes this process's share of a lock under
-// $XDG_RUNTIME_DIR (or the temporary folder) and tells whether others hold it too.
+// Another running process of the same program file for the same user, as the previous
+// instance of a Windows program is seen. The first call tries to take a lock that one
+// process alone can hold, kept in $XDG_RUNTIME_DIR (else a folder of the user's own made
+// 0700) and opened without following links: the process that gets it is the first
+// instance, and every other one, started at the same instant or later, sees it.
 bool AnotherInstanceRuns();
 
 }  // namespace win16
