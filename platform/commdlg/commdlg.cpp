@@ -58,7 +58,7 @@ DWORD CommDlgExtendedError() { return lastError; }
 
 BOOL GetOpenFileName(OPENFILENAME* record) {
   lastError = 0;
-  if (!record || !record->lpstrFile || !HaveDisplay() || !driver::Start(DisplayPlatform())) return FALSE;
+  if (!record || !record->lpstrFile || !StartDisplay()) return FALSE;
   driver::FileDialogSpec spec;
   spec.title = record->lpstrTitle ? record->lpstrTitle : "Open";
   std::string folder;

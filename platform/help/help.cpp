@@ -62,7 +62,7 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, std::uintptr_t data) {
     if (win16::driver::Started()) win16::driver::CloseHelp();
     return TRUE;
   }
-  if (!helpFile || !win16::HaveDisplay() || !win16::driver::Start(win16::DisplayPlatform())) return FALSE;
+  if (!helpFile || !win16::StartDisplay()) return FALSE;
   std::string host;
   std::ifstream in;
   if (win16::ResolveDosPath(helpFile, host) == win16::PathLookup::Found) in.open(host, std::ios::binary);

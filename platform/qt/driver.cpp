@@ -6,7 +6,11 @@
 // to the layer, which applies them itself; Qt's widgets only show the result.
 #include "platform/qt/driver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #include <QAction>
 #include <QApplication>
@@ -367,7 +371,21 @@ bool Start(const char* platform) {
   static std::string chosen;
   chosen = platform;
   static char* argv[] = {name, option, chosen.data(), nullptr};
+  // The display was found working a moment ago; should the toolkit still fail to connect,
+  // the program ends with a message and status 1, as without a display, not in an abort.
+  static QtMessageHandler previous = nullptr;
+  previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+      std::fprintf(stderr, "%s: the display could not be opened: %s\n", program_invocation_short_name,
+                   text.toLocal8Bit().constData());
+      std::fflush(stderr);
+      _exit(1);
+    }
+    if (previous) previous(type, context, text);
+    else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  });
   application = new QApplication(argc, argv);
+  qInstallMessageHandler(previous);
   std::setlocale(LC_NUMERIC, "C");  // Qt set the user's locale; numbers stay in C form
   QApplication::setQuitOnLastWindowClosed(false);
   // The programs' font names, pinned so that metrics do not change with what is installed.

@@ -171,7 +171,7 @@ LRESULT DialogWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void DialogBaseUnits(const std::string& face, int points, int& x, int& y) {
-  if (HaveDisplay() && driver::Start(DisplayPlatform())) {
+  if (StartDisplay()) {
     const driver::FontMetrics m = driver::MeasureFont(FaceFor(face), points ? points : 8);
     x = m.averageWidth, y = m.height;
     return;

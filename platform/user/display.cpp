@@ -25,9 +25,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 
+#include "platform/user/internal.h"
 #include "platform/user/windows.h"
 
 namespace win16 {
@@ -47,10 +49,41 @@ using XcbConnect = XcbConnection* (*)(const char* display, int* screen);
 using XcbHasError = int (*)(XcbConnection*);
 using XcbDisconnect = void (*)(XcbConnection*);
 
+// How long the handshake is retried when the server drops the connection unanswered. An X
+// server with no client left resets itself, and drops every connection that is being made
+// meanwhile: a burst of programs that each connect and let go makes it do so again and
+// again (seen on Xvfb with twelve programs started at once).
+constexpr int kRetryMilliseconds = 1000;
+
+// The handshake's child, kept connected until the toolkit has made its own connection, so
+// that a program's check never leaves the server without clients while others connect.
+pid_t heldChild = -1;
+int heldPipe = -1;
+
+int MillisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// In the child: closes every descriptor but the standard ones and `keep1`, `keep2`, so that
+// nothing of the program's (its files, their locks) lives on in it.
+void CloseAllBut(int keep1, int keep2) {
+  const int low = keep1 < keep2 ? keep1 : keep2, high = keep1 < keep2 ? keep2 : keep1;
+  if (low > 3) close_range(3, unsigned(low - 1), 0);
+  if (high > low + 1) close_range(unsigned(low + 1), unsigned(high - 1), 0);
+  close_range(unsigned(high + 1), ~0U, 0);
+}
+
 // Connects to the X server named by DISPLAY and completes the handshake; true when the
 // server accepted us. The handshake runs in a child process, so that a server that never
-// answers costs a bounded wait and leaves nothing behind in this one.
+// answers costs a bounded wait and leaves nothing behind in this one; a connection the
+// server drops is tried again for a moment. An accepted child stays connected until
+// ReleaseDisplayCheck.
+void ReleaseDisplayCheck();
+
 bool XServerAccepts() {
+  ReleaseDisplayCheck();  // a decision made again: the earlier check's child goes
   static void* const xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
   if (!xcb) return false;  // without libxcb the toolkit has no X platform either
   const auto connect = reinterpret_cast<XcbConnect>(dlsym(xcb, "xcb_connect"));
@@ -58,35 +91,71 @@ bool XServerAccepts() {
   const auto disconnect = reinterpret_cast<XcbDisconnect>(dlsym(xcb, "xcb_disconnect"));
   if (!connect || !hasError || !disconnect) return false;
 
-  int answer[2];
+  int answer[2], hold[2];
   if (pipe2(answer, O_CLOEXEC) != 0) return false;
-  const pid_t child = fork();
-  if (child < 0) {
+  if (pipe2(hold, O_CLOEXEC) != 0) {
     close(answer[0]), close(answer[1]);
     return false;
   }
+  const pid_t child = fork();
+  if (child < 0) {
+    close(answer[0]), close(answer[1]), close(hold[0]), close(hold[1]);
+    return false;
+  }
   if (child == 0) {
-    close(answer[0]);
+    CloseAllBut(answer[1], hold[0]);
     // What the library says of a refusal is for us to judge, not for the user's terminal.
     if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, 2);
-    XcbConnection* c = connect(nullptr, nullptr);
-    const char accepted = c && hasError(c) == 0 ? 1 : 0;
-    if (c) disconnect(c);
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    XcbConnection* c = nullptr;
+    for (int attempt = 1;; ++attempt) {
+      c = connect(nullptr, nullptr);
+      if (c && hasError(c) == 0) break;
+      if (c) disconnect(c);
+      c = nullptr;
+      if (MillisecondsSince(start) >= kRetryMilliseconds) break;
+      usleep(useconds_t(attempt < 20 ? attempt * 5000 : 100000));
+    }
+    const char accepted = c ? 1 : 0;
     (void)!write(answer[1], &accepted, 1);
+    char ignored;
+    if (c) {
+      while (read(hold[0], &ignored, 1) > 0) {  // until the program's own connection is made
+      }
+      disconnect(c);
+    }
     _exit(0);
   }
-  close(answer[1]);
+  close(answer[1]), close(hold[0]);
   char accepted = 0;
   pollfd p{answer[0], POLLIN, 0};
   int ready;
-  while ((ready = poll(&p, 1, kHandshakeMilliseconds)) < 0 && errno == EINTR) {
+  while ((ready = poll(&p, 1, kHandshakeMilliseconds + kRetryMilliseconds)) < 0 && errno == EINTR) {
   }
   if (ready != 1 || read(answer[0], &accepted, 1) != 1) accepted = 0;
   close(answer[0]);
+  if (accepted == 1) {
+    heldChild = child;
+    heldPipe = hold[1];
+    return true;
+  }
+  close(hold[1]);
   kill(child, SIGKILL);  // gone already, unless the server kept it waiting
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
-  return accepted == 1;
+  return false;
+}
+
+// Lets the handshake's child go, now that the toolkit holds a connection of its own.
+void ReleaseDisplayCheck() {
+  if (heldPipe >= 0) close(heldPipe);
+  heldPipe = -1;
+  if (heldChild > 0) {
+    while (waitpid(heldChild, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  heldChild = -1;
 }
 
 bool PluginInstalled(const std::string& name) {
@@ -126,11 +195,15 @@ bool WaylandCompositorAnswers() {
 
 // Whether the toolkit's platform `name` (a QT_QPA_PLATFORM entry, without its options)
 // can show windows here.
+// Only platforms that put a window on the user's own display count, and Qt's offscreen one,
+// which draws into memory and is where the tests run. The console's framebuffer (linuxfb,
+// eglfs: Qt aborts where it cannot take it) and a VNC server (a port anyone may connect to)
+// are no display of the user's.
 bool PlatformUsable(std::string_view name) {
-  if (name == "offscreen" || name == "minimal") return true;  // draws into memory
+  if (name == "offscreen") return true;
   if (name == "xcb") return !Variable("DISPLAY").empty() && XServerAccepts();
   if (name.substr(0, 7) == "wayland") return WaylandCompositorAnswers();
-  return PluginInstalled(std::string(name));
+  return false;
 }
 
 // The platform to start the toolkit on, or an empty text for none. A QT_QPA_PLATFORM the
@@ -172,5 +245,12 @@ const std::string& Platform() {
 bool HaveDisplay() { return !Platform().empty(); }
 
 const char* DisplayPlatform() { return HaveDisplay() ? Platform().c_str() : nullptr; }
+
+bool StartDisplay() {
+  if (!HaveDisplay()) return false;
+  const bool started = driver::Start(DisplayPlatform());
+  ReleaseDisplayCheck();
+  return started;
+}
 
 }  // namespace win16

@@ -11,7 +11,7 @@ std::string FaceFor(const std::string& name) {
 }
 
 driver::FontMetrics SystemFontMetrics() {
-  if (HaveDisplay() && driver::Start(DisplayPlatform())) return driver::MeasureFont("System", 10);
+  if (StartDisplay()) return driver::MeasureFont("System", 10);
   return {16, 13, 3, 8, 16, 0};
 }
 

@@ -149,7 +149,7 @@ void Idle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(timer));
     return;
   }
-  if (driver::Start(DisplayPlatform())) driver::WaitForEvents(timer);
+  if (StartDisplay()) driver::WaitForEvents(timer);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ static driver::Rect FrameSurfaceRect(const Window& w) {
 }
 
 void Realize(Window& w) {
-  if (w.surface || w.neverOnScreen || !HaveDisplay() || !driver::Start(DisplayPlatform())) return;
+  if (w.surface || w.neverOnScreen || !StartDisplay()) return;
   InstallEventSink();
   driver::SurfaceSpec spec;
   spec.owner = std::uintptr_t(w.handle);
@@ -177,7 +177,7 @@ void Realize(Window& w) {
 // first paint; the window manager then fits it exactly and says so (WM_SIZE).
 void Maximize(Window& w) {
   w.maximized = true;
-  if (!HaveDisplay() || !driver::Start(DisplayPlatform())) return;
+  if (!StartDisplay()) return;
   const driver::Rect area = driver::WorkArea();
   const NonClient& f = w.frame;
   w.rect = {area.left - f.border, area.top - f.border - f.caption, area.right + f.border, area.bottom + f.border};

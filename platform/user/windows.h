@@ -274,15 +274,19 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
 namespace win16 {
 
 // True when windows can be shown: an X display that completes the toolkit's handshake, a
-// Wayland compositor the toolkit can speak to, or a platform named in QT_QPA_PLATFORM that
-// can be used (the tests choose Qt's offscreen platform). Anything that cannot be used
-// counts as none. Without one the programs run headless: message boxes are lines on
+// Wayland compositor the toolkit can speak to, or Qt's offscreen platform when
+// QT_QPA_PLATFORM names it (the tests draw there). Anything else counts as none: a platform
+// that takes over the console (linuxfb, eglfs) or serves the windows on a network port
+// (vnc) puts no window on the user's display. Without one the programs run headless: message boxes are lines on
 // standard error, and a program that would wait for a user ends with a nonzero status
 // instead.
 bool HaveDisplay();
 
-// The toolkit's platform that shows the windows ("xcb", "wayland", or the one named in
-// QT_QPA_PLATFORM), or null when there is no display.
+// The toolkit's platform that shows the windows ("xcb", "wayland", or "offscreen" when
+// QT_QPA_PLATFORM names it), or null when there is no display.
 const char* DisplayPlatform();
+
+// Starts the toolkit on that display, once; false when there is none.
+bool StartDisplay();
 
 }  // namespace win16

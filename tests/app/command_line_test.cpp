@@ -243,6 +243,13 @@ TEST_F(CommandLine, ADisplayThatCannotBeUsedCountsAsNone) {
       {{{"WAYLAND_DISPLAY", "wayland-9"}, {"XDG_RUNTIME_DIR", runtime}}, "a stale Wayland display alone"},
       {{{"QT_QPA_PLATFORM", "xcb"}}, "the X platform asked for with no display"},
       {{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":4244"}}, "the X platform asked for, the server refusing"},
+      // Platforms that put no window on the user's display: the console's framebuffer (Qt
+      // aborts where it cannot have it) and a VNC server open to the network.
+      {{{"QT_QPA_PLATFORM", "linuxfb"}}, "the console's framebuffer"},
+      {{{"QT_QPA_PLATFORM", "eglfs"}}, "the console through EGL"},
+      {{{"QT_QPA_PLATFORM", "vnc"}}, "a VNC server"},
+      {{{"QT_QPA_PLATFORM", "vnc:size=640x480"}}, "a VNC server with options"},
+      {{{"QT_QPA_PLATFORM", "minimal"}}, "a platform that shows nothing"},
   };
   for (const auto& c : cases) {
     std::map<std::string, std::string> set = c.set;
