@@ -101,9 +101,9 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 // Separators become single backslashes; a drive root keeps its one ("c:\"). Empty when a
 // folder name is nothing but blanks and dots.
 std::string Normalised(const std::string& typed) {
-  size_t first = typed.find_first_not_of(' ');
+  const size_t first = typed.find_first_not_of(' ');
   if (first == std::string::npos) return {};
-  std::string text = typed.substr(first);
+  std::string text = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
   std::string out = text.substr(0, 2);  // the drive, checked by the caller
   std::string name;
   const auto flush = [&](bool& ok) {

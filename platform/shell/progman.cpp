@@ -69,17 +69,25 @@ std::vector<std::string> Arguments(const std::string& text) {
   return out;
 }
 
+// A host path as the desktop must be given it: absolute, whatever folder it is read from.
+std::string Absolute(const std::string& host) {
+  if (!host.empty() && host[0] == '/') return host;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return host;
+  return std::string(cwd) + (host == "." ? "" : "/" + host);
+}
+
 // An item's command line: the program and its arguments. A command line that names a file
 // whole is that file (a folder with blanks); otherwise the program ends at the first blank.
 bool SplitCommandLine(const std::string& commandLine, std::string& program, std::vector<std::string>& arguments) {
   std::string host;
   if (ResolveDosPath(commandLine, host) == PathLookup::Found) {
-    program = host;
+    program = Absolute(host);
     return true;
   }
   const size_t blank = commandLine.find(' ');
   if (blank == std::string::npos || ResolveDosPath(commandLine.substr(0, blank), host) != PathLookup::Found) return false;
-  program = host;
+  program = Absolute(host);
   for (size_t at = blank + 1; at < commandLine.size();) {
     size_t end = commandLine.find(' ', at);
     if (end == std::string::npos) end = commandLine.size();

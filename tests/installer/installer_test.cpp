@@ -17,81 +17,13 @@
 #include "platform/shell/shell.h"
 #include "platform/testing/testing.h"
 #include "platform/user/resource_table.h"
+#include "tests/installer/installer_fixture.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/subprocess.h"
 
-namespace t = win16::testing;
-namespace fs = std::filesystem;
+using namespace installer_test;
 
 namespace {
-
-const std::string kReadme = "Pricemill read me\r\n";
-const std::string kHelp(6000, 'h');    // two chunks and a bit
-const std::string kProgram(12000, 'p');
-
-struct Box {
-  std::string caption, text;
-  UINT icon;
-};
-
-class Installer : public ::testing::Test {
- protected:
-  Installer() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", (scratch / "home").c_str(), 1);
-    setenv("WIN16_WINDOWS_DIR", (scratch / "windows").c_str(), 1);
-    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
-    fs::create_directories(scratch / "home");
-    scratch.Write("dist/readme.txt", kReadme);
-    scratch.Write("dist/prcmil.hlp", kHelp);
-    scratch.Write("dist/prcmil.exe", kProgram);
-    win16::OverrideModuleFileName((scratch / "dist/install").string());
-  }
-  ~Installer() override {
-    win16::StopProgramManager();
-    win16::OverrideModuleFileName("");
-    win16::OverrideDriveFreeSpace('C', -1);
-    unsetenv("WIN16_WINDOWS_DIR");
-  }
-
-  // Runs the installer: Enter on the welcome, then each destination in turn typed into the
-  // destination dialog (an empty optional: Exit), every message box answered and recorded.
-  int Run(const std::vector<const char*>& destinations) {
-    std::vector<t::Step> steps;
-    steps.push_back(t::WaitFor([] { return t::ActiveTitle() == "Welcome!"; }, [] { t::PressKey(VK_RETURN); }));
-    for (const char* typed : destinations) {
-      steps.push_back(t::WaitFor([] { return t::ActiveTitle() == "Installation Directory"; }, [this, typed] {
-        const HWND dialog = GetActiveWindow();
-        fieldWhenOpened.push_back(t::TextOf(GetDlgItem(dialog, kDirectoryField)));
-        if (!typed) {
-          t::PressKey(VK_ESCAPE);
-          return;
-        }
-        SetDlgItemText(dialog, kDirectoryField, typed);
-        t::PressKey(VK_RETURN);
-      }));
-      if (!typed) break;
-      steps.push_back(t::WaitFor([] { return t::OpenMessageBox() != nullptr; }, [this] {
-        const win16::MessageBoxRecord* box = t::OpenMessageBox();
-        boxes.push_back({box->caption, box->text, box->icon});
-        captureWhenBoxed.push_back(GetCapture() != nullptr);
-        t::PressKey(VK_RETURN);
-      }));
-    }
-    return t::RunProgram(WinMain, ProgramResources, "", std::move(steps));
-  }
-  std::string Settings() { return ReadFileBytes(scratch / "windows/prcmil.ini"); }
-  fs::path Home(const std::string& name) { return scratch / "home" / name; }
-
-  ScratchDir scratch;
-  std::vector<Box> boxes;
-  std::vector<std::string> fieldWhenOpened;
-  std::vector<bool> captureWhenBoxed;
-};
-
-const std::string kDone = "Installation complete";
-const std::string kByIcon = "Installation completed successfully!  You can start Pricemill by double clicking on its icon.";
 
 TEST_F(Installer, DestinationsAsTyped) {
   const struct { const char* typed; const char* installDir; const char* folder; } cases[] = {
@@ -192,7 +124,7 @@ TEST_F(Installer, AnExistingFolderKeepsItsOtherFilesAndGetsNewCopies) {
 }
 
 TEST_F(Installer, ExitOnTheFirstDialogWritesNothing) {
-  EXPECT_EQ(Run({nullptr}), 0);
+  EXPECT_EQ(Run(std::vector<Answer>{Answer()}), 0);
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(fs::is_empty(scratch / "home"));
   EXPECT_FALSE(fs::exists(scratch / "windows"));

@@ -1,0 +1,135 @@
+// The installer run through the real program and layer, offscreen, in the test's process:
+// a scratch home, settings folder and menu folders, a distribution folder of small files,
+// and a user who answers the welcome, the destination dialog and every message box.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "installer/program.h"
+#include "installer/resources.h"
+#include "platform/kernel/disk.h"
+#include "platform/kernel/module.h"
+#include "platform/shell/shell.h"
+#include "platform/testing/testing.h"
+#include "platform/user/resource_table.h"
+#include "tests/support/scratch_dir.h"
+
+namespace installer_test {
+
+namespace t = win16::testing;
+namespace fs = std::filesystem;
+
+inline const std::string kReadme = "Pricemill read me\r\n";
+inline const std::string kHelp(6000, 'h');  // two chunks and a bit
+inline const std::string kProgram(12000, 'p');
+inline const std::string kDone = "Installation complete";
+inline const std::string kByIcon =
+    "Installation completed successfully!  You can start Pricemill by double clicking on its icon.";
+
+struct Box {
+  std::string caption, text;
+  UINT icon;
+};
+
+// What the user does in one destination dialog; an empty one is Exit.
+using Answer = std::function<void(HWND dialog)>;
+
+// The destination given as a program sets it, typed key by key, or pasted over the proposal.
+inline Answer SetTo(const std::string& text) {
+  return [text](HWND dialog) {
+    SetDlgItemText(dialog, kDirectoryField, text.c_str());
+    t::PressKey(VK_RETURN);
+  };
+}
+inline Answer TypeIn(const std::string& text) {
+  return [text](HWND) {
+    t::TypeText(text);  // over the proposal, which is selected
+    t::PressKey(VK_RETURN);
+  };
+}
+inline Answer PasteIn(const std::string& text) {
+  return [text](HWND) {
+    t::SetClipboard(text);
+    t::PressKey('V', 22);
+    t::PressKey(VK_RETURN);
+  };
+}
+
+class Installer : public ::testing::Test {
+ public:
+  Installer() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("HOME", (scratch / "home").c_str(), 1);
+    setenv("WIN16_WINDOWS_DIR", (scratch / "windows").c_str(), 1);
+    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    fs::create_directories(scratch / "home");
+    scratch.Write("dist/readme.txt", kReadme);
+    scratch.Write("dist/prcmil.hlp", kHelp);
+    scratch.Write("dist/prcmil.exe", kProgram);
+    fs::permissions(scratch / "dist/prcmil.exe", fs::perms(0755));
+    win16::OverrideModuleFileName((scratch / "dist/install").string());
+  }
+  ~Installer() override {
+    win16::StopProgramManager();
+    win16::OverrideModuleFileName("");
+    win16::OverrideDriveFreeSpace('C', -1);
+    unsetenv("WIN16_WINDOWS_DIR");
+  }
+
+  // Runs the installer: Enter on the welcome, then each answer in turn in the destination
+  // dialog (an empty one: Exit), every message box answered and recorded.
+  int Run(const std::vector<Answer>& answers) {
+    std::vector<t::Step> steps;
+    steps.push_back(t::WaitFor([] { return t::ActiveTitle() == "Welcome!"; }, [] { t::PressKey(VK_RETURN); }));
+    for (const Answer& answer : answers) {
+      steps.push_back(t::WaitFor([] { return t::ActiveTitle() == "Installation Directory"; }, [this, answer] {
+        const HWND dialog = GetActiveWindow();
+        fieldWhenOpened.push_back(t::TextOf(GetDlgItem(dialog, kDirectoryField)));
+        if (!answer) {
+          t::PressKey(VK_ESCAPE);
+          return;
+        }
+        answer(dialog);
+      }));
+      if (!answer) break;
+      steps.push_back(t::WaitFor([] { return t::OpenMessageBox() != nullptr; }, [this] {
+        const win16::MessageBoxRecord* box = t::OpenMessageBox();
+        boxes.push_back({box->caption, box->text, box->icon});
+        captureWhenBoxed.push_back(GetCapture() != nullptr);
+        t::PressKey(VK_RETURN);
+      }));
+    }
+    return t::RunProgram(WinMain, ProgramResources, "", std::move(steps));
+  }
+  // The same with each destination set in the field (nullptr: Exit).
+  int Run(const std::vector<const char*>& destinations) {
+    std::vector<Answer> answers;
+    for (const char* typed : destinations) answers.push_back(typed ? SetTo(typed) : Answer());
+    return Run(answers);
+  }
+  std::string Settings() { return ReadFileBytes(scratch / "windows/prcmil.ini"); }
+  fs::path Home(const std::string& name) { return scratch / "home" / name; }
+  fs::path ProgramEntry() { return scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop"; }
+  // A key's value in a menu entry.
+  static std::string EntryValue(const fs::path& file, const std::string& key) {
+    const std::string text = ReadFileBytes(file);
+    const size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return "";
+    const size_t begin = at + key.size() + 2;
+    return text.substr(begin, text.find('\n', begin) - begin);
+  }
+
+  ScratchDir scratch;
+  std::vector<Box> boxes;
+  std::vector<std::string> fieldWhenOpened;
+  std::vector<bool> captureWhenBoxed;
+};
+
+}  // namespace installer_test

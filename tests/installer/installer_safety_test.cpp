@@ -1,0 +1,226 @@
+// The installer against what an unlucky or hostile user gives it: long, odd and foreign
+// destinations, a distribution folder beside its case sibling, settings that cannot be
+// written, too little room, folder names that DDE and the desktop must carry whole, and a
+// relative home. Each is a table through the real installer; what it installs, records and
+// puts in the menu is checked on disk, the menu entries with the desktop's own tools.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/text.h"
+#include "tests/installer/installer_fixture.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/subprocess.h"
+
+using namespace installer_test;
+
+namespace {
+
+const std::string kPathname = "Please enter entire path, including drive specification";
+
+// Whether the installation is in `folder` whole: the three files, the settings, and the
+// menu item that runs its program.
+void ExpectInstalledIn(Installer& test, const fs::path& folder, const std::string& installDir) {
+  EXPECT_EQ(ReadFileBytes(folder / "readme.txt"), kReadme);
+  EXPECT_EQ(ReadFileBytes(folder / "prcmil.hlp"), kHelp);
+  EXPECT_EQ(ReadFileBytes(folder / "prcmil.exe"), kProgram);
+  EXPECT_EQ(test.Settings(), "[directory location]\nbase=" + installDir + "\nhelp=" + installDir + "\n");
+  const std::string entry = ReadFileBytes(test.ProgramEntry());
+  EXPECT_TRUE(win16::IsValidUtf8(entry));
+  const ProcessResult valid = RunProcess("/usr/bin/desktop-file-validate", {test.ProgramEntry().string()}, {});
+  EXPECT_EQ(valid.exitStatus, 0) << valid.out << valid.err;
+}
+
+TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  const std::string longName(71, 'a');  // with "c:\" the 74 bytes the field holds
+  const std::string typedLong = "c:\\" + longName + std::string(12, 'b');  // 86 typed
+  std::string pasted = "c:\\";
+  while (pasted.size() < 4000) pasted += e;
+  std::string pastedFolder;  // the é's that fit in 74 bytes: 35 of them, 73 bytes in all
+  for (int i = 0; i < 35; ++i) pastedFolder += e;
+  const struct { Answer answer; std::string field, folder, installDir; } cases[] = {
+      {TypeIn(typedLong), "c:\\" + longName, longName, "c:\\" + longName},
+      {PasteIn(pasted), "c:\\" + pastedFolder, pastedFolder, "c:\\" + pastedFolder},
+      {TypeIn("c:\\pr" + e + "cmil"), "c:\\pr" + e + "cmil", "pr" + e + "cmil", "c:\\pr" + e + "cmil"},
+      {TypeIn("c:\\stra\xC3\x9F" "e"), "c:\\stra\xC3\x9F" "e", "stra\xC3\x9F" "e", "c:\\stra\xC3\x9F" "e"},
+      {PasteIn("c:\\s\xC3\xB8" "k"), "c:\\s\xC3\xB8" "k", "s\xC3\xB8" "k", "c:\\s\xC3\xB8" "k"},
+      {TypeIn("c:\\\xE4\xBE\xA1\xE6\xA0\xBC"), "c:\\\xE4\xBE\xA1\xE6\xA0\xBC", "\xE4\xBE\xA1\xE6\xA0\xBC",
+       "c:\\\xE4\xBE\xA1\xE6\xA0\xBC"},  // 価格, CJK
+      {TypeIn("c:\\prcmil "), "c:\\prcmil ", "prcmil", "c:\\prcmil"},  // DOS drops trailing blanks
+      {TypeIn("c:\\prcmil."), "c:\\prcmil.", "prcmil", "c:\\prcmil"},  // and dots
+      {TypeIn(" c:\\prices \\prcmil\\ "), " c:\\prices \\prcmil\\ ", "prices/prcmil", "c:\\prices\\prcmil"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.installDir);
+    fs::remove_all(scratch / "home");
+    fs::create_directories(scratch / "home/prices");
+    fs::remove_all(scratch / "windows");
+    boxes.clear();
+    EXPECT_EQ(Run(std::vector<Answer>{c.answer}), 0);
+    EXPECT_EQ(Install.typed, c.field) << "the field takes whole characters, up to its limit";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, kDone) << boxes[0].text;
+    ExpectInstalledIn(*this, Home(c.folder), c.installDir);
+    EXPECT_EQ(EntryValue(ProgramEntry(), "Exec"), Home(c.folder).string() + "/prcmil.exe");
+    // Nothing beside the one folder: no cut name, no trailing blank.
+    std::vector<std::string> made;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch / "home"))
+      if (entry.is_directory()) made.push_back(fs::relative(entry.path(), scratch / "home").string());
+    for (const std::string& m : made) EXPECT_TRUE(c.folder.rfind(m, 0) == 0 || m == "prices") << m;
+  }
+}
+
+TEST_F(Installer, DestinationsThatNameNoDriveAndFolderAreRefused) {
+  scratch.Write("home/" + std::string(71, 'a') + "/readme.txt", "the user's own read me");
+  const struct { std::string typed, caption, text; } cases[] = {
+      {"cc:\\", "Pathname error", kPathname},
+      {"c.:", "Pathname error", kPathname},
+      {":", "Pathname error", kPathname},
+      {"1:\\prcmil", "Pathname error", kPathname},
+      {"\\\\server\\share", "Pathname error", kPathname},
+      {"c:\\prcmil\\...\\x", "Pathname error", kPathname},  // a folder name of dots alone
+      // More than the field takes, set by a program rather than typed: refused, never cut
+      // to the folder of the user's that its first 74 characters name.
+      {"c:\\" + std::string(71, 'a') + std::string(12, 'b'), "Pathname error",
+       "Please enter a path of at most 74 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    boxes.clear();
+    EXPECT_EQ(Run({c.typed.c_str(), nullptr}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, c.caption);
+    EXPECT_EQ(boxes[0].text, c.text);
+  }
+  EXPECT_FALSE(fs::exists(scratch / "windows/prcmil.ini"));
+  EXPECT_EQ(ReadFileBytes(Home(std::string(71, 'a')) / "readme.txt"), "the user's own read me");
+  EXPECT_FALSE(fs::exists(fs::current_path() / "cc:"));
+  EXPECT_FALSE(fs::exists(Home("prcmil")));
+}
+
+// The installer copies from the folder its program file is in, by its real name: a sibling
+// folder whose name differs only in case is never read, and a folder whose lower-case form
+// does not exist still works.
+TEST_F(Installer, CopiesFromItsOwnFolderByItsRealName) {
+  const struct { std::string real, sibling; } cases[] = {
+      {"R/Dist", "R/dist"},              // the sibling holds other files
+      {"Downloads/pm", "downloads"},     // the sibling is empty
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.real);
+    fs::remove_all(Home("prcmil"));
+    fs::remove_all(scratch / "windows");
+    fs::create_directories(Home(c.sibling));
+    fs::create_directories(Home(c.real));
+    if (c.sibling == "R/dist") {
+      scratch.Write("home/R/dist/readme.txt", "decoy");
+      scratch.Write("home/R/dist/prcmil.hlp", "decoy");
+      scratch.Write("home/R/dist/prcmil.exe", "decoy program");
+    }
+    for (const char* file : {"readme.txt", "prcmil.hlp", "prcmil.exe"})
+      fs::copy_file(scratch / "dist" / file, Home(c.real) / file, fs::copy_options::overwrite_existing);
+    win16::OverrideModuleFileName(Home(c.real).string() + "/install");
+    boxes.clear();
+    EXPECT_EQ(Run({"c:\\prcmil"}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, kDone) << boxes[0].text;
+    ExpectInstalledIn(*this, Home("prcmil"), "c:\\prcmil");
+  }
+}
+
+// A settings file that cannot be replaced: the installation is not reported as complete,
+// nothing is recorded, the message names the file, and the dialog asks again.
+TEST_F(Installer, SettingsThatCannotBeWrittenFailTheAttempt) {
+  const fs::path settings = scratch / "windows/prcmil.ini";
+  const struct { const char* what; std::function<void()> make; } cases[] = {
+      {"a FIFO", [&] { mkfifo(settings.c_str(), 0644); }},
+      {"a folder", [&] { fs::create_directories(settings); }},
+      {"larger than a settings file may be", [&] { scratch.Write("windows/prcmil.ini", std::string(2 << 20, ';')); }},
+      {"in a Windows directory that cannot be made",
+       [&] { setenv("WIN16_WINDOWS_DIR", (scratch / "missing/windows").c_str(), 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(scratch / "windows");
+    fs::create_directories(scratch / "windows");
+    setenv("WIN16_WINDOWS_DIR", (scratch / "windows").c_str(), 1);
+    c.make();
+    const std::string before = fs::is_regular_file(settings) ? ReadFileBytes(settings) : "";
+    boxes.clear();
+    fieldWhenOpened.clear();
+    EXPECT_EQ(Run({"c:\\prcmil", nullptr}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Settings error");
+    EXPECT_EQ(boxes[0].text.rfind("Could not record the installation in the settings file ", 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("prcmil.ini"), std::string::npos);
+    EXPECT_EQ(fieldWhenOpened.size(), 2u) << "the dialog again";
+    if (fs::is_regular_file(settings)) {
+      EXPECT_EQ(ReadFileBytes(settings), before);
+    }
+    EXPECT_FALSE(fs::exists(ProgramEntry())) << "no menu for an installation not recorded";
+  }
+}
+
+// The free space asked for is what the files take, when that is more than 75 KB.
+TEST_F(Installer, RoomForTheRealFilesIsRequired) {
+  scratch.Write("dist/prcmil.exe", std::string(460 * 1024, 'p'));
+  win16::OverrideDriveFreeSpace('C', 84 * 1024);
+  EXPECT_EQ(Run({"c:\\prcmil", nullptr}), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Not Enough Available Hard Disk Space");
+  EXPECT_EQ(boxes[0].text, "466 Kb are required to install Pricemill.  There is only 84 Kb available on your c drive.  "
+                           "Please free disk space before continuing.");  // 460 KB, 6000 and 19 bytes, rounded up
+  EXPECT_FALSE(fs::exists(Home("prcmil/readme.txt")));
+}
+
+// Folder names that the DDE commands and the menu entries must carry exactly: the menu item
+// runs the program installed there, never a decoy named by a cut or a dropped character, and
+// GLib's launcher (as GNOME and Xfce start entries) starts it.
+TEST_F(Installer, TheMenuRunsTheInstalledProgramWhateverTheFolderIsCalled) {
+  const fs::path marker = scratch / "ran";
+  const std::string program = "#!/bin/sh\necho \"$0\" > \"" + marker.string() + "\"\n";
+  scratch.Write("dist/prcmil.exe", program);
+  fs::permissions(scratch / "dist/prcmil.exe", fs::perms(0755));
+  scratch.Write("home/ab/prcmil.exe", "#!/bin/sh\necho decoy > \"" + marker.string() + "\"\n");
+  fs::permissions(Home("ab/prcmil.exe"), fs::perms(0755));
+  for (const std::string folder : {"a\"b", "100%", "a=b", "it's (1996), [x]", "a\"\"b,c"}) {
+    SCOPED_TRACE(folder);
+    fs::remove_all(scratch / "data");
+    boxes.clear();
+    EXPECT_EQ(Run({("c:\\" + folder).c_str()}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kByIcon);
+    EXPECT_EQ(ReadFileBytes(Home(folder) / "prcmil.exe"), program);
+    const ProcessResult valid = RunProcess("/usr/bin/desktop-file-validate", {ProgramEntry().string()}, {});
+    EXPECT_EQ(valid.exitStatus, 0) << valid.out << valid.err;
+    fs::remove(marker);
+    const ProcessResult launched = RunProcess("/usr/bin/gio", {"launch", ProgramEntry().string()}, {});
+    EXPECT_EQ(launched.exitStatus, 0) << launched.err;
+    for (int waited = 0; waited < 100 && ReadFileBytes(marker).empty(); ++waited) usleep(20000);
+    usleep(20000);
+    EXPECT_EQ(ReadFileBytes(marker), (Home(folder) / "prcmil.exe").string() + "\n") << EntryValue(ProgramEntry(), "Exec");
+  }
+}
+
+// A drive whose folder is named relatively (as a relative HOME once named C:): what the
+// desktop is given is absolute all the same, so the entry runs the program wherever the
+// desktop reads it from.
+TEST_F(Installer, AMenuEntryNamesItsProgramByAnAbsolutePath) {
+  fs::current_path(scratch.path());
+  setenv("WIN16_DRIVE_C", "home", 1);
+  EXPECT_EQ(Run({"c:\\prcmil"}), 0);
+  fs::current_path("/");
+  unsetenv("WIN16_DRIVE_C");
+  const std::string exec = EntryValue(ProgramEntry(), "Exec");
+  ASSERT_FALSE(exec.empty());
+  EXPECT_EQ(exec[0], '/') << exec;
+  EXPECT_EQ(exec, Home("prcmil").string() + "/prcmil.exe");
+}
+
+}  // namespace
