@@ -7,8 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -221,6 +229,64 @@ TEST_F(Installer, AMenuEntryNamesItsProgramByAnAbsolutePath) {
   ASSERT_FALSE(exec.empty());
   EXPECT_EQ(exec[0], '/') << exec;
   EXPECT_EQ(exec, Home("prcmil").string() + "/prcmil.exe");
+}
+
+// Reinstalls of a 20 MB program killed at 50 random moments: every time, the program
+// installed is the earlier one or the new one, byte for byte, never a part of either, and
+// whatever a killed copy left is gone after the next installation.
+TEST(InstallerKilled, LeavesTheOldProgramOrTheNewOneNeverAPart) {
+  ScratchDir scratch;
+  std::string versions[2] = {std::string(20 << 20, '\0'), std::string(20 << 20, '\0')};
+  unsigned seed = 1996;
+  for (std::string& v : versions)
+    for (char& c : v) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+  for (int version = 0; version < 2; ++version) {  // two distribution folders, one for each
+    const std::string dist = "dist" + std::to_string(version);
+    scratch.Write(dist + "/readme.txt", kReadme);
+    scratch.Write(dist + "/prcmil.hlp", kHelp);
+    scratch.Write(dist + "/prcmil.exe", versions[version]);
+  }
+  const std::map<std::string, std::string> env = {
+      {"HOME", (scratch / "home").string()},          {"WIN16_WINDOWS_DIR", (scratch / "windows").string()},
+      {"XDG_DATA_HOME", (scratch / "data").string()}, {"XDG_CONFIG_HOME", (scratch / "config").string()},
+      {"XDG_RUNTIME_DIR", scratch.path().string()},   {"QT_QPA_PLATFORM", "offscreen"}};
+  fs::create_directories(scratch / "home");
+  const fs::path installed = scratch / "home/prcmil/prcmil.exe";
+  const auto install = [&](int version) {
+    return StartProcess(INSTALL_RUNNER, {(scratch / ("dist" + std::to_string(version))).string(), "c:\\prcmil"}, env, {});
+  };
+
+  // A whole installation first: the one to be replaced, and how long one takes.
+  const auto started = std::chrono::steady_clock::now();
+  int status = 0;
+  waitpid(install(0), &status, 0);
+  const auto whole = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(ReadFileBytes(installed), versions[0]);
+
+  int current = 0, replaced = 0;
+  std::mt19937 random(24);
+  for (int kill = 0; kill < 50; ++kill) {
+    SCOPED_TRACE(kill);
+    const int next = 1 - current;
+    const pid_t child = install(next);
+    std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(whole) *
+                                std::uniform_real_distribution<double>(0.0, 1.0)(random));
+    ::kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    const std::string now = ReadFileBytes(installed);
+    ASSERT_TRUE(now == versions[current] || now == versions[next]) << "a program of " << now.size() << " bytes";
+    if (now == versions[next]) current = next, ++replaced;
+  }
+  waitpid(install(1 - current), &status, 0);  // one left to finish
+  EXPECT_EQ(ReadFileBytes(installed), versions[1 - current]);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(scratch / "home/prcmil")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"prcmil.exe", "prcmil.hlp", "readme.txt"})) << "nothing a killed copy left";
+  RecordProperty("replaced_before_the_kill", replaced);
+  EXPECT_GT(replaced, 0) << "some kills came after the rename";
+  EXPECT_LT(replaced, 50) << "some kills came before it";
 }
 
 }  // namespace
