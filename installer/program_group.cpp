@@ -12,6 +12,7 @@
 #include "installer/program.h"
 #include "platform/kernel/atom.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/shell/dde_commands.h"
 #include "platform/shell/shell.h"
 
 UINT DdeAcknowledgementWait = 10000;
@@ -84,20 +85,6 @@ void OnData(HWND client, WPARAM wParam, LPARAM lParam) {
   GlobalDeleteAtom(HIWORD(DWORD(lParam)));
 }
 
-// A folder name that would break the command's syntax goes in double quotes, which Program
-// Manager accepts, with a quote inside doubled; ordinary ones keep the plain text. Blanks
-// at either end would be trimmed from a plain argument, so they are quoted too.
-std::string CommandArgument(const std::string& text) {
-  if (text.find_first_of(",()[]\"") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
-    return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
-
 // Sends one command; its outcome, 1 when acknowledged positively. Memory that cannot be had
 // is a refusal, with nothing posted.
 int SendProgramManagerCommand(HWND client, const char* pattern, const std::string& argument) {
@@ -163,11 +150,12 @@ int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir) {
   ShowWindow(progman, SW_RESTORE);
   EnableWindow(progman, FALSE);
   // The item command lines join the folder and the file as the copies did (a root keeps
-  // its one backslash: c:\prcmil.exe).
+  // its one backslash: c:\prcmil.exe); a folder name that would break a command's syntax
+  // goes in quotes, which Program Manager reads back exactly.
   SendProgramManagerCommand(client, "[CreateGroup(%s)]", "Pricemill");
-  SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]", CommandArgument(JoinDosPath(installDir, "prcmil.exe")));
+  SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]", win16::QuoteDdeArgument(JoinDosPath(installDir, "prcmil.exe")));
   const int result =
-      SendProgramManagerCommand(client, "[AddItem(%s,Read Me)]", CommandArgument(JoinDosPath(installDir, "readme.txt")));
+      SendProgramManagerCommand(client, "[AddItem(%s,Read Me)]", win16::QuoteDdeArgument(JoinDosPath(installDir, "readme.txt")));
   DestroyWindow(client);
   EnableWindow(progman, TRUE);
   return result;

@@ -11,6 +11,7 @@
 #include "platform/kernel/atom.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/shell/dde_commands.h"
 #include "platform/shell/menu_entries.h"
 #include "platform/shell/shell.h"
 #include "platform/user/internal.h"
@@ -27,46 +28,6 @@ bool IsProgman(ATOM atom) {
   char name[16];
   GlobalGetAtomName(atom, name, sizeof name);
   return strcasecmp(name, "PROGMAN") == 0;
-}
-
-// The arguments of one command, "a,b" or "\"a, with comma\",b": plain arguments run to the
-// next comma with their blanks trimmed; a quoted one to its closing quote, and a doubled
-// quote inside it is one quote ("\"a\"\"b\"" is a"b). Nothing (no arguments) for an
-// unclosed quote or text after a closing one.
-std::vector<std::string> Arguments(const std::string& text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at <= text.size()) {
-    while (at < text.size() && text[at] == ' ') ++at;
-    std::string arg;
-    if (at < text.size() && text[at] == '"') {
-      size_t i = at + 1;
-      for (;; ++i) {
-        if (i >= text.size()) return {};
-        if (text[i] != '"') {
-          arg += text[i];
-        } else if (i + 1 < text.size() && text[i + 1] == '"') {
-          arg += '"';
-          ++i;
-        } else {
-          break;
-        }
-      }
-      at = i + 1;
-      while (at < text.size() && text[at] == ' ') ++at;
-      if (at < text.size() && text[at] != ',') return {};
-      if (at == text.size()) at = std::string::npos;
-    } else {
-      const size_t comma = text.find(',', at);
-      arg = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-      while (!arg.empty() && arg.back() == ' ') arg.pop_back();
-      at = comma;
-    }
-    out.push_back(arg);
-    if (at == std::string::npos) break;
-    ++at;
-  }
-  return out;
 }
 
 // A host path as the desktop must be given it: absolute, whatever folder it is read from.
@@ -112,31 +73,14 @@ bool Execute(const std::string& name, const std::vector<std::string>& args) {
   return false;  // a command Program Manager does not know, or one without its arguments
 }
 
-// One or more bracketed commands, "[CreateGroup(Pricemill)][AddItem(...)]": true when each
-// was carried out.
+// One or more bracketed commands, "[CreateGroup(Pricemill)][AddItem(...)]": true when the
+// text was whole and each command was carried out.
 bool ExecuteAll(const std::string& text) {
-  bool ok = true, any = false;
-  for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at)) {
-    const size_t open = text.find('(', at);
-    // The closing parenthesis outside quotes.
-    size_t close = std::string::npos;
-    bool quoted = false;
-    for (size_t i = open == std::string::npos ? text.size() : open + 1; i < text.size(); ++i) {
-      if (text[i] == '"') quoted = !quoted;
-      else if (text[i] == ')' && !quoted) {
-        close = i;
-        break;
-      }
-    }
-    if (open == std::string::npos || close == std::string::npos || text.find(']', close) == std::string::npos) return false;
-    std::string name = text.substr(at + 1, open - at - 1);
-    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    ok = Execute(name, Arguments(text.substr(open + 1, close - open - 1))) && ok;
-    any = true;
-    at = text.find(']', close) + 1;
-  }
-  return ok && any;
+  std::vector<DdeCommand> commands;
+  const bool whole = ParseDdeCommands(text, commands);
+  bool ok = true;
+  for (const DdeCommand& command : commands) ok = Execute(command.name, command.arguments) && ok;
+  return whole && ok;
 }
 
 void OnExecute(HWND hwnd, HWND client, LPARAM lParam) {
