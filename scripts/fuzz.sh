@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 seconds=${1:-30}
 runs_wanted=${2:-}
-targets=(aol_line compuserve_line dowjones_line parse_date decimal price_format command_line ini_text help_topic line_blocks)
+targets=(aol_line compuserve_line dowjones_line parse_date decimal price_format command_line ini_text help_topic line_blocks
+  progman_commands menu_entries)
 # The largest input each target is given: a price file of a few blocks is enough to cut
 # lines in every way; the rest take a line or a short file.
 declare -A max_len=([line_blocks]=1024)
@@ -18,7 +19,8 @@ declare -A seeds=(
   [dowjones_line]=tests/engine/fixtures/dowjones [parse_date]=fuzz/seeds/parse_date
   [decimal]=fuzz/seeds/decimal [price_format]=fuzz/seeds/price_format
   [command_line]=fuzz/seeds/command_line [ini_text]=fuzz/seeds/ini_text
-  [help_topic]=fuzz/seeds/help_topic [line_blocks]=fuzz/seeds/line_blocks)
+  [help_topic]=fuzz/seeds/help_topic [line_blocks]=fuzz/seeds/line_blocks
+  [progman_commands]=fuzz/seeds/progman_commands [menu_entries]=fuzz/seeds/menu_entries)
 
 ensure_packages clang libclang-rt-14-dev || true
 if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null \

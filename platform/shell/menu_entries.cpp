@@ -60,11 +60,6 @@ std::string MergeFolder() { return ConfigHome() + "/menus/applications-merged"; 
 
 std::string GroupId(const std::string& group) { return "pricemill-" + SafeName(group); }
 
-// An item's file: the group's id and the item's safe name, which "--" cannot be part of, so
-// that no two pairs of names share a file.
-std::string ItemFile(const std::string& group, const std::string& item) {
-  return GroupId(group) + "--" + SafeName(item) + ".desktop";
-}
 
 // The item files of a group, as they are on disk.
 std::vector<std::string> ItemFiles(const std::string& group) {
@@ -82,8 +77,9 @@ std::vector<std::string> ItemFiles(const std::string& group) {
   return files;
 }
 
-// The merge file: the group as a folder of the applications menu, with its items.
-bool WriteMergeFile(const std::string& group) {
+}  // namespace
+
+std::string MergeText(const std::string& group, const std::vector<std::string>& itemFiles) {
   std::string text =
       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
       " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
@@ -93,9 +89,16 @@ bool WriteMergeFile(const std::string& group) {
       "    <Name>" + Xml(group) + "</Name>\n"
       "    <Directory>" + GroupId(group) + ".directory</Directory>\n"
       "    <Include>\n";
-  for (const std::string& file : ItemFiles(group)) text += "      <Filename>" + Xml(file) + "</Filename>\n";
+  for (const std::string& file : itemFiles) text += "      <Filename>" + Xml(file) + "</Filename>\n";
   text += "    </Include>\n  </Menu>\n</Menu>\n";
-  return WriteFile(MergeFolder(), GroupId(group) + ".menu", text);
+  return text;
+}
+
+namespace {
+
+// The merge file: the group as a folder of the applications menu, with its items.
+bool WriteMergeFile(const std::string& group) {
+  return WriteFile(MergeFolder(), GroupId(group) + ".menu", MergeText(group, ItemFiles(group)));
 }
 
 bool IsProgram(const std::string& host) {
@@ -176,16 +179,20 @@ std::string EscapedValue(const std::string& value) {
   return out;
 }
 
-namespace {
-
-// Whether a name can go into the menu's files: UTF-8 (the desktop loads nothing else) with
-// no control character (a line break would end the entry, and XML holds none of them).
 bool IsMenuText(const std::string& text) {
   if (!IsValidUtf8(text)) return false;
   for (char c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   return true;
 }
+
+// An item's file: the group's id and the item's safe name, which "--" cannot be part of, so
+// that no two pairs of names share a file.
+std::string ItemFileName(const std::string& group, const std::string& item) {
+  return GroupId(group) + "--" + SafeName(item) + ".desktop";
+}
+
+namespace {
 
 // The line that marks a file as one of this group's, written into every file of it.
 std::string GroupMark(const std::string& group) { return "X-Pricemill-Group=" + EscapedValue(group) + "\n"; }
@@ -201,9 +208,9 @@ void RemoveGroupFolder(const std::string& group) {
 // they undo "%%", and "=" is no part of a program's name by the rules), it is started by the
 // shell, which takes the path as data, never as shell text. Anything else is opened with
 // xdg-open.
-std::string ExecLine(const std::string& program, const std::vector<std::string>& arguments) {
+std::string ExecLine(const std::string& program, const std::vector<std::string>& arguments, bool runnable) {
   std::string exec;
-  if (!IsProgram(program)) exec = "xdg-open " + ExecArgument(program);
+  if (!runnable) exec = "xdg-open " + ExecArgument(program);
   else if (program.find_first_of("%=") == std::string::npos) exec = ExecArgument(program);
   else exec = "sh -c " + ExecArgument("exec \"$0\" \"$@\"") + " " + ExecArgument(program);
   for (const std::string& a : arguments) exec.append(" ").append(ExecArgument(a));
@@ -212,15 +219,25 @@ std::string ExecLine(const std::string& program, const std::vector<std::string>&
 
 }  // namespace
 
+std::string DirectoryText(const std::string& group) {
+  return "[Desktop Entry]\nType=Directory\nName=" + EscapedValue(group) + "\nIcon=folder\n" + GroupMark(group);
+}
+
+std::string ItemText(const std::string& group, const std::string& item, const std::string& program,
+                     const std::vector<std::string>& arguments, bool runnable) {
+  return "[Desktop Entry]\nType=Application\nName=" + EscapedValue(item) +
+         "\nExec=" + EscapedValue(ExecLine(program, arguments, runnable)) +
+         "\nIcon=" + (runnable ? "application-x-executable" : "text-x-generic") + "\nTerminal=false\n" +
+         GroupMark(group);
+}
+
 bool CreateGroup(const std::string& group) {
   if (group.empty() || !IsMenuText(group)) return false;
   for (const std::string& file : ItemFiles(group)) unlink((ApplicationsFolder() + "/" + file).c_str());
   // The folder shows in the menu only once it has an item: the merge file that shows it is
   // written after each item, so a group whose items never came leaves nothing in the menu.
   unlink((MergeFolder() + "/" + GroupId(group) + ".menu").c_str());
-  const std::string directory =
-      "[Desktop Entry]\nType=Directory\nName=" + EscapedValue(group) + "\nIcon=folder\n" + GroupMark(group);
-  const bool ok = WriteFile(DirectoriesFolder(), GroupId(group) + ".directory", directory);
+  const bool ok = WriteFile(DirectoriesFolder(), GroupId(group) + ".directory", DirectoryText(group));
   RefreshDesktopDatabase();
   return ok;
 }
@@ -230,11 +247,8 @@ bool AddItem(const std::string& group, const std::string& item, const std::strin
   bool ok = IsMenuText(group) && IsMenuText(item) && IsValidUtf8(program) && !program.empty() && program[0] == '/';
   for (const std::string& a : arguments) ok = ok && IsValidUtf8(a);
   if (ok) {
-    const std::string icon = IsProgram(program) ? "application-x-executable" : "text-x-generic";
-    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + EscapedValue(item) +
-                              "\nExec=" + EscapedValue(ExecLine(program, arguments)) + "\nIcon=" + icon +
-                              "\nTerminal=false\n" + GroupMark(group);
-    ok = WriteFile(ApplicationsFolder(), ItemFile(group, item), entry) && WriteMergeFile(group);
+    const std::string entry = ItemText(group, item, program, arguments, IsProgram(program));
+    ok = WriteFile(ApplicationsFolder(), ItemFileName(group, item), entry) && WriteMergeFile(group);
   }
   // A group left without any item is no folder of the menu.
   if (!ok && ItemFiles(group).empty()) RemoveGroupFolder(group);

@@ -5,7 +5,9 @@
 // (its name) and $XDG_CONFIG_HOME/menus/applications-merged/pricemill-g.menu (the folder in
 // the applications menu, listing its items). An item "I" of it becomes
 // $XDG_DATA_HOME/applications/pricemill-g-i.desktop. File names are made of safe forms of
-// the names (letters and digits, the rest as "-"), so no name reaches outside those folders.
+// the names (SafeName below), so no name reaches outside those folders and two names never
+// share a file. Every file carries the group's name under X-Pricemill-Group, its mark.
+// The folder shows in the menu only once the group has an item.
 #pragma once
 
 #include <string>
@@ -16,15 +18,32 @@ namespace win16::menu {
 // Makes the group's folder afresh: an existing group of that name loses its items.
 bool CreateGroup(const std::string& group);
 
-// Adds (or replaces) an item of the group. `program` is the host path of what the item
-// opens and `arguments` what follows it; a program that can be run is started itself,
-// anything else (a document) is opened with xdg-open.
+// Adds (or replaces) an item of the group. `program` is the absolute host path of what the
+// item opens and `arguments` what follows it; a program that can be run is started itself
+// (through the shell where its path holds "%" or "=", which launchers refuse in a program's
+// name), anything else (a document) is opened with xdg-open. A group left without items
+// after a failure is removed from the menu.
 bool AddItem(const std::string& group, const std::string& item, const std::string& program,
              const std::vector<std::string>& arguments);
 
-// The safe form of a name in file names: lower-case letters and digits, every other run of
-// characters one "-", none at either end ("Read Me" gives "read-me").
+// The safe form of a name in file names: letters in lower case, digits and "." as they are,
+// a blank between two of those as "-", every other byte as "_" and two hex digits ("Read
+// Me" gives "read-me", "a'b" gives "a_27b"). Names that differ other than in letter case
+// (which Program Manager's names ignore) give different forms, and no form holds "--".
 std::string SafeName(const std::string& name);
+
+// Whether a name can go into the menu's files: UTF-8 (the desktop loads nothing else) with
+// no control character (a line break would end an entry; XML holds none of them). Groups
+// and items named otherwise are refused.
+bool IsMenuText(const std::string& text);
+
+// The file name of an item, and the texts of the files, as they are written. `runnable`:
+// the program is one that can be run, not a document.
+std::string ItemFileName(const std::string& group, const std::string& item);
+std::string DirectoryText(const std::string& group);
+std::string MergeText(const std::string& group, const std::vector<std::string>& itemFiles);
+std::string ItemText(const std::string& group, const std::string& item, const std::string& program,
+                     const std::vector<std::string>& arguments, bool runnable);
 
 // An argument of an Exec line, quoted and escaped as the Desktop Entry rules ask, before
 // the string escapes.

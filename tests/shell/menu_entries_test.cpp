@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/desktop_entry.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/subprocess.h"
 
@@ -41,40 +42,7 @@ class MenuEntries : public ::testing::Test {
   ScratchDir scratch;
 };
 
-// An Exec value as the Desktop Entry rules read it: first the string escapes, then the
-// arguments, quoted ones with their backslash escapes, and %% as %.
-std::vector<std::string> ParseExec(const std::string& value) {
-  std::string s;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\\' && i + 1 < value.size()) {
-      const char c = value[++i];
-      s += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
-    } else {
-      s += value[i];
-    }
-  }
-  std::vector<std::string> args;
-  std::string arg;
-  bool inArg = false, quoted = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '%' && i + 1 < s.size() && s[i + 1] == '%') {
-      arg += '%', ++i, inArg = true;
-    } else if (quoted) {
-      if (c == '\\' && i + 1 < s.size()) arg += s[++i];
-      else if (c == '"') quoted = false;
-      else arg += c;
-    } else if (c == '"') {
-      quoted = inArg = true;
-    } else if (c == ' ') {
-      if (inArg) args.push_back(arg), arg.clear(), inArg = false;
-    } else {
-      arg += c, inArg = true;
-    }
-  }
-  if (inArg) args.push_back(arg);
-  return args;
-}
+using desktop_entry::ParseExec;
 
 TEST_F(MenuEntries, EveryFileWrittenPassesTheDesktopsValidator) {
   scratch.Write("prcmil/prcmil.exe", "#!/bin/sh\n");
