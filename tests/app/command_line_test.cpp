@@ -77,6 +77,7 @@ class CommandLine : public ::testing::Test {
     home.Write("waol/prices.txt", kAolFile);
     home.Write("cserve/prices.txt", kCisFile);
     home.Write("djones/prices.txt", kDowFile);
+    home.Write("cours/\xC3\xA9t\xC3\xA9.txt", kAolFile);  // cours/été.txt: names are UTF-8
   }
   ProcessResult Run(const std::string& commandLine) {
     std::vector<std::string> arguments;
@@ -116,6 +117,8 @@ TEST_F(CommandLine, ConvertsOrSaysExactlyOneThing) {
        Record("IBM", "100.250", "1/15/96"), "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n"},
       {"aolcis 1 15 96 c:\\waol\\prices.txt", 0, "", "waol/prices.csv", Record("IBM", "100.500", "1/15/96"),
        "[defaults]\naol=C:\\WAOL\\PRICES.TXT\n"},
+      {"aol 1 15 96 c:\\cours\\\xC3\xA9t\xC3\xA9.txt", 0, "", "cours/\xC3\xA9t\xC3\xA9.csv",
+       Record("IBM", "100.500", "1/15/96"), "[defaults]\naol=C:\\COURS\\\xC3\xA9T\xC3\xA9.TXT\n"},
       // Failures: one message each, and the settings as the message says.
       {"AOL 1 15 0 c:\\waol\\prices.txt", 1, date, nullptr, "", ""},
       {"AOL 1 15 00 c:\\waol\\prices.txt", 1, date, nullptr, "", ""},

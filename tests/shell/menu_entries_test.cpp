@@ -109,9 +109,14 @@ TEST_F(MenuEntries, IllFormedNamesAreRefusedAndDistinctNamesKeepDistinctFiles) {
     EXPECT_FALSE(menu::CreateGroup(bad));
     EXPECT_FALSE(menu::AddItem("Pricemill", bad, doc, {}));
   }
-  EXPECT_FALSE(menu::AddItem("Pricemill", "Read Me", "relative/doc.txt", {})) << "only absolute paths";
+  // A group whose item is refused is no folder of the menu: neither its merge file nor its
+  // looks are left behind.
+  ASSERT_TRUE(menu::CreateGroup("Pricemill"));
   EXPECT_FALSE(fs::exists(scratch / "config/menus/applications-merged/pricemill-pricemill.menu"))
-      << "a group without items is no folder of the menu";
+      << "no folder before its first item";
+  EXPECT_FALSE(menu::AddItem("Pricemill", "Read Me", "relative/doc.txt", {})) << "only absolute paths";
+  EXPECT_FALSE(fs::exists(scratch / "config/menus/applications-merged/pricemill-pricemill.menu"));
+  EXPECT_FALSE(fs::exists(scratch / "data/desktop-directories/pricemill-pricemill.directory"));
 
   ASSERT_TRUE(menu::CreateGroup("Pricemill"));
   const std::vector<std::string> names = {"a'b", "a;b", "a\\b", "a b", "a-b", "a_b", "a.b", "ab", "a  b", " ab"};

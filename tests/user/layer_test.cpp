@@ -276,6 +276,56 @@ TEST_F(Layer, EditsCutCopyAndPasteThroughTheClipboard) {
   DestroyWindow(owner);
 }
 
+// Text beyond ASCII is UTF-8 in the edit, as everywhere in the layer: a character typed or
+// pasted goes in whole, the caret and Backspace move over whole characters, and the text
+// limit never takes half of one.
+TEST_F(Layer, EditsKeepWholeCharactersOfUtf8) {
+  const HWND owner = Make();
+  ShowWindow(owner, SW_SHOW);
+  HWND edit = nullptr;
+  const auto selection = [&] { return t::SelectionOf(edit); };
+  t::RunSteps({[&] { win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
+               [&] {
+                 edit = GetDlgItem(GetActiveWindow(), kSecondEdit);
+                 SetFocus(edit);
+                 t::TypeText("\xC3\xA9t\xC3\xA9");  // été
+               },
+               [&] {
+                 EXPECT_EQ(t::TextOf(edit), "\xC3\xA9t\xC3\xA9");
+                 EXPECT_EQ(selection(), std::make_pair(5, 5));
+                 t::PressKey(VK_LEFT);
+               },
+               [&] {
+                 EXPECT_EQ(selection(), std::make_pair(3, 3)) << "over the whole é";
+                 t::PressKey(VK_BACK);
+                 t::PressKey(VK_BACK);
+               },
+               [&] {
+                 EXPECT_EQ(t::TextOf(edit), "\xC3\xA9");
+                 SendMessage(edit, EM_SETSEL, 1, MAKELPARAM(1, 1));  // inside the é: its start
+                 EXPECT_EQ(selection(), std::make_pair(0, 0));
+                 SendMessage(edit, EM_LIMITTEXT, 3, 0);
+                 SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(2, 2));
+                 t::TypeText("\xC3\x9F");  // ß would make four bytes
+                 t::TypeText("x");
+               },
+               [&] {
+                 EXPECT_EQ(t::TextOf(edit), "\xC3\xA9x");
+                 SetWindowText(edit, "");
+                 t::SetClipboard("\xC3\xB8\xC3\xB8\xC3\xB8");  // øøø into three bytes
+                 t::PressKey('V', 22);
+               },
+               [&] {
+                 EXPECT_EQ(t::TextOf(edit), "\xC3\xB8");
+                 char cut[4];
+                 SetWindowText(edit, "a\xE4\xBE\xA1");  // a価
+                 EXPECT_EQ(GetWindowText(edit, cut, sizeof cut), 1) << "a cut takes whole characters";
+                 EXPECT_STREQ(cut, "a");
+                 t::PressKey(VK_ESCAPE);
+               }});
+  DestroyWindow(owner);
+}
+
 TEST_F(Layer, AClickInAnEditPlacesTheCaretThereAndTakesTheFocus) {
   const HWND owner = Make();
   ShowWindow(owner, SW_SHOW);
