@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installer in real windows on an X server (Xvfb) under a window manager (openbox), as a
 # user installs: the welcome, a refused destination and its message, the destination typed
-# again, the completion message; the installed files the same byte for byte as the
+# again (through the X keyboard, with a trailing blank to drop and an accented letter), the
+# completion message; the installed files the same byte for byte as the
 # distribution folder's, the settings written, the program group in the desktop's menu
 # (validated), and the installed prcmil.exe converting a file.
 # Usage: install_smoke.sh DIST_FOLDER SCREEN_PROBE [SCREENSHOT_FOLDER]
@@ -11,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_DATA_HOME XDG_CONFIG_HOME
-mkdir -p "$HOME/apps"
+mkdir -p "$HOME/apps/pricemill"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
@@ -31,7 +32,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   xdotool windowfocus --sync "$box" key Return
   dialog=$(find_window "Installation Directory" 200) || fail "the dialog did not come back"
   sleep 0.2
-  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 5 "c:\\apps\\pricemill"
+  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 5 "c:\\apps\\pricemill \\précmil"
   xdotool key Return
   sleep 0.03; shot install-gauge.png
   box=$(find_window "Installation complete" 200) || fail "no completion message"
@@ -43,12 +44,12 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   exit 0
 ' smoke "$dist" "$probe" "$shots" "$(dirname "$0")/lib.sh"
 
-target=$HOME/apps/pricemill
+target="$HOME/apps/pricemill/précmil"
 for file in readme.txt prcmil.hlp prcmil.exe; do
   cmp -s "$dist/$file" "$target/$file" || { echo "$file was not installed as it is" >&2; exit 1; }
 done
 [ -x "$target/prcmil.exe" ] || { echo "prcmil.exe was installed without its execute bit" >&2; exit 1; }
-expected=$(printf '[directory location]\nbase=c:\\apps\\pricemill\nhelp=c:\\apps\\pricemill')
+expected=$(printf "[directory location]\nbase=c:\\\\apps\\\\pricemill\\\\précmil\nhelp=c:\\\\apps\\\\pricemill\\\\précmil")
 [ "$(cat "$WIN16_WINDOWS_DIR/prcmil.ini")" = "$expected" ] || { echo "the settings are not as installed" >&2; exit 1; }
 menu=$HOME/.local/share/applications
 for file in "$menu/pricemill-pricemill--pricemill-1.6.desktop" "$menu/pricemill-pricemill--read-me.desktop" \
