@@ -17,10 +17,11 @@ ensure_packages() {
 }
 
 # What building needs, and what the tests add: an X server for the real-window checks, its
-# property reader, a window manager (openbox) to check the windows under, and the desktop's
-# validator of menu entries and GLib's launcher (gio), which starts them as GNOME and Xfce do.
+# property reader, its keyboard layouts (setxkbmap), a window manager (openbox) to check the
+# windows under, and the desktop's validator of menu entries and GLib's launcher (gio), which
+# starts them as GNOME and Xfce do.
 BUILD_PACKAGES=(g++ make cmake pkg-config libgtest-dev qt6-base-dev fonts-dejavu-core)
-TEST_PACKAGES=(xvfb xauth xdotool x11-utils openbox desktop-file-utils libglib2.0-bin)
+TEST_PACKAGES=(xvfb xauth xdotool x11-utils x11-xkb-utils openbox desktop-file-utils libglib2.0-bin)
 
 # Configures build/release when it is new or a CMakeLists.txt changed, and builds TARGET in
 # it quietly, showing the log only when the build fails. Used by ./run.sh and ./install.sh.

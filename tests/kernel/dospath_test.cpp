@@ -2,7 +2,9 @@
 #include "platform/kernel/dospath.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +65,14 @@ TEST(DosPath, DriveRootsAndHostPaths) {
   EXPECT_EQ(host, (dir / "Quotes/Prices.TXT").string());
   unsetenv("WIN16_DRIVE_D");
   EXPECT_EQ(win16::DriveRoot('d'), "");
+  // A relative HOME is no home: paths under C: stay absolute, the user database's home.
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  for (const char* home : {"relhome", "", "./x"}) {
+    setenv("HOME", home, 1);
+    EXPECT_EQ(win16::HomeDirectory(), user->pw_dir) << home;
+  }
+  setenv("HOME", dir.path().c_str(), 1);
 }
 
 TEST(DosPath, HandsBackDosForms) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installer in real windows on an X server (Xvfb) under a window manager (openbox), as a
 # user installs: the welcome, a refused destination and its message, the destination typed
-# again (through the X keyboard, with a trailing blank to drop and an accented letter), the
+# again (on a French keyboard, with a trailing blank to drop and an accented letter), the
 # completion message; the installed files the same byte for byte as the
 # distribution folder's, the settings written, the program group in the desktop's menu
 # (validated), and the installed prcmil.exe converting a file.
@@ -10,7 +10,10 @@ set -euo pipefail
 dist=$1 probe=$2 shots=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0
+# A session's own runtime folder: the installer's one-instance lock lives there, so that
+# checks running side by side do not count as one user's second installer.
+export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0 XDG_RUNTIME_DIR=$work/run
+mkdir -m 700 "$work/run"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_DATA_HOME XDG_CONFIG_HOME
 mkdir -p "$HOME/apps/pricemill"
 
@@ -32,7 +35,11 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   xdotool windowfocus --sync "$box" key Return
   dialog=$(find_window "Installation Directory" 200) || fail "the dialog did not come back"
   sleep 0.2
-  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 5 "c:\\apps\\pricemill \\précmil"
+  # On a French keyboard, where é is a key of its own (and the separators are slashes,
+  # which DOS takes as well).
+  setxkbmap fr
+  sleep 0.3
+  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 5 "c:/apps/pricemill /précmil"
   xdotool key Return
   sleep 0.03; shot install-gauge.png
   box=$(find_window "Installation complete" 200) || fail "no completion message"
