@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextBrowser>
@@ -42,11 +43,13 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace win16::driver {
 namespace {
@@ -69,6 +72,9 @@ struct Surface {
   bool fixWhenMaximized = false;  // a frame without a sizing border, to keep its maximised size
   int paints = 0;  // times the backing image went to the screen
   QRect dirty;     // what was drawn into the backing image since it last went to the screen
+  bool presentDue = false;  // drawing waits to go to the screen at the next frame
+  std::chrono::steady_clock::time_point lastPresent{};
+  QTimer* presentTimer = nullptr;  // owned by the client widget
 };
 
 // Marks a part of the backing image as drawn, with a margin for wide pens.
@@ -131,6 +137,11 @@ class ClientWidget : public QWidget {
   void resizeEvent(QResizeEvent*) override {
     Surface* s = Find(id_);
     if (!s) return;
+    if (size().isEmpty()) {  // too small to draw in: nothing is drawn, nothing is said
+      s->backing = QImage();
+      s->dirty = QRect();
+      return;
+    }
     QImage grown(size(), QImage::Format_RGB32);
     grown.fill(Qt::white);
     QPainter painter(&grown);
@@ -359,33 +370,51 @@ QString StaticText(const std::string& utf8) {
 
 bool Started() { return application != nullptr; }
 
-bool Start(const char* platform) {
+namespace {
+
+std::string& ProgramLabel() {
+  static std::string label = "pricemill";
+  return label;
+}
+
+// Qt's own messages: what is only a remark (a warning that the offscreen platform cannot
+// raise a window, that XDG_RUNTIME_DIR is unset) is not the user's business; a real error
+// reaches standard error under the program's name; and a failure that Qt would end the
+// process for (the display cannot be opened after all) ends it with a message and status
+// 1, as a missing display does, not in an abort.
+void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s: the display could not be opened: %s\n", ProgramLabel().c_str(),
+                 text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    _exit(1);
+  }
+  if (type == QtCriticalMsg) std::fprintf(stderr, "%s: %s\n", ProgramLabel().c_str(), text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+bool Start(const char* platform, const char* programName) {
   if (application) return true;
   // Qt aborts without a display: the offscreen platform where none was chosen.
   if (!platform || !*platform) platform = "offscreen";
+  if (programName && *programName) ProgramLabel() = programName;
   // Qt takes options it knows out of argv: it gets a private one, of the name and the
-  // platform alone.
+  // platform alone. The name becomes the windows' class hint (WM_CLASS), by which docks and
+  // task bars tie a window to its menu entry (StartupWMClass).
   static int argc = 3;
-  static char name[] = "pricemill";
+  static std::string name;
+  name = ProgramLabel();
   static char option[] = "-platform";
   static std::string chosen;
   chosen = platform;
-  static char* argv[] = {name, option, chosen.data(), nullptr};
-  // The display was found working a moment ago; should the toolkit still fail to connect,
-  // the program ends with a message and status 1, as without a display, not in an abort.
-  static QtMessageHandler previous = nullptr;
-  previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtFatalMsg) {
-      std::fprintf(stderr, "%s: the display could not be opened: %s\n", program_invocation_short_name,
-                   text.toLocal8Bit().constData());
-      std::fflush(stderr);
-      _exit(1);
-    }
-    if (previous) previous(type, context, text);
-    else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-  });
+  static char* argv[] = {name.data(), option, chosen.data(), nullptr};
+  qInstallMessageHandler(QtMessage);
+  // Nothing of Qt's is kept in the user's files: the file dialog's history and state, which
+  // Qt would write to ~/.config/QtProject.conf, go to a folder that cannot exist.
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/pricemill-keeps-no-qt-settings"));
   application = new QApplication(argc, argv);
-  qInstallMessageHandler(previous);
   std::setlocale(LC_NUMERIC, "C");  // Qt set the user's locale; numbers stay in C form
   QApplication::setQuitOnLastWindowClosed(false);
   // The programs' font names, pinned so that metrics do not change with what is installed.
@@ -395,7 +424,7 @@ bool Start(const char* platform) {
 }
 
 int CreateSurface(const SurfaceSpec& spec) {
-  if (!Start(nullptr)) return 0;
+  if (!Start(nullptr, nullptr)) return 0;
   const int id = nextSurface++;
   Surface s;
   s.kind = spec.kind;
@@ -750,14 +779,62 @@ void DrawPie(int id, const Rect& b, int startX, int startY, int endX, int endY, 
   DrawArcOrPie(id, b, startX, startY, endX, endY, penRgb, penWidth, &brushRgb);
 }
 
-// Only what was drawn goes to the screen: the gauge redraws a band and a disc, not the whole
-// backdrop, a hundred times an installation.
+namespace {
+
+// The screen shows what was drawn, not each step of drawing it: what a frame's picture
+// gained goes to the screen at most once a display frame, and the latest state always
+// does, at the latest when the program next waits for input.
+constexpr auto kFrameInterval = std::chrono::milliseconds(16);
+
+void Flush(Surface& s) {
+  s.presentDue = false;
+  s.lastPresent = std::chrono::steady_clock::now();
+  if (!s.client || s.dirty.isEmpty()) return;
+  const QRect part = s.dirty.intersected(s.client->rect());
+  s.dirty = QRect();
+  if (!part.isEmpty()) s.client->repaint(part);
+}
+
+// Puts the frames' pending drawing on the screen: all of it before the program waits, and
+// what is due (its frame is over) whenever Qt's events are run.
+void FlushAll(bool dueOnly) {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& [id, s] : surfaces)
+    if ((s.presentDue || !s.dirty.isEmpty()) && (!dueOnly || now - s.lastPresent >= kFrameInterval)) Flush(s);
+}
+
+// Arms the frame's timer, which puts its pending drawing on the screen when the frame is over
+// and the program runs its events.
+void SchedulePresent(int id, Surface& s) {
+  s.presentDue = true;
+  if (!s.presentTimer) {
+    s.presentTimer = new QTimer(s.client);
+    s.presentTimer->setSingleShot(true);
+    QObject::connect(s.presentTimer, &QTimer::timeout, [id] {
+      if (Surface* due = Find(id); due && due->presentDue) Flush(*due);
+    });
+  }
+  if (!s.presentTimer->isActive()) s.presentTimer->start(kFrameInterval);
+}
+
+}  // namespace
+
+// Only what was drawn goes to the screen (the gauge redraws a band and a disc, not the whole
+// backdrop, a hundred times an installation), and no more often than the screen shows it: a
+// redraw that erases a band and writes it again within one frame never shows it blank.
 void Present(int id) {
   Surface* s = Find(id);
   if (!s || !s->client || s->dirty.isEmpty()) return;
-  const QRect part = s->dirty.intersected(s->client->rect());
-  s->dirty = QRect();
-  if (!part.isEmpty()) s->client->repaint(part);
+  if (std::chrono::steady_clock::now() - s->lastPresent >= kFrameInterval) Flush(*s);
+  else SchedulePresent(id, *s);  // the next present after this frame, or the next wait, shows it
+}
+
+// A paint's drawing, which the program may well go on with at once (a band erased, then
+// written): it goes to the screen with the next present after this frame, or when the
+// program waits, never on its own.
+void PresentLater(int id) {
+  Surface* s = Find(id);
+  if (s && s->client && !s->dirty.isEmpty()) SchedulePresent(id, *s);
 }
 
 int PaintCount(int id) {
@@ -777,7 +854,7 @@ bool SaveScreenshot(int id, const std::string& path) {
 }
 
 FontMetrics MeasureFont(const std::string& face, int points) {
-  Start(nullptr);
+  Start(nullptr, nullptr);
   const QFontMetrics m(Font(face, points));
   // The platform's average width: of the 52 letters, halved and rounded up.
   const int letters = m.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -785,19 +862,19 @@ FontMetrics MeasureFont(const std::string& face, int points) {
 }
 
 int TextWidth(const std::string& face, int points, const std::string& text) {
-  Start(nullptr);
+  Start(nullptr, nullptr);
   return QFontMetrics(Font(face, points)).horizontalAdvance(QString::fromStdString(text));
 }
 
 Rect WorkArea() {
-  Start(nullptr);
+  Start(nullptr, nullptr);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect r = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 Rect ScreenRect() {
-  Start(nullptr);
+  Start(nullptr, nullptr);
   const QRect r = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
@@ -813,7 +890,7 @@ int nextFileDialog = 1;
 }  // namespace
 
 int OpenFileDialog(const FileDialogSpec& spec) {
-  if (!Start(nullptr)) return 0;
+  if (!Start(nullptr, nullptr)) return 0;
   const int id = nextFileDialog++;
   auto* dialog = new QFileDialog(nullptr, QString::fromStdString(spec.title), QString::fromStdString(spec.directory));
   dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -871,7 +948,7 @@ void AnswerFileDialog(int id, const std::string& hostPath) {
 }
 
 bool ShowHelp(const std::string& hostPath, const std::string& anchor) {
-  if (!Start(nullptr)) return false;
+  if (!Start(nullptr, nullptr)) return false;
   if (!helpViewer) {
     helpViewer = new QTextBrowser;
     helpViewer->setOpenExternalLinks(false);
@@ -896,30 +973,32 @@ void CloseHelp() {
 bool HelpShown() { return helpViewer && helpViewer->isVisible(); }
 
 std::string ClipboardText() {
-  if (!Start(nullptr) || !QGuiApplication::clipboard()) return {};
+  if (!Start(nullptr, nullptr) || !QGuiApplication::clipboard()) return {};
   return QGuiApplication::clipboard()->text().toStdString();
 }
 
 void SetClipboardText(const std::string& text) {
-  if (Start(nullptr) && QGuiApplication::clipboard()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  if (Start(nullptr, nullptr) && QGuiApplication::clipboard()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void SetEventSink(const EventSink& s) { sink = s; }
 
 void WaitForEvents(int timeoutMs) {
-  if (!Start(nullptr)) return;
+  if (!Start(nullptr, nullptr)) return;
   static QTimer* wake = [] {
     auto* t = new QTimer;
     t->setSingleShot(true);
     return t;
   }();
   if (timeoutMs >= 0) wake->start(timeoutMs);
+  FlushAll(false);  // what was drawn is on the screen before the program waits
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ProcessEvents() {
   if (!application) return;
+  FlushAll(true);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

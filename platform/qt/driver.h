@@ -57,9 +57,10 @@ struct SurfaceSpec {
 };
 
 // Starts Qt when it has not started, on the toolkit's platform `platform` ("xcb",
-// "wayland", "offscreen"...; null for the offscreen one, where the layer chose none);
-// false when windows cannot be shown at all.
-bool Start(const char* platform);
+// "wayland", "offscreen"...; null for the offscreen one, where the layer chose none), for
+// the program `programName` ("prcmil": its windows' class hint, and the name its messages
+// go under; null for a default); false when windows cannot be shown at all.
+bool Start(const char* platform, const char* programName);
 bool Started();
 
 int CreateSurface(const SurfaceSpec& spec);
@@ -102,6 +103,9 @@ void DrawArc(int frame, const Rect& bounds, int startX, int startY, int endX, in
 void DrawPie(int frame, const Rect& bounds, int startX, int startY, int endX, int endY, std::uint32_t penRgb,
              int penWidth, std::uint32_t brushRgb);
 void Present(int frame);
+// The same for a paint's drawing, which never goes to the screen on its own: with the next
+// Present after the current display frame, or when the program waits.
+void PresentLater(int frame);
 std::uint32_t PixelAt(int frame, int x, int y);  // 0xRRGGBB of the backing image
 int PaintCount(int frame);  // how often the backing image has been put on the screen
 bool SaveScreenshot(int frame, const std::string& path);

@@ -5,7 +5,7 @@
 #pragma once
 
 #define WIN16_DRIVER_CALLS(X) \
-  X(bool, Start, (const char* platform), (platform)) \
+  X(bool, Start, (const char* platform, const char* programName), (platform, programName)) \
   X(int, CreateSurface, (const SurfaceSpec& spec), (spec)) \
   X(void, DestroySurface, (int surface), (surface)) \
   X(void, ShowSurface, (int surface, bool visible), (surface, visible)) \
@@ -30,6 +30,7 @@
   X(void, DrawArc, (int frame, const Rect& bounds, int startX, int startY, int endX, int endY, std::uint32_t penRgb, int penWidth), (frame, bounds, startX, startY, endX, endY, penRgb, penWidth)) \
   X(void, DrawPie, (int frame, const Rect& bounds, int startX, int startY, int endX, int endY, std::uint32_t penRgb, int penWidth, std::uint32_t brushRgb), (frame, bounds, startX, startY, endX, endY, penRgb, penWidth, brushRgb)) \
   X(void, Present, (int frame), (frame)) \
+  X(void, PresentLater, (int frame), (frame)) \
   X(std::uint32_t, PixelAt, (int frame, int x, int y), (frame, x, y)) \
   X(int, PaintCount, (int frame), (frame)) \
   X(bool, SaveScreenshot, (int frame, const std::string& path), (frame, path)) \

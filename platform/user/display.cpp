@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/kernel/module.h"
 #include "platform/user/internal.h"
 #include "platform/user/windows.h"
 
@@ -248,7 +249,7 @@ const char* DisplayPlatform() { return HaveDisplay() ? Platform().c_str() : null
 
 bool StartDisplay() {
   if (!HaveDisplay()) return false;
-  const bool started = driver::Start(DisplayPlatform());
+  const bool started = driver::Start(DisplayPlatform(), ProgramName().c_str());
   ReleaseDisplayCheck();
   return started;
 }

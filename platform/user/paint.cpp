@@ -49,9 +49,11 @@ HDC GetDC(HWND hwnd) {
   return gdi::CreateSurfaceDC(surface, origin.x, origin.y, client.right, client.bottom);
 }
 
+// What was drawn goes to the screen, no more often than once a display frame: drawing
+// done without dispatching messages (the installer's gauge) still shows as it goes.
 int ReleaseDC(HWND, HDC dc) {
   const int surface = gdi::FreeSurfaceDC(dc);
-  if (surface) driver::Present(surface);  // drawn without dispatching: shown at once
+  if (surface) driver::Present(surface);
   return surface >= 0 ? 1 : 0;
 }
 
@@ -75,8 +77,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   return dc;
 }
 
-void EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-  if (paint) ReleaseDC(hwnd, paint->hdc);
+// A paint's drawing waits for what the program draws next: a band erased by UpdateWindow
+// and written again at once is never seen blank.
+void EndPaint(HWND, const PAINTSTRUCT* paint) {
+  if (!paint) return;
+  if (const int surface = gdi::FreeSurfaceDC(paint->hdc); surface > 0) driver::PresentLater(surface);
 }
 
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {

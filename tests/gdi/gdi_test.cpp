@@ -2,6 +2,7 @@
 // objects that are stale or foreign, SelectObject, and what FillRect and TextOut put in the
 // window's picture, and when it reaches the screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -160,23 +161,48 @@ TEST_F(Gdi, FillRectAndTextOutDrawWhereAndHowTheySay) {
   });
 }
 
-TEST_F(Gdi, ReleaseDCPutsTheDrawingOnTheScreenAtOnce) {
-  // The installer draws its gauge while it dispatches no messages: each ReleaseDC must show
-  // what was drawn without waiting for a paint message.
-  WithWindow([&](HWND hwnd) {
-    const HBRUSH white = CreateSolidBrush(kWhite);
+TEST_F(Gdi, ReleaseDCPutsTheDrawingOnTheScreenOnceAFrame) {
+  // The installer draws its gauge while it dispatches no messages: a ReleaseDC shows what was
+  // drawn without waiting for a paint message, but no more often than once a display frame;
+  // drawing within one frame goes to the screen together, with the next release after it.
+  // A paint's drawing (the band that UpdateWindow erases) never goes on its own.
+  const HWND hwnd = CreateWindow("Canvas", "canvas", WS_OVERLAPPEDWINDOW, 10, 20, 320, 240, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_TRUE(hwnd);
+  ShowWindow(hwnd, SW_SHOW);
+  const HBRUSH white = CreateSolidBrush(kWhite), black = CreateSolidBrush(RGB(0, 0, 0));
+  int before = 0;
+  t::RunSteps({[&] {
     const RECT r{0, 0, 20, 20};
-    for (int i = 0; i < 3; ++i) {
-      const int before = t::ScreenPaints(hwnd);
+    const auto draw = [&](HBRUSH brush) {
       const HDC dc = GetDC(hwnd);
-      FillRect(dc, &r, white);
-      EXPECT_EQ(t::ScreenPaints(hwnd), before) << "not before it is released";
+      FillRect(dc, &r, brush);
       ReleaseDC(hwnd, dc);
-      EXPECT_EQ(t::ScreenPaints(hwnd), before + 1);
-      EXPECT_EQ(t::ClientPixel(hwnd, 10, 10), kWhite);
-    }
-    DeleteObject(white);
-  });
+    };
+    usleep(20000);
+    before = t::ScreenPaints(hwnd);
+    const HDC dc = GetDC(hwnd);
+    FillRect(dc, &r, white);
+    EXPECT_EQ(t::ScreenPaints(hwnd), before) << "not before it is released";
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(t::ScreenPaints(hwnd), before + 1) << "a frame after the last: at once";
+    draw(black);
+    draw(white);
+    EXPECT_EQ(t::ScreenPaints(hwnd), before + 1) << "within the frame: held";
+    InvalidateRect(hwnd, &r, TRUE);
+    usleep(20000);
+    UpdateWindow(hwnd);
+    EXPECT_EQ(t::ScreenPaints(hwnd), before + 1) << "a paint alone waits for what is drawn next";
+    draw(white);
+    EXPECT_EQ(t::ScreenPaints(hwnd), before + 2) << "the next release after the frame shows it all";
+    EXPECT_EQ(t::ClientPixel(hwnd, 10, 10), kWhite);
+    draw(black);
+  }, [&] {
+    EXPECT_EQ(t::ScreenPaints(hwnd), before + 3) << "the program waited: the last state is shown";
+  }});
+  DeleteObject(white);
+  DeleteObject(black);
+  DestroyWindow(hwnd);
 }
 
 }  // namespace
