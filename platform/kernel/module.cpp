@@ -25,12 +25,16 @@ std::string& Name() {
 
 }  // namespace
 
-void SetProgramPath(const char* argv0) {
-  if (!argv0 || !*argv0) return;
-  std::string name = argv0;
+std::string ProgramNameOf(const std::string& path) {
+  std::string name = path;
   if (const size_t slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
   if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-  Name() = name;
+  return name;
+}
+
+void SetProgramPath(const char* argv0) {
+  if (!argv0 || !*argv0) return;
+  Name() = ProgramNameOf(argv0);
 }
 
 const std::string& ProgramName() { return Name(); }

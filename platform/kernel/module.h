@@ -10,8 +10,12 @@ namespace win16 {
 // Called once by the program entry with argv[0].
 void SetProgramPath(const char* argv0);
 
-// The program's name as started, without folder or extension ("prcmil").
+// The program's name as started, without folder or extension ("prcmil"). It is also its
+// windows' class hint (WM_CLASS), by which a menu entry's StartupWMClass finds them.
 const std::string& ProgramName();
+
+// The name a program file gives its program: "/home/u/prcmil/prcmil.exe" gives "prcmil".
+std::string ProgramNameOf(const std::string& path);
 
 // The running program's file, in DOS form (C:\... inside the home directory, else Z:\...),
 // whole, however long.

@@ -202,6 +202,10 @@ class FrameWidget : public QWidget {
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange) Moved();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+      Surface* s = Find(id_);
+      if (s && sink.activated) sink.activated(s->owner);
+    }
   }
   void showEvent(QShowEvent* e) override {
     QWidget::showEvent(e);
@@ -538,6 +542,13 @@ void SetSurfaceRect(int id, const Rect& r) {
     const int menu = s->menuBar ? s->menuBar->height() : 0;
     s->client->setGeometry(0, menu, r.Width(), r.Height() - menu);
   }
+}
+
+Rect FrameOnScreen(int id) {
+  Surface* s = Find(id);
+  if (!s || s->kind != SurfaceKind::Frame) return {};
+  const QRect r = s->widget->frameGeometry();
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 void SetSurfaceText(int id, const std::string& text) {
@@ -957,8 +968,10 @@ bool ShowHelp(const std::string& hostPath, const std::string& anchor) {
   helpViewer->setSource(QUrl::fromLocalFile(QString::fromStdString(hostPath)));
   helpViewer->setWindowTitle(helpViewer->documentTitle().isEmpty() ? QStringLiteral("Help") : helpViewer->documentTitle());
   if (!anchor.empty()) helpViewer->scrollToAnchor(QString::fromStdString(anchor));
+  // The topic asked for comes to the front, above the dialog that asked for it.
   helpViewer->show();
   helpViewer->raise();
+  helpViewer->activateWindow();
   return true;
 }
 

@@ -67,6 +67,8 @@ int CreateSurface(const SurfaceSpec& spec);
 void DestroySurface(int surface);
 void ShowSurface(int surface, bool visible);
 void SetSurfaceRect(int surface, const Rect& rect);
+// Where a frame stands on the screen, the window manager's decoration included.
+Rect FrameOnScreen(int frame);
 void SetSurfaceText(int surface, const std::string& text);
 void SetMenu(int frame, const std::vector<MenuEntry>& menu, int height);
 void SetEditState(int surface, const std::string& text, int selectionStart, int selectionEnd);
@@ -158,6 +160,8 @@ struct EventSink {
   // A frame moved, was resized, or was minimised, maximised or restored: its client area on
   // the screen, and its state (0 restored, 1 minimised, 2 maximised).
   void (*frameMoved)(std::uintptr_t owner, const Rect& client, int state);
+  // The window manager made a frame the active window.
+  void (*activated)(std::uintptr_t owner);
 };
 void SetEventSink(const EventSink& sink);
 

@@ -10,6 +10,7 @@
   X(void, DestroySurface, (int surface), (surface)) \
   X(void, ShowSurface, (int surface, bool visible), (surface, visible)) \
   X(void, SetSurfaceRect, (int surface, const Rect& rect), (surface, rect)) \
+  X(Rect, FrameOnScreen, (int frame), (frame)) \
   X(void, SetSurfaceText, (int surface, const std::string& text), (surface, text)) \
   X(void, SetMenu, (int frame, const std::vector<MenuEntry>& menu, int height), (frame, menu, height)) \
   X(void, SetEditState, (int surface, const std::string& text, int selectionStart, int selectionEnd), (surface, text, selectionStart, selectionEnd)) \

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/replace.h"
 #include "platform/kernel/text.h"
 
@@ -223,12 +224,20 @@ std::string DirectoryText(const std::string& group) {
   return "[Desktop Entry]\nType=Directory\nName=" + EscapedValue(group) + "\nIcon=folder\n" + GroupMark(group);
 }
 
+// An item: its name, what it runs, and what a desktop needs to show it well: a comment, the
+// categories of the applications menu (where the desktop shows no folders, the items are
+// found there), and for a program the class hint its windows carry, by which docks and task
+// bars tie them to the entry (the layer's programs name their windows after their file).
 std::string ItemText(const std::string& group, const std::string& item, const std::string& program,
                      const std::vector<std::string>& arguments, bool runnable) {
-  return "[Desktop Entry]\nType=Application\nName=" + EscapedValue(item) +
-         "\nExec=" + EscapedValue(ExecLine(program, arguments, runnable)) +
-         "\nIcon=" + (runnable ? "application-x-executable" : "text-x-generic") + "\nTerminal=false\n" +
-         GroupMark(group);
+  std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapedValue(item) + "\nComment=" +
+                     EscapedValue(item + ", in the " + group + " group") +
+                     "\nExec=" + EscapedValue(ExecLine(program, arguments, runnable)) +
+                     "\nIcon=" + (runnable ? "application-x-executable" : "text-x-generic") +
+                     "\nTerminal=false\nCategories=Office;Finance;\n";
+  const std::string windowClass = ProgramNameOf(program);
+  if (runnable && IsMenuText(windowClass) && !windowClass.empty()) text += "StartupWMClass=" + EscapedValue(windowClass) + "\n";
+  return text + GroupMark(group);
 }
 
 bool CreateGroup(const std::string& group) {

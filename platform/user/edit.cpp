@@ -130,7 +130,10 @@ void TypeByte(HWND hwnd, Window& w, char byte) {
 
 LRESULT OnChar(HWND hwnd, Window& w, WPARAM wParam) {
   const unsigned char c = static_cast<unsigned char>(wParam);
-  if (c == 3 || c == 24) {
+  if (c == 1) {  // Ctrl+A selects all, as on every desktop
+    w.edit = {0, int(w.text.size()), false};
+    SyncEdit(w);
+  } else if (c == 3 || c == 24) {
     CopySelection(hwnd, w, c == 24);
   } else if (c == 22) {
     Paste(hwnd, w);

@@ -96,6 +96,9 @@ Window* WindowFromHandle(HWND hwnd);
 std::vector<Window*> AllWindows();  // living ones, in creation order
 std::vector<Window*> ChildrenOf(HWND parent);
 HWND TopLevelOf(HWND hwnd);
+// A frame the window manager activated: the layer's active window from now on, with the
+// keyboard focus back where it last was inside it (the platform's WM_ACTIVATE default).
+void FrameActivated(HWND frame);
 
 Task& CurrentTask();
 void SetCurrentTask(Task* task);  // nullptr: the program's own task

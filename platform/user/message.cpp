@@ -84,6 +84,10 @@ void OnMouse(std::uintptr_t owner, unsigned message, int x, int y) {
   PostTo(w, message, 0, MAKELPARAM(WORD(x), WORD(y)));
 }
 
+// The window manager made a frame active (Alt+Tab, a click on its frame): it is the active
+// window, and the keyboard focus goes back to the control that last had it.
+void OnActivated(std::uintptr_t owner) { FrameActivated(reinterpret_cast<HWND>(owner)); }
+
 void OnClose(std::uintptr_t owner) {
   Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner));
   if (w && w->enabled) PostTo(w, WM_SYSCOMMAND, 0xF060, 0);  // SC_CLOSE
@@ -193,7 +197,8 @@ bool DispatchOtherTask() {
 }
 
 const driver::EventSink& LayerEventSink() {
-  static const driver::EventSink sink{OnKey, OnMouse, OnClose, OnMenuCommand, OnButtonClicked, OnExposed, OnFrameMoved};
+  static const driver::EventSink sink{OnKey,     OnMouse,      OnClose,    OnMenuCommand, OnButtonClicked,
+                                      OnExposed, OnFrameMoved, OnActivated};
   return sink;
 }
 

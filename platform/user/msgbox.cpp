@@ -46,7 +46,25 @@ BOOL MessageBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
+// The window a box is opened over: the owner given, or, where that owner is disabled by a
+// modal window of its own that is active now (a dialog over the main window), that window,
+// as the platform's last active popup. The box stays in front of the dialog, and when it
+// closes the dialog is active again, with its focus.
+HWND OpenedOver(HWND owner) {
+  const HWND top = TopLevelOf(owner);
+  const Window* o = WindowFromHandle(top);
+  if (!o || o->enabled) return owner;
+  const HWND active = GetActiveWindow();
+  for (HWND w = active; w; w = GetParent(w)) {
+    if (w == top) return active;
+    const Window* above = WindowFromHandle(w);
+    if (!above || (above->style & WS_CHILD)) break;
+  }
+  return owner;
+}
+
 int WindowedMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  owner = OpenedOver(owner);
   const std::string body = text ? text : "";
   const bool icon = (type & MB_ICONMASK) != 0;
   int baseX = 6, baseY = 13;

@@ -173,6 +173,41 @@ void Realize(Window& w) {
   }
 }
 
+// What a top-level window covered, added to the update region of the program's other
+// windows beneath it, as the platform does when a window is hidden or destroyed: their next
+// paint, or UpdateWindow, erases it with their class background. The installer's backdrop
+// dispatches no paint while it copies, and its gauge's next redraw clears where the dialog
+// stood.
+// `covered` is where it stood on the screen, the window manager's frame included.
+void Uncover(const Window& gone, const driver::Rect& covered) {
+  for (Window* w : AllWindows()) {
+    if (w == &gone || !w->visible || !IsTopLevel(*w) || w->minimized) continue;
+    const driver::Rect client = ClientOnScreen(*w);
+    const RECT r{std::max(covered.left, client.left) - client.left, std::max(covered.top, client.top) - client.top,
+                 std::min(covered.right, client.right) - client.left,
+                 std::min(covered.bottom, client.bottom) - client.top};
+    if (r.right > r.left && r.bottom > r.top) InvalidateRect(w->handle, &r, TRUE);
+  }
+}
+
+// A new top-level window that would not fit the work area is moved onto it, and made
+// smaller where it is larger, as the platform keeps new windows on the screen (at a large
+// scale the screen holds fewer of our pixels).
+void FitOnScreen(Window& w) {
+  if (!StartDisplay()) return;
+  const driver::Rect area = driver::WorkArea();
+  RECT r = w.rect;
+  const LONG width = std::min(r.right - r.left, LONG(area.Width())), height = std::min(r.bottom - r.top, LONG(area.Height()));
+  const LONG left = std::clamp(r.left, LONG(area.left), LONG(area.right) - width);
+  const LONG top = std::clamp(r.top, LONG(area.top), LONG(area.bottom) - height);
+  if (left == r.left && top == r.top && width == r.right - r.left && height == r.bottom - r.top) return;
+  const bool resized = width != r.right - r.left || height != r.bottom - r.top;
+  w.rect = {left, top, left + width, top + height};
+  const driver::Rect client = ClientOnScreen(w);
+  SendMessage(w.handle, WM_MOVE, 0, MAKELPARAM(WORD(client.left), WORD(client.top)));
+  if (resized) SendMessage(w.handle, WM_SIZE, 0, MAKELPARAM(WORD(client.Width()), WORD(client.Height())));
+}
+
 // A maximised window fills the screen's work area with its client and menu, from its
 // first paint; the window manager then fits it exactly and says so (WM_SIZE).
 void Maximize(Window& w) {
@@ -309,11 +344,16 @@ BOOL ShowWindow(HWND hwnd, int showState) {
   if (show) {
     InvalidateWhole(*w);
     if (IsTopLevel(*w) && !w->surface && (showState == SW_SHOWMAXIMIZED || (w->style & WS_MAXIMIZE))) Maximize(*w);
+    else if (IsTopLevel(*w) && !w->surface && !w->neverOnScreen) FitOnScreen(*w);
+    w = WindowFromHandle(hwnd);
+    if (!w) return was;
     Realize(*w);
     if (w->surface) driver::ShowSurface(w->surface, true);
     if (IsTopLevel(*w)) SetActiveWindow(hwnd);
   } else if (w->surface) {
+    const driver::Rect covered = IsTopLevel(*w) ? driver::FrameOnScreen(w->surface) : driver::Rect{};
     driver::ShowSurface(w->surface, false);
+    if (IsTopLevel(*w)) Uncover(*w, covered);
   }
   return was;
 }
@@ -421,6 +461,31 @@ HWND SetFocus(HWND hwnd) {
 
 HWND GetFocus() { return WindowFromHandle(focusWindow) ? focusWindow : nullptr; }
 
+namespace win16 {
+namespace {
+
+// The focus goes back to where it was in the active window, or to the window itself.
+void FocusInsideActive() {
+  Window* top = WindowFromHandle(activeWindow);
+  if (!top) return;
+  const HWND inside = WindowFromHandle(top->lastFocus) ? top->lastFocus : activeWindow;
+  if (TopLevelOf(GetFocus()) != activeWindow) SetFocus(inside);
+  else if (Window* f = WindowFromHandle(GetFocus()); f && f->surface) driver::FocusSurface(f->surface);
+}
+
+}  // namespace
+
+void FrameActivated(HWND frame) {
+  Window* w = WindowFromHandle(frame);
+  if (!w || !IsTopLevel(*w) || !w->enabled) return;  // a disabled owner: its modal window keeps the focus
+  const HWND previous = activeWindow;
+  activeWindow = frame;
+  if (previous != activeWindow) SendMessage(activeWindow, WM_ACTIVATE, 1, 0);
+  FocusInsideActive();
+}
+
+}  // namespace win16
+
 HWND SetActiveWindow(HWND hwnd) {
   const HWND previous = activeWindow;
   Window* w = WindowFromHandle(hwnd);
@@ -429,11 +494,7 @@ HWND SetActiveWindow(HWND hwnd) {
   if (Window* top = WindowFromHandle(activeWindow); top && top->surface) driver::ActivateFrame(top->surface);
   if (previous != activeWindow) {
     SendMessage(activeWindow, WM_ACTIVATE, 1, 0);
-    // The focus goes back to where it was in that window, or to the window itself.
-    if (Window* top = WindowFromHandle(activeWindow)) {
-      const HWND inside = WindowFromHandle(top->lastFocus) ? top->lastFocus : activeWindow;
-      if (TopLevelOf(GetFocus()) != activeWindow) SetFocus(inside);
-    }
+    FocusInsideActive();
   }
   return previous;
 }
