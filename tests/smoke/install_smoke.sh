@@ -4,7 +4,8 @@
 # again (on a French keyboard, with a trailing blank to drop and an accented letter), the
 # completion message; the installed files the same byte for byte as the
 # distribution folder's, the settings written, the program group in the desktop's menu
-# (validated), and the installed prcmil.exe converting a file.
+# (validated), the installed converter's window matching its entry's StartupWMClass, and the
+# installed prcmil.exe converting a file.
 # Usage: install_smoke.sh DIST_FOLDER SCREEN_PROBE [SCREENSHOT_FOLDER]
 set -euo pipefail
 dist=$1 probe=$2 shots=${3:-}
@@ -47,6 +48,16 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill -0 $pid 2>/dev/null && fail "the installer did not end"
   wait $pid || fail "the installer ended with status $?"
+  # The installed converter'"'"'s window carries the class hint its menu entry names, so that
+  # docks and task bars tie the one to the other.
+  entry=$HOME/.local/share/applications/pricemill-pricemill--pricemill-1.6.desktop
+  wanted=$(sed -n "s/^StartupWMClass=//p" "$entry")
+  [ -n "$wanted" ] || fail "the menu entry names no StartupWMClass"
+  "$HOME/apps/pricemill/précmil/prcmil.exe" & pid=$!
+  window=$(find_window "Pricemill 1\.6") || fail "the installed converter showed no window"
+  class=$(xprop -id "$window" WM_CLASS | sed "s/.*, \"\(.*\)\"/\1/")
+  kill $pid
+  [ "$class" = "$wanted" ] || fail "the window'"'"'s class is $class, the entry'"'"'s StartupWMClass $wanted"
   kill $wm 2>/dev/null
   exit 0
 ' smoke "$dist" "$probe" "$shots" "$(dirname "$0")/lib.sh"
