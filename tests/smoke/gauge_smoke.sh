@@ -3,9 +3,9 @@
 # (openbox), while it copies a large program: in each of 40 screenshots of the copy the two
 # status lines are there (never the erased band alone), and where the destination dialog
 # stood, left and right of the pie, the backdrop is black (nothing of the dialog stays).
-# Usage: gauge_smoke.sh DIST_FOLDER SCREEN_PROBE
+# Usage: gauge_smoke.sh DIST_FOLDER SCREEN_PROBE [SCREENSHOT_FOLDER]
 set -euo pipefail
-dist=$1 probe=$2
+dist=$1 probe=$2 shots=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0 XDG_RUNTIME_DIR=$work/run
@@ -16,7 +16,7 @@ head -c 200000000 /dev/zero >"$work/dist/prcmil.exe"  # a copy that lasts some s
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
-  dist=$1 probe=$2
+  dist=$1 probe=$2 shots=$4
   source "$3"
   start_openbox
   "$dist/install" & pid=$!
@@ -41,11 +41,12 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     [ "$lines" -gt 0 ] || fail "screenshot $shot shows no status lines"
     [ "$leftBlack" -eq $((left * dh)) ] && [ "$rightBlack" -eq $((right * dh)) ] ||
       fail "screenshot $shot: $((left * dh - leftBlack + right * dh - rightBlack)) pixels of the dialog are still there"
+    [ "$shot" = 20 ] && [ -n "$shots" ] && "$probe" root --save "$shots/install-gauge.png"
   done
   box=$(find_window "Installation complete" 600) || fail "no completion message"
   xdotool windowfocus --sync "$box" key Return
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill $wm 2>/dev/null
   exit 0
-' smoke "$work/dist" "$probe" "$(dirname "$0")/lib.sh"
+' smoke "$work/dist" "$probe" "$(dirname "$0")/lib.sh" "$shots"
 echo "gauge: 40 screenshots of a long copy, the status lines in each, black where the dialog stood"
