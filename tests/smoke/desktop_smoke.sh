@@ -13,6 +13,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_CONFIG_HOME
+# Under the sanitizers, the leak checker's table of suppressions used is no program output.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 mkdir -p "$HOME/quotes" "$HOME/manual"
 printf 'Issue    Last\r\nIBM    100.25\r\n' >"$HOME/quotes/dj.txt"
 cp "$help" "$HOME/manual/prcmil.hlp"

@@ -187,6 +187,34 @@ TEST_F(Layer, PostedMessagesAreDispatchedInsideModalLoopsAndMessageBoxes) {
   DestroyWindow(hwnd);
 }
 
+// A box whose owner is disabled by a dialog of its own opens over that dialog (the platform's
+// last active popup), and when it closes the dialog is active with its focus where it was.
+TEST_F(Layer, ABoxOverAnOwnersDialogBelongsToTheDialogAndGivesBackItsFocus) {
+  const HWND owner = Make();
+  ShowWindow(owner, SW_SHOW);
+  HWND dialog = nullptr, second = nullptr;
+  const size_t before = t::MessageBoxes().size();
+  t::RunSteps({[&] { win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
+               [&] {
+                 dialog = GetActiveWindow();
+                 second = GetDlgItem(dialog, kSecondEdit);
+                 SetFocus(second);
+                 MessageBox(owner, "over the dialog", "Box", MB_OK);
+               },
+               [&] {
+                 ASSERT_TRUE(t::OpenMessageBox());
+                 EXPECT_EQ(t::OpenMessageBox()->owner, dialog);
+                 t::PressKey(VK_RETURN);
+               },
+               [&] {
+                 ASSERT_EQ(t::MessageBoxes().size(), before + 1);
+                 EXPECT_EQ(GetActiveWindow(), dialog);
+                 EXPECT_EQ(GetFocus(), second) << "the focus where it was in the dialog";
+                 t::PressKey(VK_ESCAPE);
+               }});
+  DestroyWindow(owner);
+}
+
 TEST_F(Layer, TheDialogManagerTurnsKeysIntoCommandsAndEditsNotify) {
   const HWND owner = Make();
   ShowWindow(owner, SW_SHOW);
@@ -293,6 +321,11 @@ TEST_F(Layer, EditsKeepWholeCharactersOfUtf8) {
                [&] {
                  EXPECT_EQ(t::TextOf(edit), "\xC3\xA9t\xC3\xA9");
                  EXPECT_EQ(selection(), std::make_pair(5, 5));
+                 t::PressKey('A', 1);  // Ctrl+A
+               },
+               [&] {
+                 EXPECT_EQ(selection(), std::make_pair(0, 5)) << "Ctrl+A selects all";
+                 SendMessage(edit, EM_SETSEL, 5, MAKELPARAM(5, 5));
                  t::PressKey(VK_LEFT);
                },
                [&] {
