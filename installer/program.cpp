@@ -1,4 +1,4 @@
-// The installer's state, its percentages, and its way of joining paths.
+// The installer's state and its percentages.
 #include "installer/program.h"
 
 InstallState Install;
@@ -22,7 +22,3 @@ INT16 CopyPercentage(LONG bytes) { return INT16(long(Scaled(bytes) * (long doubl
 
 INT16 GroupPercentage(LONG bytes) { return INT16(long(Scaled(bytes) * (long double)0.0012400794f)); }
 
-std::string JoinDosPath(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '\\') return folder + name;
-  return folder + "\\" + name;
-}

@@ -49,6 +49,3 @@ inline constexpr int kDestinationLimit = 74;
 INT16 CopyPercentage(LONG bytes);
 INT16 GroupPercentage(LONG bytes);
 
-// `folder` (a DOS path) joined with `name` by one backslash, also when the folder is a
-// drive root that already ends in one ("c:\" and "prcmil.exe" give "c:\prcmil.exe").
-std::string JoinDosPath(const std::string& folder, const std::string& name);

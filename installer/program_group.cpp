@@ -11,6 +11,7 @@
 
 #include "installer/program.h"
 #include "platform/kernel/atom.h"
+#include "platform/kernel/dospath.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/shell/dde_commands.h"
 #include "platform/shell/shell.h"
@@ -153,9 +154,9 @@ int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir) {
   // its one backslash: c:\prcmil.exe); a folder name that would break a command's syntax
   // goes in quotes, which Program Manager reads back exactly.
   SendProgramManagerCommand(client, "[CreateGroup(%s)]", "Pricemill");
-  SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]", win16::QuoteDdeArgument(JoinDosPath(installDir, "prcmil.exe")));
+  SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]", win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "prcmil.exe")));
   const int result =
-      SendProgramManagerCommand(client, "[AddItem(%s,Read Me)]", win16::QuoteDdeArgument(JoinDosPath(installDir, "readme.txt")));
+      SendProgramManagerCommand(client, "[AddItem(%s,Read Me)]", win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "readme.txt")));
   DestroyWindow(client);
   EnableWindow(progman, TRUE);
   return result;

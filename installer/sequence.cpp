@@ -148,7 +148,7 @@ std::string PrepareDestination(HWND window, const std::string& typed) {
 
   std::string source = Install.copy.sourceDir;
   LowerCase(source);
-  const std::string withSlash = JoinDosPath(destination, "");
+  const std::string withSlash = win16::JoinDosPath(destination, "");
   if (source == withSlash || SameFolder(Install.copy.sourceDir, withSlash)) {
     Refuse(window, "Please specify a directory other than the directory you are installing from", "Bad destination", 0);
     return {};
@@ -212,7 +212,7 @@ bool Attempt(HWND window, const std::string& typed) {
   if (installDir.empty()) return false;
 
   Install.installDir = installDir;
-  Install.copy.targetDir = JoinDosPath(installDir, "");
+  Install.copy.targetDir = win16::JoinDosPath(installDir, "");
   for (const char* file : kFiles) {
     if (!CopyInstallFile(window, file)) {
       HourglassDown();
@@ -234,7 +234,7 @@ bool Attempt(HWND window, const std::string& typed) {
     text = "Installation completed successfully!  You can start Pricemill by double clicking on its icon.";
   } else {
     text = "Installation completed successfully!  You can start Pricemill by running: \"" +
-           JoinDosPath(installDir, "prcmil.exe") + "\".";
+           win16::JoinDosPath(installDir, "prcmil.exe") + "\".";
   }
   MessageBox(window, text.c_str(), "Installation complete", MB_OK);
   return true;

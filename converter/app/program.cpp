@@ -1,6 +1,7 @@
 #include "converter/app/program.h"
 
-#include <cstdio>
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/text.h"
 
 char ProgramName[20];
 HINSTANCE ProgramInstance;
@@ -10,4 +11,6 @@ engine::ConversionType CurrentConversionType;
 HCURSOR ProgramCursor;
 HACCEL Accelerators;
 
-void HelpFilePath(char (&path)[256]) { std::snprintf(path, sizeof path, "%s\\prcmil.hlp", HelpDirectory); }
+// The help file in the help folder, joined as every DOS path is: a drive root keeps its one
+// backslash (c:\prcmil.hlp).
+void HelpFilePath(char (&path)[256]) { win16::CopyCut(win16::JoinDosPath(HelpDirectory, "prcmil.hlp"), path, sizeof path); }

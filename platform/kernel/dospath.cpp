@@ -72,6 +72,20 @@ std::string HomeDirectory() {
   return "/";
 }
 
+namespace {
+
+std::string XdgFolder(const char* variable, const std::string& otherwise) {
+  if (const char* set = std::getenv(variable); set && *set == '/') return set;
+  return otherwise;
+}
+
+}  // namespace
+
+std::string DefaultConfigFolder() { return HomeDirectory() + "/.config"; }
+std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", DefaultConfigFolder()); }
+std::string UserDataFolder() { return XdgFolder("XDG_DATA_HOME", HomeDirectory() + "/.local/share"); }
+std::string UserCacheFolder() { return XdgFolder("XDG_CACHE_HOME", HomeDirectory() + "/.cache"); }
+
 std::string DriveRoot(char letter) {
   const char drive = AsciiUpper(letter);
   if (drive < 'A' || drive > 'Z') return {};
@@ -140,6 +154,12 @@ PathLookup ResolveDosPath(std::string_view dosPath, std::string& host) {
   if (path.empty()) path.push_back('.');  // the working directory itself
   host = std::move(path);
   return result;
+}
+
+std::string JoinDosPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path.append(name);
 }
 
 std::string HostToDosPath(std::string_view hostPath) {

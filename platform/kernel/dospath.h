@@ -27,8 +27,23 @@ PathLookup ResolveDosPath(std::string_view dosPath, std::string& host);
 // The user's home directory: $HOME when it is absolute, else the password database's.
 std::string HomeDirectory();
 
+// The user's folders by the XDG rules: the variable's value when it is absolute (a relative
+// one is no setting), else the usual folder in the home directory. Configuration:
+// XDG_CONFIG_HOME or ~/.config; data: XDG_DATA_HOME or ~/.local/share; cache:
+// XDG_CACHE_HOME or ~/.cache. The folders need not exist.
+std::string UserConfigFolder();
+std::string UserDataFolder();
+std::string UserCacheFolder();
+
+// The configuration folder the rules give when XDG_CONFIG_HOME is not set: ~/.config.
+std::string DefaultConfigFolder();
+
 // The root directory of drive `letter` (either case), or an empty text when it has none.
 std::string DriveRoot(char letter);
+
+// `folder` (a DOS path) joined with `name` by one backslash, also when the folder is a
+// drive root that already ends in one ("c:\" and "prcmil.exe" give "c:\prcmil.exe").
+std::string JoinDosPath(std::string_view folder, std::string_view name);
 
 // The DOS form of an absolute host path: under C: when it lies inside the home directory,
 // else under Z:. Separators become backslashes; letter case is kept.

@@ -73,7 +73,7 @@ std::string InstanceFolder() {
   const std::string own = "/tmp/pricemill-" + std::to_string(getuid());
   mkdir(own.c_str(), 0700);
   if (IsOwnFolder(own)) return own;
-  const std::string cache = HomeDirectory() + "/.cache";
+  const std::string cache = UserCacheFolder();
   mkdir(cache.c_str(), 0700);
   const std::string home = cache + "/pricemill";
   mkdir(home.c_str(), 0700);

@@ -67,7 +67,7 @@ bool MakeWindowsDirectory(const std::string& dir) {
   if (IsFolder(dir)) return true;
   const std::string parent = FolderOf(dir);
   if (!IsFolder(parent)) {
-    const std::string config = HomeDirectory() + "/.config";
+    const std::string config = DefaultConfigFolder();
     if (parent != config || !IsFolder(HomeDirectory())) return false;
     if (mkdir(config.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
@@ -108,10 +108,7 @@ int TakeWritersLock(const std::string& path) {
 
 std::string WindowsDirectory() {
   if (const char* dir = std::getenv("WIN16_WINDOWS_DIR"); dir && *dir) return dir;
-  // A relative XDG_CONFIG_HOME is no setting, as the XDG rules have it.
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-    return std::string(config) + "/pricemill";
-  return HomeDirectory() + "/.config/pricemill";
+  return UserConfigFolder() + "/pricemill";
 }
 
 std::string ProfilePath(LPCSTR file) {

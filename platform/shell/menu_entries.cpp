@@ -20,11 +20,6 @@
 namespace win16::menu {
 namespace {
 
-std::string Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value == '/' ? value : "";
-}
-
 bool MakeFolders(const std::string& path) {
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
@@ -124,15 +119,8 @@ void RefreshDesktopDatabase() {
 
 }  // namespace
 
-std::string DataHome() {
-  const std::string set = Variable("XDG_DATA_HOME");
-  return set.empty() ? HomeDirectory() + "/.local/share" : set;
-}
-
-std::string ConfigHome() {
-  const std::string set = Variable("XDG_CONFIG_HOME");
-  return set.empty() ? HomeDirectory() + "/.config" : set;
-}
+std::string DataHome() { return UserDataFolder(); }
+std::string ConfigHome() { return UserConfigFolder(); }
 
 std::string SafeName(const std::string& name) {
   const auto kept = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'; };

@@ -7,6 +7,7 @@
 
 #include "converter/app/program.h"
 #include "converter/app/resources.h"
+#include "platform/help/help.h"
 #include "platform/testing/testing.h"
 #include "tests/support/scratch_dir.h"
 
@@ -109,6 +110,19 @@ TEST_F(MainWindowTest, HelpContentsOpensTheHelpFileOnlyWhenItIsThere) {
   // Without an installation the help file is looked for in c:\finance: nothing happens.
   int result = Run("", {[&] { t::ChooseMenuCommand(Main(), kCommandHelpContents); },
                         [&] { EXPECT_FALSE(t::HelpViewerShown()); EXPECT_TRUE(t::MessageBoxes().empty()); t::PressKey(VK_F3); }});
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(MainWindowTest, AHelpFolderThatIsADriveRootHasTheFileJoinedByOneBackslash) {
+  // The installer records a root installation as "c:\"; the help file is then c:\prcmil.hlp.
+  home.Write("prcmil.hlp", "<html><body><a name=\"contents\"></a>Help</body></html>");
+  home.Write("windows/prcmil.ini", "[directory location]\nhelp=c:\\\n");
+  int result = Run("", {[&] { t::ChooseMenuCommand(Main(), kCommandHelpContents); },
+                        [&] {
+                          EXPECT_EQ(win16::LastHelpRequest().file, "c:\\prcmil.hlp");
+                          EXPECT_TRUE(t::HelpViewerShown());
+                          t::CloseBox(Main());
+                        }});
   EXPECT_EQ(result, 0);
 }
 
