@@ -5,6 +5,7 @@
 
 #include "installer/gauge.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ int CopyInstallFile(HWND window, const char* fileName) {
   // The source is opened by its real name, and shown lower-cased as the installer shows its
   // folder (two folders may differ only in case: the right one is read).
   const std::string source = copy.sourceDir + fileName;
-  std::string shown = source;
-  for (char& c : shown)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  const std::string shown = win16::AsciiLowered(source);
   const std::string target = copy.targetDir + fileName;
   // The lines are held whole: a cut could end in half a character.
   const std::string text1 = "Copying:\t\t" + shown, text2 = "To:\t\t" + target;

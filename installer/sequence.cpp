@@ -20,18 +20,12 @@
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
 const char* const kFiles[] = {"readme.txt", "prcmil.hlp", "prcmil.exe"};
 
-// Lower-cases the letters A to Z only, as the installer's texts are lower-cased (a text, or
-// a whole buffer: what follows its NUL does not matter).
-template <class Text>
-void LowerCase(Text& text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-}
 
 int RunDialog(HWND owner, const char* name, DLGPROC procedure) {
   FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(procedure), Install.instance);
@@ -92,7 +86,6 @@ bool SameFolder(const std::string& a, const std::string& b) {
          stat(hostB.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The destination as DOS reads it: blanks around it dropped, and each folder name's
 // trailing blanks and dots, which DOS does not keep in a name ("c:\prcmil " is c:\prcmil),
@@ -140,14 +133,13 @@ std::string PrepareDestination(HWND window, const std::string& typed) {
   // A drive letter and its colon come first; anything else would be a folder relative to
   // wherever the installer happens to run.
   std::string destination = Normalised(typed);
-  if (destination.size() < 3 || !IsAsciiLetter(destination[0]) || destination[1] != ':') {
+  if (destination.size() < 3 || !win16::IsAsciiLetter(destination[0]) || destination[1] != ':') {
     Refuse(window, pathname, "Pathname error", 0);
     return {};
   }
-  LowerCase(destination);
+  destination = win16::AsciiLowered(destination);  // the installer's texts are lower-cased
 
-  std::string source = Install.copy.sourceDir;
-  LowerCase(source);
+  const std::string source = win16::AsciiLowered(Install.copy.sourceDir);
   const std::string withSlash = win16::JoinDosPath(destination, "");
   if (source == withSlash || SameFolder(Install.copy.sourceDir, withSlash)) {
     Refuse(window, "Please specify a directory other than the directory you are installing from", "Bad destination", 0);

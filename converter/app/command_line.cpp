@@ -9,6 +9,7 @@
 #include "converter/engine/conversion_type.h"
 #include "converter/engine/number_scan.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void ShowCommandLineFormatError(HWND owner) {
 
 int RunCommandLine(HWND owner, char* commandLine) {
   for (char* p = commandLine; *p; ++p)
-    if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+    *p = win16::AsciiUpper(*p);
 
   CommandLineFields fields{};
   if (ReadCommandLineFields(commandLine, fields) < 5) {

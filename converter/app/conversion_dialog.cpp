@@ -10,6 +10,7 @@
 #include "platform/commdlg/commdlg.h"
 #include "platform/help/help.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
 
 engine::CalendarDate DialogDate;
 
@@ -75,7 +76,7 @@ void OnBrowse(HWND dialog) {
   fileTitle[0] = '\0';
   if (BrowseForSourceFile(GetParent(dialog), fileName, fileTitle, CurrentConversionType)) {
     for (char* p = fileName; *p; ++p)
-      if (*p >= 'A' && *p <= 'Z') *p = char(*p - 'A' + 'a');
+      *p = win16::AsciiLower(*p);
     SetDlgItemText(dialog, kPathField, fileName);
     SendDlgItemMessage(dialog, kPathField, EM_SETSEL, 0, MAKELPARAM(0, 32767));
   }

@@ -6,6 +6,7 @@
 
 #include "converter/engine/convert.h"
 #include "converter/engine/number_scan.h"
+#include "platform/kernel/text.h"
 
 namespace engine {
 namespace {
@@ -83,7 +84,7 @@ void ForEachChunk(size_t length, size_t width, Visit visit) {
 void UpperCase(char* p, size_t length) {
   if (length < 16) {
     for (size_t i = 0; i < length; ++i)
-      if (p[i] >= 'a' && p[i] <= 'z') p[i] = char(p[i] - 'a' + 'A');
+      p[i] = win16::AsciiUpper(p[i]);
     return;
   }
   const Chunk a = Broadcast('a'), letters = Broadcast(26), caseBit = Broadcast(0x20);

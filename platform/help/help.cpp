@@ -6,16 +6,12 @@
 #include <iterator>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/text.h"
 #include "platform/qt/driver.h"
 
 namespace win16 {
 namespace {
 
-std::string Lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -30,7 +26,7 @@ HelpRequest lastRequest;
 const HelpRequest& LastHelpRequest() { return lastRequest; }
 
 bool FindHelpTopic(std::string_view html, std::string_view key, std::string& anchor) {
-  const std::string wanted = Lowered(Trimmed(key));
+  const std::string wanted = AsciiLowered(Trimmed(key));
   const std::string_view opening = "<!-- keywords:";
   for (size_t at = html.find(opening); at != std::string_view::npos; at = html.find(opening, at + 1)) {
     const size_t close = html.find("-->", at);
@@ -39,7 +35,7 @@ bool FindHelpTopic(std::string_view html, std::string_view key, std::string& anc
     bool match = false;
     while (!list.empty()) {
       const size_t semicolon = list.find(';');
-      if (Lowered(Trimmed(list.substr(0, semicolon))) == wanted) match = true;
+      if (AsciiLowered(Trimmed(list.substr(0, semicolon))) == wanted) match = true;
       list = semicolon == std::string_view::npos ? std::string_view() : list.substr(semicolon + 1);
     }
     if (!match) continue;

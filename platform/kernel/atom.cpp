@@ -1,12 +1,13 @@
 // Global atoms in one table of the process; see atom.h. Atoms 0xC000 and up, as the
 // platform's string atoms are.
-#include "platform/kernel/text.h"
 #include "platform/kernel/atom.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -17,14 +18,7 @@ struct Entry {
 std::vector<Entry> atoms;
 constexpr ATOM kFirst = 0xC000;
 
-bool SameText(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+bool SameText(const std::string& a, const char* b) { return win16::EqualsIgnoringAsciiCase(a, b); }
 
 Entry* Find(ATOM atom) {
   if (atom < kFirst || size_t(atom - kFirst) >= atoms.size()) return nullptr;

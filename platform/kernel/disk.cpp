@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/text.h"
 
 namespace win16 {
 namespace {
@@ -21,7 +22,6 @@ std::map<char, std::int64_t>& Overrides() {
   return overrides;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -64,8 +64,8 @@ bool DosMakeDirectory(LPCSTR dosPath) {
 }
 
 void OverrideDriveFreeSpace(char letter, std::int64_t bytes) {
-  if (bytes < 0) Overrides().erase(Upper(letter));
-  else Overrides()[Upper(letter)] = bytes;
+  if (bytes < 0) Overrides().erase(AsciiUpper(letter));
+  else Overrides()[AsciiUpper(letter)] = bytes;
 }
 
 }  // namespace win16

@@ -9,25 +9,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/kernel/text.h"
+
 namespace win16 {
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
-std::string Lowered(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = AsciiLower(c);
-  return out;
-}
 
 // Joins a directory and a name without doubling the separator after "/".
 std::string Join(const std::string& dir, std::string_view name) {
@@ -53,7 +40,7 @@ Match FindEntry(const std::string& dir, std::string_view name, std::string& foun
   if (!d) return Match::None;
   int matches = 0;
   while (const dirent* e = readdir(d)) {
-    if (EqualsIgnoringCase(e->d_name, name)) {
+    if (EqualsIgnoringAsciiCase(e->d_name, name)) {
       if (++matches == 1) found = e->d_name;
     }
   }
@@ -143,11 +130,11 @@ PathLookup ResolveDosPath(std::string_view dosPath, std::string& host) {
           return PathLookup::Ambiguous;
         case Match::None:
           result = PathLookup::Missing;
-          name = Lowered(part);
+          name = AsciiLowered(part);
           break;
       }
     } else {
-      name = part == ".." ? std::string(part) : Lowered(part);
+      name = part == ".." ? std::string(part) : AsciiLowered(part);
     }
     path = Join(path, name);
   }

@@ -21,6 +21,7 @@
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/replace.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -86,8 +87,7 @@ bool HeldAgainstWriting(const std::string& host) {
 
 bool EndsWithProgramExtension(const std::string& path) {
   if (path.size() < 4) return false;
-  std::string ext = path.substr(path.size() - 4);
-  for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  const std::string ext = win16::AsciiLowered(std::string_view(path).substr(path.size() - 4));
   return ext == ".exe" || ext == ".com" || ext == ".bat";
 }
 

@@ -1,6 +1,7 @@
 // INI text: finding and changing one value while keeping every other line as it stands.
 #include "platform/kernel/ini_text.h"
 
+#include "platform/kernel/text.h"
 
 namespace win16 {
 namespace {
@@ -13,14 +14,7 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
 
 // One line of the file, and what it is.
 struct Line {

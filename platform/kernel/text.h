@@ -13,8 +13,37 @@
 
 namespace win16 {
 
+constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// A text with its ASCII letters lower- or upper-cased; every other byte as it was.
+inline std::string AsciiLowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+inline std::string AsciiUppered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiUpper(c);
+  return out;
+}
+// The same in place, for a NUL-terminated buffer.
+inline void AsciiLowerInPlace(char* text) {
+  for (; text && *text; ++text) *text = AsciiLower(*text);
+}
+inline void AsciiUpperInPlace(char* text) {
+  for (; text && *text; ++text) *text = AsciiUpper(*text);
+}
+
+// Whether two texts are equal but for the case of ASCII letters, as DOS names, atoms,
+// settings names and class names are compared.
+constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
 
 // Whether byte `c` continues a UTF-8 sequence (10xxxxxx) rather than starting a character.
 constexpr bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }

@@ -11,6 +11,7 @@
 #include "platform/kernel/atom.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/text.h"
 #include "platform/shell/dde_commands.h"
 #include "platform/shell/menu_entries.h"
 #include "platform/shell/shell.h"
@@ -27,7 +28,7 @@ bool IsProgman(ATOM atom) {
   if (atom == 0) return true;  // any application or topic
   char name[16];
   GlobalGetAtomName(atom, name, sizeof name);
-  return strcasecmp(name, "PROGMAN") == 0;
+  return EqualsIgnoringAsciiCase(name, "PROGMAN");
 }
 
 // A host path as the desktop must be given it: absolute, whatever folder it is read from.
@@ -59,11 +60,11 @@ bool SplitCommandLine(const std::string& commandLine, std::string& program, std:
 }
 
 bool Execute(const std::string& name, const std::vector<std::string>& args) {
-  if (strcasecmp(name.c_str(), "CreateGroup") == 0 && !args.empty() && !args[0].empty()) {
+  if (EqualsIgnoringAsciiCase(name, "CreateGroup") && !args.empty() && !args[0].empty()) {
     currentGroup = args[0];
     return menu::CreateGroup(currentGroup);
   }
-  if (strcasecmp(name.c_str(), "AddItem") == 0 && !args.empty() && !currentGroup.empty()) {
+  if (EqualsIgnoringAsciiCase(name, "AddItem") && !args.empty() && !currentGroup.empty()) {
     std::string program;
     std::vector<std::string> arguments;
     if (!SplitCommandLine(args[0], program, arguments)) return false;
@@ -178,7 +179,7 @@ UINT WinExec(LPCSTR commandLine, UINT showState) {
   if (!commandLine) return 2;
   std::string line = commandLine;
   std::string first = line.substr(0, line.find(' '));
-  if (strcasecmp(first.c_str(), "PROGMAN") == 0 || strcasecmp(first.c_str(), "PROGMAN.EXE") == 0) {
+  if (win16::EqualsIgnoringAsciiCase(first, "PROGMAN") || win16::EqualsIgnoringAsciiCase(first, "PROGMAN.EXE")) {
     win16::StartProgramManager(showState);
     return 33;
   }

@@ -96,7 +96,7 @@ void TypeText(const std::string& text) {
       point = (point << 6) | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
     i += size_t(length);
     WORD vk = 0;
-    if (c >= 'a' && c <= 'z') vk = WORD(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z') vk = WORD(AsciiUpper(c));
     else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) vk = WORD(c);
     else if (c == '+' || c == '=') vk = 0xBB;
     else if (c == '-') vk = 0xBD;

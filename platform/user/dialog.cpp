@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kernel/module.h"
+#include "platform/kernel/text.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
 
@@ -40,14 +41,13 @@ void Command(HWND dialog, int id) {
   SendMessage(dialog, WM_COMMAND, WPARAM(id), MAKELPARAM(WORD(std::uintptr_t(control)), BN_CLICKED));
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // The letter a control's text underlines ("&Date" underlines D), or 0.
 char MnemonicOf(const Window& control) {
   const std::string& text = control.text;
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '&') continue;
-    if (text[i + 1] != '&') return Upper(text[i + 1]);
+    if (text[i + 1] != '&') return AsciiUpper(text[i + 1]);
     ++i;  // "&&" is an ampersand
   }
   return 0;
@@ -63,7 +63,7 @@ bool Mnemonic(HWND dialog, char c) {
     // Statics and push buttons have mnemonics; a static that shows "&" as it is has none.
     const bool isStatic = control.windowClass && control.windowClass->name == "STATIC";
     if (!IsPushButton(control) && !(isStatic && !(control.style & SS_NOPREFIX))) continue;
-    if (!control.visible || !control.enabled || MnemonicOf(control) != Upper(c)) continue;
+    if (!control.visible || !control.enabled || MnemonicOf(control) != AsciiUpper(c)) continue;
     if (IsPushButton(control)) {
       DialogFocus(control);
       Command(dialog, control.controlId);

@@ -25,12 +25,7 @@ bool NameMatches(const ResourceName& resource, LPCSTR name) {
   if (!name) return false;
   if (IS_INTRESOURCE(name)) return !resource.text && resource.number == WORD(std::uintptr_t(name));
   if (!resource.text) return false;
-  const size_t n = std::strlen(name);
-  if (n != std::strlen(resource.text)) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(resource.text[i])))
-      return false;
-  return true;
+  return win16::EqualsIgnoringAsciiCase(name, resource.text);
 }
 
 std::uintptr_t AddPicture(const driver::Picture& picture) {

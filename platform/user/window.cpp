@@ -23,13 +23,7 @@ std::vector<std::unique_ptr<Window>>& Windows() {
 HWND focusWindow = nullptr;
 HWND activeWindow = nullptr;
 
-bool SameName(const std::string& a, LPCSTR b) {
-  if (!b || a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+bool SameName(const std::string& a, LPCSTR b) { return b && EqualsIgnoringAsciiCase(a, b); }
 
 std::string ClassNameOf(LPCSTR name) {
   std::string text;
