@@ -16,12 +16,19 @@ namespace {
 
 constexpr COLORREF kYellow = RGB(255, 255, 0), kBlack = RGB(0, 0, 0), kBlue = RGB(0, 0, 255);
 
-// The end of the pie's radial: the angle grows 3.6 degrees a percent from 12 o'clock, with
-// the platform's single-precision constants, worked out in extended precision.
+// The angle of a percent (2 pi / 100) and of 12 o'clock (a step above pi / 2), as the
+// platform's single-precision constants have them.
+constexpr float kRadiansPerPercent = 0.06283186f;
+constexpr float kTwelveOClock = 1.5707965f;
+// The radial points lie twice the radius from the centre: only their direction counts.
+constexpr double kRadialReach = 2.0;
+
+// The end of the pie's radial: the angle grows 3.6 degrees a percent from 12 o'clock,
+// worked out in extended precision.
 void PieEnd(INT16 percentage, INT16 cx, INT16 cy, INT16 r, INT16& x, INT16& y) {
-  const double a = double((long double)percentage * (long double)0.06283186f + (long double)1.5707965f);
-  x = INT16(cx + INT16(std::cos(a) * r * 2.0));
-  y = INT16(cy - INT16(std::sin(a) * r * 2.0));
+  const double a = double((long double)percentage * (long double)kRadiansPerPercent + (long double)kTwelveOClock);
+  x = INT16(cx + INT16(std::cos(a) * r * kRadialReach));
+  y = INT16(cy - INT16(std::sin(a) * r * kRadialReach));
 }
 
 }  // namespace

@@ -16,9 +16,18 @@ engine::CalendarDate DialogDate;
 
 namespace {
 
+// The dialog's buffers, each as large as the program has always had it: what a path, a date
+// or a folder may hold here, the terminating NUL included.
+constexpr size_t kBrowsedPathCapacity = 68;    // the file chosen with Browse
+constexpr size_t kBrowsedTitleCapacity = 12;   // its name alone: eight, a dot and three
+constexpr size_t kProposedPathCapacity = 125;  // the path the settings propose
+constexpr size_t kConvertedPathCapacity = 50;  // the path converted: 49 characters at most
+constexpr size_t kDateTextCapacity = 12;       // the date field as read on each change
+constexpr size_t kBrowseFolderCapacity = 199;  // the folder Browse starts in
+
 OPENFILENAME openRecord;  // kept for the whole run; each Browse sets what it needs
-char fileName[68];
-char fileTitle[12];
+char fileName[kBrowsedPathCapacity];
+char fileTitle[kBrowsedTitleCapacity];
 const char kFilters[] = "Text (*.TXT)\0*.txt\0All (*.*)\0*.*\0";
 
 const engine::ConversionTypeInfo& Type() {
@@ -38,7 +47,7 @@ void OnInitDialog(HWND dialog) {
   CenterDialog(dialog, 0);
   DialogDate = engine::GetToday();
   ShowDate(dialog, DialogDate);
-  char path[125];
+  char path[kProposedPathCapacity];
   GetPrivateProfileString(kSectionDefaults, Type().settingsKey, Type().defaultSourcePath, path, sizeof path,
                           kSettingsFile);
   SetWindowText(dialog, Type().dialogCaption);
@@ -54,7 +63,7 @@ void OnConvert(HWND dialog) {
     Tell(dialog, "Please enter a valid date");
     return;
   }
-  char path[50];
+  char path[kConvertedPathCapacity];
   GetDlgItemText(dialog, kPathField, path, sizeof path);
   for (size_t n = std::strlen(path); n > 0 && (path[n - 1] == ' ' || path[n - 1] == '\t' || path[n - 1] == '\n'); --n)
     path[n - 1] = '\0';
@@ -94,7 +103,7 @@ void OnHelp() {
 
 void OnDateFieldUpdate(HWND dialog, int fieldId, engine::CalendarDate& current) {
   const engine::CalendarDate kept = current;
-  char text[12];
+  char text[kDateTextCapacity];
   GetDlgItemText(dialog, fieldId, text, sizeof text);
   const char* sign = std::strpbrk(text, "+=-");
   if (sign) {
@@ -110,7 +119,7 @@ void OnDateFieldUpdate(HWND dialog, int fieldId, engine::CalendarDate& current) 
 
 int BrowseForSourceFile(HWND owner, char* name, char* title, engine::ConversionType type) {
   const engine::ConversionTypeInfo* info = engine::FindConversionType(type);
-  char folder[199];
+  char folder[kBrowseFolderCapacity];
   GetPrivateProfileString(kSectionDirectoryLocation, kKeyLastImport, "c:", folder, sizeof folder, kSettingsFile);
   openRecord.hwndOwner = owner;
   openRecord.lpstrFile = name;

@@ -63,7 +63,7 @@ class Gauge : public ::testing::Test {
   const int cx = 300, cy = 200, r = 100;
 };
 
-TEST_F(Gauge, ThePlacesOfTheFourHundredPixelExample) {
+TEST_F(Gauge, PlacesTheBandTheLinesAndThePercentageByTheClientHeight) {
   Paint({0, 0, 600, 400}, kWhite);  // whatever was there
   DrawProgress(window, 0, "MMMM Installation Starting", "second\tline");
   // The band from cy - 180 to cy - 116 is erased, and nothing outside it.
