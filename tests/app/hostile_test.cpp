@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -132,27 +133,36 @@ TEST_F(Hostile, ASettingsFileThatIsNoPlainFileReadsAsNoneAndStays) {
   fs::create_directories(windows());
   const fs::path ini = windows() / "prcmil.ini";
   const long baseline = Convert({"dow", "1", "15", "96", "T:\\prices.txt"}).maxResidentKb;
-  const struct { const char* what; } cases[] = {{"fifo"}, {"link to /dev/zero"}, {"100 MB file"}};
+  // Each row makes what lies under the settings file's name, and checks that it is still there,
+  // unchanged, after the conversion.
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::function<void()> unchanged;
+  } cases[] = {
+      {"fifo", [&] { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); }, [&] { EXPECT_TRUE(fs::is_fifo(ini)); }},
+      {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", ini); },
+       [&] { EXPECT_EQ(fs::read_symlink(ini), "/dev/zero"); }},
+      {"100 MB file",
+       [&] {
+         home.Write("windows/prcmil.ini", "[defaults]\ndowjones=old\n");
+         fs::resize_file(ini, size_t(100) << 20);
+       },
+       [&] {
+         EXPECT_EQ(fs::file_size(ini), size_t(100) << 20);
+         EXPECT_EQ(ReadFileBytes(ini).substr(0, 26), std::string("[defaults]\ndowjones=old\n\0\0", 26));
+       }},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     fs::remove(ini);
-    const std::string what = c.what;
-    if (what == "fifo") { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); }
-    if (what == "link to /dev/zero") fs::create_symlink("/dev/zero", ini);
-    if (what == "100 MB file") {
-      home.Write("windows/prcmil.ini", "[defaults]\ndowjones=old\n");
-      fs::resize_file(ini, size_t(100) << 20);
-    }
+    c.make();
     const ProcessResult result = Convert({"dow", "1", "15", "96", "T:\\prices.txt"}, 10s);
-    EXPECT_FALSE(result.timedOut) << what;
-    EXPECT_EQ(result.exitStatus, 0) << what << result.err;
-    EXPECT_EQ(ReadFileBytes(home / "prices.csv").substr(0, kRecord.size()), kRecord) << what;
-    EXPECT_LT(result.maxResidentKb, baseline + 30 * 1024) << what;
-    if (what == "fifo") { EXPECT_TRUE(fs::is_fifo(ini)); }
-    if (what == "link to /dev/zero") { EXPECT_EQ(fs::read_symlink(ini), "/dev/zero"); }
-    if (what == "100 MB file") {
-      EXPECT_EQ(fs::file_size(ini), size_t(100) << 20);
-      EXPECT_EQ(ReadFileBytes(ini).substr(0, 26), std::string("[defaults]\ndowjones=old\n\0\0", 26));
-    }
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(ReadFileBytes(home / "prices.csv").substr(0, kRecord.size()), kRecord);
+    EXPECT_LT(result.maxResidentKb, baseline + 30 * 1024);
+    c.unchanged();
   }
 }
 
