@@ -56,69 +56,9 @@ struct SurfaceSpec {
   Picture icon;             // a frame's icon, or an icon control's picture
 };
 
-// Starts Qt when it has not started, on the toolkit's platform `platform` ("xcb",
-// "wayland", "offscreen"...; null for the offscreen one, where the layer chose none), for
-// the program `programName` ("prcmil": its windows' class hint, and the name its messages
-// go under; null for a default); false when windows cannot be shown at all.
-bool Start(const char* platform, const char* programName);
-bool Started();
-
-int CreateSurface(const SurfaceSpec& spec);
-void DestroySurface(int surface);
-void ShowSurface(int surface, bool visible);
-void SetSurfaceRect(int surface, const Rect& rect);
-// Where a frame stands on the screen, the window manager's decoration included.
-Rect FrameOnScreen(int frame);
-void SetSurfaceText(int surface, const std::string& text);
-void SetMenu(int frame, const std::vector<MenuEntry>& menu, int height);
-void SetEditState(int surface, const std::string& text, int selectionStart, int selectionEnd);
-int EditPositionAt(int surface, int x);  // the caret position nearest to x in an edit
-void SetButtonDefault(int surface, bool drawnAsDefault);  // a push button's default look
-bool ButtonIsDefault(int surface);
-int OpenMenu(int frame);  // the index of the frame's menu that is selected, or -1
-
-// What a user and the window manager do on the screen: resize a frame (as its sizing border
-// does) and press a key where the window system sends it (the focused widget, or an open
-// menu), for the tests; minimise, maximise or restore a frame (state 1, 2, 0), also for
-// ShowWindow.
-void ResizeFrame(int frame, int width, int height);
-void SetFrameState(int frame, int state);
-void PressScreenKey(int virtualKey, bool alt);
-void FocusSurface(int surface);
-void ActivateFrame(int frame);
-void BlockInput(int frame, bool blocked);  // a frame under a modal window takes no input
-// The cursor over a surface's client area (a frame) or over a control; the mouse's own
-// cursor shows everywhere else.
-void SetCursorPicture(int surface, const Picture& picture);
-void GrabMouse(int surface, bool grab);
-
-// Drawing into a frame's client area, which is kept in a backing image; Present puts what
-// was drawn on the screen at once.
-void FillRect(int frame, const Rect& rect, std::uint32_t rgb);
-void DrawText(int frame, int x, int y, const std::string& text, const std::string& fontFace,
-              int fontPoints, std::uint32_t textRgb, bool opaque, std::uint32_t backRgb);
-// An arc or a pie of the ellipse in `bounds`, counter-clockwise from the radial through the
-// start point to the radial through the end point (equal radials: the whole ellipse), with a
-// solid pen `penWidth` wide; a pie is filled with `brushRgb`, an arc not at all.
-void DrawArc(int frame, const Rect& bounds, int startX, int startY, int endX, int endY, std::uint32_t penRgb,
-             int penWidth);
-void DrawPie(int frame, const Rect& bounds, int startX, int startY, int endX, int endY, std::uint32_t penRgb,
-             int penWidth, std::uint32_t brushRgb);
-void Present(int frame);
-// The same for a paint's drawing, which never goes to the screen on its own: with the next
-// Present after the current display frame, or when the program waits.
-void PresentLater(int frame);
-std::uint32_t PixelAt(int frame, int x, int y);  // 0xRRGGBB of the backing image
-int PaintCount(int frame);  // how often the backing image has been put on the screen
-bool SaveScreenshot(int frame, const std::string& path);
-
 struct FontMetrics {
   int height, ascent, descent, averageWidth, maxWidth, externalLeading;
 };
-FontMetrics MeasureFont(const std::string& face, int points);
-int TextWidth(const std::string& face, int points, const std::string& text);
-Rect ScreenRect();
-Rect WorkArea();  // the part of the screen a maximised window may fill
 
 // The Open dialog: Qt's own file dialog (never the desktop's), shown modeless; the layer
 // waits for it in its loop. Filters are "description (pattern)" texts.
@@ -129,22 +69,6 @@ struct FileDialogSpec {
   int filterIndex = 0;    // from 0
   bool mustExist = true;
 };
-int OpenFileDialog(const FileDialogSpec& spec);
-// 0 while it is open, 1 when a file was chosen (its host path in `chosen`), -1 cancelled.
-int FileDialogOutcome(int dialog, std::string& chosen);
-void CloseFileDialog(int dialog);
-// For the tests: types `hostPath` into the dialog's file-name field and accepts it, or
-// cancels it when `hostPath` is empty.
-void AnswerFileDialog(int dialog, const std::string& hostPath);
-
-// The clipboard's text.
-std::string ClipboardText();
-void SetClipboardText(const std::string& text);
-
-// The help viewer: an HTML file shown at an anchor ("" for its start).
-bool ShowHelp(const std::string& hostPath, const std::string& anchor);
-void CloseHelp();
-bool HelpShown();
 
 // What the driver reports, as calls into the layer. Each is made on the GUI thread from
 // inside WaitForEvents or ProcessEvents.
@@ -163,11 +87,15 @@ struct EventSink {
   // The window manager made a frame the active window.
   void (*activated)(std::uintptr_t owner);
 };
-void SetEventSink(const EventSink& sink);
 
-// Runs Qt's events: until at least one arrives or `timeoutMs` passes (-1: no limit), or
-// only those already waiting.
-void WaitForEvents(int timeoutMs);
-void ProcessEvents();
+// Whether Qt has started; it answers without loading the driver, and so stands apart from
+// the calls below.
+bool Started();
+
+// The driver's calls, declared from their one list, which also makes the driver module's
+// table and the layer's forwarding through it (loader.cpp). Each is described there.
+#define WIN16_DRIVER_CALL(Result, Name, Parameters, Arguments) Result Name Parameters;
+#include "platform/qt/driver_calls.def"
+#undef WIN16_DRIVER_CALL
 
 }  // namespace win16::driver

@@ -55,9 +55,9 @@ const DriverTable& Loaded() {
 // Asking whether Qt has started never loads it.
 bool Started() { return table && table->Started(); }
 
-#define WIN16_DRIVER_FORWARD(Result, Name, Parameters, Arguments) \
+#define WIN16_DRIVER_CALL(Result, Name, Parameters, Arguments) \
   Result Name Parameters { return Loaded().Name Arguments; }
-WIN16_DRIVER_CALLS(WIN16_DRIVER_FORWARD)
-#undef WIN16_DRIVER_FORWARD
+#include "platform/qt/driver_calls.def"
+#undef WIN16_DRIVER_CALL
 
 }  // namespace win16::driver
