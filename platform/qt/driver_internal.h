@@ -1,0 +1,75 @@
+// What the display driver's areas share: each surface's state and the tables that find it,
+// Qt's application, the layer's event sink, and the helpers every area uses. Private to
+// platform/qt; no other part of the layer includes it.
+#pragma once
+
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/qt/driver.h"
+
+namespace win16::driver {
+
+inline EventSink sink{};                  // where input and window changes are reported
+inline QApplication* application = nullptr;  // Qt, once started
+
+struct Surface {
+  SurfaceKind kind = SurfaceKind::Frame;
+  std::uintptr_t owner = 0;
+  QWidget* widget = nullptr;  // the frame itself, or the control
+  QWidget* client = nullptr;  // a frame's client area, which shows the backing image
+  QMenuBar* menuBar = nullptr;
+  QImage backing;
+  bool blocked = false;
+  bool maximized = false;  // a frame to show maximised
+  bool fixWhenMaximized = false;  // a frame without a sizing border, to keep its maximised size
+  int paints = 0;  // times the backing image went to the screen
+  QRect dirty;     // what was drawn into the backing image since it last went to the screen
+  bool presentDue = false;  // drawing waits to go to the screen at the next frame
+  std::chrono::steady_clock::time_point lastPresent{};
+  QTimer* presentTimer = nullptr;  // owned by the client widget
+};
+
+inline std::map<int, Surface> surfaces;
+inline int nextSurface = 1;
+inline std::map<QWidget*, int> surfaceOfWidget;
+inline QPointer<QTextBrowser> helpViewer;
+
+// Marks a part of the backing image as drawn, with a margin for wide pens.
+inline void Touch(Surface& s, const QRect& r) { s.dirty |= r.adjusted(-3, -3, 3, 3); }
+
+// The surface of an id, of a widget (its own, or its nearest ancestor's), and the frame a
+// widget lies in; null or 0 for none. Forget drops a widget that goes.
+Surface* Find(int id);
+int SurfaceOf(QWidget* widget);
+Surface* FrameOf(QWidget* widget);
+void Forget(QWidget* widget);
+
+QColor Color(std::uint32_t rgb);
+QFont Font(const std::string& face, int points);
+QPixmap PixmapOf(const Picture& picture);
+// A static's text as the platform draws it: "&D" underlines the D, "&&" is one ampersand.
+QString StaticText(const std::string& utf8);
+
+// The filter that takes keys and mouse input from Qt before the widgets (input.cpp).
+QObject* NewInputFilter();
+
+// Puts the frames' pending drawing on the screen: all of it, or only what is due (painting.cpp).
+void FlushAll(bool dueOnly);
+
+}  // namespace win16::driver
