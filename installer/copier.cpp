@@ -69,7 +69,7 @@ int CopyInstallFile(HWND window, const char* fileName) {
     if (got != kChunk) break;
   }
   _lclose(in);
-  if (!win16::CommitReplacement(out)) {  // what the disk could not take shows when it is flushed
+  if (!win16::CommitReplacementFile(out)) {  // what the disk could not take shows when it is flushed
     Fail(window, "Write to %s failed", target, "Write error");
     return 0;
   }

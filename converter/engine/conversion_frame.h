@@ -130,7 +130,7 @@ std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDa
   ok = ok && !text.failed();
   _lclose(input);
   ok = csv.Finish() && ok;
-  if (ok) return win16::CommitReplacement(output) ? outputPath : std::nullopt;
+  if (ok) return win16::CommitReplacementFile(output) ? outputPath : std::nullopt;
   _lclose(output);  // removes the new file
   return std::nullopt;
 }

@@ -1,5 +1,4 @@
 // The Open dialog; see commdlg.h.
-#include "platform/kernel/text.h"
 #include "platform/commdlg/commdlg.h"
 
 #include <cstring>
@@ -7,8 +6,9 @@
 #include <vector>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/text.h"
 #include "platform/qt/driver.h"
-#include "platform/user/internal.h"
+#include "platform/user/layer.h"
 
 namespace win16 {
 namespace {

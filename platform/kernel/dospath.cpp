@@ -149,6 +149,12 @@ std::string JoinDosPath(std::string_view folder, std::string_view name) {
   return path.append(name);
 }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string HostToDosPath(std::string_view hostPath) {
   std::string absolute(hostPath);
   if (absolute.empty() || absolute[0] != '/') {

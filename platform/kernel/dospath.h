@@ -45,6 +45,9 @@ std::string DriveRoot(char letter);
 // drive root that already ends in one ("c:\" and "prcmil.exe" give "c:\prcmil.exe").
 std::string JoinDosPath(std::string_view folder, std::string_view name);
 
+// The folder of a host path: what precedes its last "/" ("." for none, "/" for the root).
+std::string FolderOf(const std::string& path);
+
 // The DOS form of an absolute host path: under C: when it lies inside the home directory,
 // else under Z:. Separators become backslashes; letter case is kept.
 std::string HostToDosPath(std::string_view hostPath);

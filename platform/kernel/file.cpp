@@ -209,7 +209,7 @@ HFILE CreateReplacement(LPCSTR path) {
   return AddHandle(fd, std::move(replacing));
 }
 
-BOOL CommitReplacement(HFILE file) {
+BOOL CommitReplacementFile(HFILE file) {
   OpenFile* open = Find(file);
   if (!open || !open->replacing) return FALSE;
   std::unique_ptr<Replacement> replacing = std::move(open->replacing);

@@ -45,7 +45,8 @@ LONG _llseek(HFILE file, LONG offset, int origin);
 
 // Closes the file; gives 0, or HFILE_ERROR when the handle is not open or the close failed
 // (data that could not be written out). A file made by CreateReplacement and not committed
-// is removed, and the file it was to replace stays as it was.
+// with CommitReplacementFile is abandoned: it is removed, and the file it was to replace
+// stays as it was. That is how a failed copy or conversion is undone.
 HFILE _lclose(HFILE file);
 
 namespace win16 {
@@ -57,11 +58,12 @@ namespace win16 {
 // cannot be written, or a file at `path` that another program holds with deny-write.
 HFILE CreateReplacement(LPCSTR path);
 
-// Finishes a file made by CreateReplacement: flushes it to the disk, gives it the mode (and,
+// Finishes a file made by CreateReplacement (the handle's form of replace.h's
+// CommitReplacement): flushes it to the disk, gives it the mode (and,
 // run as root, the owner) of the file it replaces, renames it over that file's name and
 // closes the handle. TRUE when `path` now names the new file; on failure the new file is
 // removed, `path` is as it was, and the handle is closed all the same.
-BOOL CommitReplacement(HFILE file);
+BOOL CommitReplacementFile(HFILE file);
 
 // True when `path` names the very file that `file` has open (the same file under another
 // spelling, letter case or link included).

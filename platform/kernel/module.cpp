@@ -1,5 +1,4 @@
 // The running program's name and instances.
-#include "platform/kernel/text.h"
 #include "platform/kernel/module.h"
 
 #include <fcntl.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/text.h"
 
 namespace win16 {
 namespace {

@@ -1,5 +1,4 @@
 // The private-profile service over INI files; see profile.h.
-#include "platform/kernel/text.h"
 #include "platform/kernel/profile.h"
 
 #include <fcntl.h>
@@ -16,6 +15,7 @@
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/ini_text.h"
 #include "platform/kernel/replace.h"
+#include "platform/kernel/text.h"
 
 namespace win16 {
 namespace {

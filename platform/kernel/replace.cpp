@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/kernel/dospath.h"
+
 namespace win16 {
 namespace {
 
@@ -69,12 +71,6 @@ bool NameUnnamedFile(Replacement& r) {
 }
 
 }  // namespace
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool ReplaceFileWith(const std::string& target, const std::string& text, mode_t mode) {
   Replacement r;

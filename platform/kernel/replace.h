@@ -48,9 +48,6 @@ void AbandonReplacement(Replacement& r);
 // as it was, when any step fails. `mode` is as for BeginReplacement.
 bool ReplaceFileWith(const std::string& target, const std::string& text, mode_t mode);
 
-// The folder of a host path: what precedes its last "/" ("." for none, "/" for the root).
-std::string FolderOf(const std::string& path);
-
 // Removes the temporary files of replacements of `target` whose writers were killed before
 // they finished; those of writers still at work are locked and stay. BeginReplacement does
 // this first.

@@ -15,7 +15,7 @@
 #include "platform/shell/dde_commands.h"
 #include "platform/shell/menu_entries.h"
 #include "platform/shell/shell.h"
-#include "platform/user/internal.h"
+#include "platform/user/layer.h"
 
 namespace win16 {
 namespace {
@@ -115,7 +115,7 @@ LRESULT ProgmanProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void StartProgramManager(UINT showState) {
-  if (WindowFromHandle(window)) return;
+  if (IsWindow(window)) return;
   task = CreateTask();
   SetCurrentTask(task);
   WNDCLASS wc{};
@@ -123,8 +123,8 @@ void StartProgramManager(UINT showState) {
   wc.lpszClassName = "PROGMAN";
   RegisterClass(&wc);
   window = CreateWindow("PROGMAN", "Program Manager", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  if (Window* w = WindowFromHandle(window)) {
-    w->neverOnScreen = true;  // the desktop's menu is Program Manager's face here
+  if (IsWindow(window)) {
+    KeepOffScreen(window);  // the desktop's menu is Program Manager's face here
     ShowWindow(window, int(showState));
   }
   SetCurrentTask(nullptr);
@@ -158,10 +158,10 @@ UINT StartHostProgram(const std::string& commandLine) {
 
 }  // namespace
 
-HWND ProgramManagerWindow() { return WindowFromHandle(window) ? window : nullptr; }
+HWND ProgramManagerWindow() { return IsWindow(window) ? window : nullptr; }
 
 void StopProgramManager() {
-  if (WindowFromHandle(window)) {
+  if (IsWindow(window)) {
     SetCurrentTask(task);
     DestroyWindow(window);
     SetCurrentTask(nullptr);

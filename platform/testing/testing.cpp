@@ -9,7 +9,6 @@
 
 #include "platform/kernel/text.h"
 #include "platform/qt/driver.h"
-#include "platform/user/internal.h"
 
 namespace win16::testing {
 namespace {
@@ -54,10 +53,7 @@ Step WaitFor(std::function<bool()> condition, Step then) {
   };
 }
 
-std::string ActiveTitle() {
-  const Window* w = WindowFromHandle(GetActiveWindow());
-  return w ? w->text : std::string();
-}
+std::string ActiveTitle() { return GetActiveWindow() ? TextOf(GetActiveWindow()) : std::string(); }
 
 void RunSteps(std::vector<Step> steps) {
   // A window of the test's own ends the loop with the last step.
@@ -127,10 +123,9 @@ void CloseBox(HWND frame) { LayerEventSink().close(Owner(frame)); }
 void SetClipboard(const std::string& text) { driver::SetClipboardText(text); }
 
 namespace {
-int SurfaceOf(HWND hwnd) {
-  const Window* w = WindowFromHandle(hwnd);
-  return w ? w->surface : 0;
-}
+
+int SurfaceOf(HWND hwnd) { return SurfaceOfWindow(hwnd); }
+
 }  // namespace
 
 void PressKeyOnScreen(WORD virtualKey, bool alt) { driver::PressScreenKey(virtualKey, alt); }
@@ -142,27 +137,21 @@ bool DrawnAsDefault(HWND button) { return SurfaceOf(button) && driver::ButtonIsD
 int OpenMenuOf(HWND frame) { return SurfaceOf(frame) ? driver::OpenMenu(SurfaceOf(frame)) : -1; }
 
 std::string TextOf(HWND hwnd) {
-  const Window* w = WindowFromHandle(hwnd);
-  return w ? w->text : std::string();
+  if (!IsWindow(hwnd)) return {};
+  std::string text(size_t(GetWindowTextLength(hwnd)) + 1, '\0');
+  text.resize(size_t(GetWindowText(hwnd, text.data(), int(text.size()))));
+  return text;
 }
 
-std::pair<int, int> SelectionOf(HWND edit) {
-  const Window* w = WindowFromHandle(edit);
-  if (!w) return {-1, -1};
-  return {w->edit.selectionStart, w->edit.selectionEnd};
-}
+std::pair<int, int> SelectionOf(HWND edit) { return EditSelection(edit); }
 
 COLORREF ClientPixel(HWND frame, int x, int y) {
-  const Window* w = WindowFromHandle(frame);
-  if (!w || !w->surface) return COLORREF(-1);
-  const std::uint32_t rgb = driver::PixelAt(w->surface, x, y);
+  if (!SurfaceOf(frame)) return COLORREF(-1);
+  const std::uint32_t rgb = driver::PixelAt(SurfaceOf(frame), x, y);
   return RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
 }
 
-int ScreenPaints(HWND frame) {
-  const Window* w = WindowFromHandle(frame);
-  return w && w->surface ? driver::PaintCount(w->surface) : 0;
-}
+int ScreenPaints(HWND frame) { return SurfaceOf(frame) ? driver::PaintCount(SurfaceOf(frame)) : 0; }
 
 bool HelpViewerShown() { return driver::Started() && driver::HelpShown(); }
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/user/msgbox_internal.h"
+#include "platform/user/layer.h"
 #include "platform/user/resource_table.h"
 #include "platform/user/windows.h"
 

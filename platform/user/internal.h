@@ -1,9 +1,8 @@
 // What the windowing layer keeps inside: classes, windows, tasks and their queues.
 //
-// Shared by the files of platform/user, by the areas of the layer that reach into its
-// windows (platform/commdlg, for the Open dialog's owner and its wait; platform/shell, for
-// Program Manager's task and window; platform/testing, the test driver) and by the layer's
-// own tests. No program includes it. Every public call looks its handle up here first and refuses a stale one.
+// Shared by the files of platform/user alone (and by its own tests); what the layer's other
+// modules need of USER is declared in layer.h. Every public call looks its handle up here
+// first and refuses a stale one.
 #pragma once
 
 #include <deque>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/qt/driver.h"
+#include "platform/user/layer.h"
 #include "platform/user/resource_table.h"
 #include "platform/user/windows.h"
 
@@ -101,12 +101,7 @@ HWND TopLevelOf(HWND hwnd);
 void FrameActivated(HWND frame);
 
 Task& CurrentTask();
-void SetCurrentTask(Task* task);  // nullptr: the program's own task
 std::vector<Task*> AllTasks();
-// A further task in this process (the shell, a test's server); the windows made while it is
-// current are its own.
-Task* CreateTask();
-void DestroyTask(Task* task);
 
 // The built-in classes: "BUTTON", "EDIT", "STATIC" and the dialogs' class.
 const WindowClass* FindClass(LPCSTR name);
@@ -154,19 +149,8 @@ void Notify(Window& control, WORD code);
 // current, if any is waiting; true when it did.
 bool DispatchOtherTask();
 
-// Called when the program has nothing to do and would wait for the user: the test driver
-// runs its next step here. It gives false when it has no step left.
-using IdleHook = std::function<bool()>;
-void SetIdleHook(IdleHook hook);
-
-// Waits as GetMessage does when nothing is queued: for the driver's input or a timer, or
-// lets the test driver act. Modal loops that wait on something other than a message use it.
-void WaitIdle();
-
-// The driver's events, as the layer turns them into messages; the test driver reports its
-// input through the same calls.
+// The driver's events, as the layer turns them into messages (LayerEventSink, layer.h).
 void InstallEventSink();
-const driver::EventSink& LayerEventSink();
 
 // The time a message carries: milliseconds of a steady clock.
 DWORD MessageTime();

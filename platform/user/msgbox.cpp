@@ -8,7 +8,6 @@
 #include "platform/kernel/module.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
-#include "platform/user/msgbox_internal.h"
 
 namespace win16 {
 namespace {

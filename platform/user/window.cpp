@@ -469,6 +469,21 @@ void FocusInsideActive() {
 
 }  // namespace
 
+void KeepOffScreen(HWND hwnd) {
+  if (Window* w = WindowFromHandle(hwnd)) w->neverOnScreen = true;
+}
+
+int SurfaceOfWindow(HWND hwnd) {
+  const Window* w = WindowFromHandle(hwnd);
+  return w ? w->surface : 0;
+}
+
+std::pair<int, int> EditSelection(HWND edit) {
+  const Window* w = WindowFromHandle(edit);
+  if (!w) return {-1, -1};
+  return {w->edit.selectionStart, w->edit.selectionEnd};
+}
+
 void FrameActivated(HWND frame) {
   Window* w = WindowFromHandle(frame);
   if (!w || !IsTopLevel(*w) || !w->enabled) return;  // a disabled owner: its modal window keeps the focus
