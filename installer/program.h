@@ -32,8 +32,7 @@ struct InstallState {
   HWND mainWindow = nullptr;
   HCURSOR waitCursor = nullptr;
   HCURSOR previousCursor = nullptr;
-  std::string typed;       // what the destination dialog read, as the user typed it
-  std::string installDir;  // the folder installed into, once the attempt has got so far
+  std::string typed;  // what the destination dialog read, as the user typed it
   CopyContext copy;
   GaugeLayout gauge;
   bool groupCreated = false;

@@ -203,7 +203,6 @@ bool Attempt(HWND window, const std::string& typed) {
   const std::string installDir = PrepareDestination(window, typed);
   if (installDir.empty()) return false;
 
-  Install.installDir = installDir;
   Install.copy.targetDir = win16::JoinDosPath(installDir, "");
   for (const char* file : kFiles) {
     if (!CopyInstallFile(window, file)) {

@@ -56,7 +56,6 @@ std::string MergeFolder() { return ConfigHome() + "/menus/applications-merged"; 
 
 std::string GroupId(const std::string& group) { return "pricemill-" + SafeName(group); }
 
-
 // The item files of a group, as they are on disk.
 std::vector<std::string> ItemFiles(const std::string& group) {
   std::vector<std::string> files;

@@ -18,6 +18,7 @@
 #include "platform/shell/shell.h"
 #include "platform/testing/testing.h"
 #include "platform/user/resource_table.h"
+#include "tests/support/desktop_entry.h"
 #include "tests/support/scratch_dir.h"
 
 namespace installer_test {
@@ -29,6 +30,7 @@ inline const std::string kReadme = "Pricemill read me\r\n";
 inline const std::string kHelp(6000, 'h');  // two chunks and a bit
 inline const std::string kProgram(12000, 'p');
 inline const std::string kDone = "Installation complete";
+inline const std::string kPathnameRefused = "Please enter entire path, including drive specification";
 inline const std::string kByIcon =
     "Installation completed successfully!  You can start Pricemill by double clicking on its icon.";
 
@@ -117,13 +119,9 @@ class Installer : public ::testing::Test {
   std::string Settings() { return ReadFileBytes(scratch / "windows/prcmil.ini"); }
   fs::path Home(const std::string& name) { return scratch / "home" / name; }
   fs::path ProgramEntry() { return scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop"; }
-  // A key's value in a menu entry.
+  // A key's value in a menu entry, as written.
   static std::string EntryValue(const fs::path& file, const std::string& key) {
-    const std::string text = ReadFileBytes(file);
-    const size_t at = text.find("\n" + key + "=");
-    if (at == std::string::npos) return "";
-    const size_t begin = at + key.size() + 2;
-    return text.substr(begin, text.find('\n', begin) - begin);
+    return desktop_entry::RawValue(ReadFileBytes(file), key);
   }
 
   ScratchDir scratch;

@@ -29,8 +29,6 @@ using namespace installer_test;
 
 namespace {
 
-const std::string kPathname = "Please enter entire path, including drive specification";
-
 // Whether the installation is in `folder` whole: the three files, the settings, and the
 // menu item that runs its program.
 void ExpectInstalledIn(Installer& test, const fs::path& folder, const std::string& installDir) {
@@ -87,12 +85,12 @@ TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
 TEST_F(Installer, DestinationsThatNameNoDriveAndFolderAreRefused) {
   scratch.Write("home/" + std::string(71, 'a') + "/readme.txt", "the user's own read me");
   const struct { std::string typed, caption, text; } cases[] = {
-      {"cc:\\", "Pathname error", kPathname},
-      {"c.:", "Pathname error", kPathname},
-      {":", "Pathname error", kPathname},
-      {"1:\\prcmil", "Pathname error", kPathname},
-      {"\\\\server\\share", "Pathname error", kPathname},
-      {"c:\\prcmil\\...\\x", "Pathname error", kPathname},  // a folder name of dots alone
+      {"cc:\\", "Pathname error", kPathnameRefused},
+      {"c.:", "Pathname error", kPathnameRefused},
+      {":", "Pathname error", kPathnameRefused},
+      {"1:\\prcmil", "Pathname error", kPathnameRefused},
+      {"\\\\server\\share", "Pathname error", kPathnameRefused},
+      {"c:\\prcmil\\...\\x", "Pathname error", kPathnameRefused},  // a folder name of dots alone
       // More than the field takes, set by a program rather than typed: refused, never cut
       // to the folder of the user's that its first 74 characters name.
       {"c:\\" + std::string(71, 'a') + std::string(12, 'b'), "Pathname error",

@@ -61,8 +61,8 @@ TEST_F(Installer, RefusedDestinationsSayWhyAndAskAgain) {
   fs::create_directories(scratch / "home/existing");
   const std::string bad = "Please specify a directory other than the directory you are installing from";
   const struct { std::string typed; std::string caption, text; UINT icon; } cases[] = {
-      {"prcmil", "Pathname error", "Please enter entire path, including drive specification", 0},
-      {"", "Pathname error", "Please enter entire path, including drive specification", 0},
+      {"prcmil", "Pathname error", kPathnameRefused, 0},
+      {"", "Pathname error", kPathnameRefused, 0},
       {own, "Bad destination", bad, 0},
       {"c:\\setup", "Bad destination", bad, 0},
       {"c:\\a\\b", "Create Directory Error", "Could not create the directory c:\\a\\b", MB_ICONEXCLAMATION},

@@ -33,11 +33,7 @@ class MenuEntries : public ::testing::Test {
     unsetenv("XDG_CONFIG_HOME");
   }
   std::string Value(const fs::path& file, const std::string& key) {
-    const std::string text = ReadFileBytes(file);
-    const size_t at = text.find("\n" + key + "=");
-    if (at == std::string::npos) return "";
-    const size_t begin = at + key.size() + 2;
-    return text.substr(begin, text.find('\n', begin) - begin);
+    return desktop_entry::RawValue(ReadFileBytes(file), key);
   }
   ScratchDir scratch;
 };

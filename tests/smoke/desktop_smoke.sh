@@ -25,14 +25,22 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   source "$3"
   start_openbox
   active() { xprop -root _NET_ACTIVE_WINDOW | grep -o "0x[0-9a-f]*" | xargs printf "%d\n"; }
+  # start_converter: prcmil with its standard error kept, as $pid, its window as $main.
+  start_converter() {
+    "$prcmil" 2>>"$work/stderr" & pid=$!
+    main=$(find_window "Pricemill 1\.6") || fail "no main window"
+    sleep 0.3
+  }
+  # open_dialog: F7 in the main window, the Dow Jones dialog as $dialog.
+  open_dialog() {
+    xdotool windowfocus --sync "$main" key F7
+    dialog=$(find_window "Dow Jones to CSV") || fail "F7 opened no dialog"
+    sleep 0.3
+  }
 
   # No help file yet: the box that says so belongs to the dialog.
-  "$prcmil" 2>>"$work/stderr" & pid=$!
-  main=$(find_window "Pricemill 1\.6") || fail "no main window"
-  sleep 0.3
-  xdotool windowfocus --sync "$main" key F7
-  dialog=$(find_window "Dow Jones to CSV") || fail "F7 opened no dialog"
-  sleep 0.3
+  start_converter
+  open_dialog
   xdotool key alt+h
   box=$(find_window "Help") || fail "Help without a help file showed no box"
   transient=$(xprop -id "$box" WM_TRANSIENT_FOR | grep -o "0x[0-9a-f]*" | xargs printf "%d\n")
@@ -58,9 +66,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   [ -f "$HOME/quotes/dj.csv" ] || fail "the path typed after Ctrl+A was not the one converted"
 
   # Browse opens the file dialog; leaving it leaves nothing of Qt'"'"'s in the settings.
-  xdotool windowfocus --sync "$main" key F7
-  dialog=$(find_window "Dow Jones to CSV") || fail "F7 opened no dialog the second time"
-  sleep 0.3
+  open_dialog
   xdotool key alt+b
   sleep 1
   xdotool key Escape
@@ -69,7 +75,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   sleep 0.3
 
   # A main window 20 pixels tall, then its size again: nothing drawn, nothing said.
-  xdotool windowsize --sync "$main" 400 20 2>/dev/null || xdotool windowsize "$main" 400 20
+  xdotool windowsize "$main" 400 20
   sleep 0.5
   xdotool windowsize "$main" 432 246
   sleep 0.3
@@ -79,12 +85,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
 
   # With the help file in place, Help brings the viewer in front of the dialog, active.
   printf "[directory location]\nhelp=c:\\\\manual\n" >"$WIN16_WINDOWS_DIR/prcmil.ini"
-  "$prcmil" 2>>"$work/stderr" & pid=$!
-  main=$(find_window "Pricemill 1\.6") || fail "no main window the second time"
-  sleep 0.3
-  xdotool windowfocus --sync "$main" key F7
-  dialog=$(find_window "Dow Jones to CSV") || fail "F7 opened no dialog with help"
-  sleep 0.3
+  start_converter
+  open_dialog
   xdotool key alt+h
   for _ in $(seq 50); do
     viewer=$(xdotool search --onlyvisible --name "Pricemill" 2>/dev/null | grep -vx "$main" | grep -vx "$dialog" | head -n 1)
