@@ -9,6 +9,20 @@
 
 namespace {
 
+// The installer's constants were made for three files of 80640 bytes in all: copying ends
+// at 95% and the group step shows 100%. Our files are larger, so the running total is first
+// scaled to what it would be out of 80640 bytes; for files of exactly that size the figures
+// are the constants' own, to the last truncation.
+constexpr LONG kPeriodTotal = 80640;
+constexpr float kCopyPercentPerByte = 0.0011837122f;
+constexpr float kGroupPercentPerByte = 0.0012400794f;
+
+long double Scaled(const CopyContext& copy) {
+  const LONG total = copy.totalBytes;
+  if (total <= 0 || total == kPeriodTotal) return (long double)copy.bytesCopied;
+  return (long double)copy.bytesCopied * (long double)kPeriodTotal / (long double)total;
+}
+
 constexpr UINT kChunk = 5001;
 char transfer[kChunk];  // one buffer for the whole program
 
@@ -21,8 +35,15 @@ void Fail(HWND window, const char* format, const std::string& path, const char* 
 
 }  // namespace
 
-int CopyInstallFile(HWND window, const char* fileName) {
-  CopyContext& copy = Install.copy;
+INT16 CopyPercentage(const CopyContext& copy) {
+  return INT16(long(Scaled(copy) * (long double)kCopyPercentPerByte));
+}
+
+INT16 GroupPercentage(const CopyContext& copy) {
+  return INT16(long(Scaled(copy) * (long double)kGroupPercentPerByte));
+}
+
+int CopyInstallFile(HWND window, GaugeLayout& gauge, CopyContext& copy, const char* fileName) {
   // The source is opened by its real name, and shown lower-cased as the installer shows its
   // folder (two folders may differ only in case: the right one is read).
   const std::string source = copy.sourceDir + fileName;
@@ -32,7 +53,7 @@ int CopyInstallFile(HWND window, const char* fileName) {
   const std::string text1 = "Copying:\t\t" + shown, text2 = "To:\t\t" + target;
   const char* const line1 = text1.c_str();
   const char* const line2 = text2.c_str();
-  DrawProgress(window, CopyPercentage(copy.bytesCopied), line1, line2);
+  DrawProgress(window, gauge, CopyPercentage(copy), line1, line2);
 
   const HFILE in = _lopen(source.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
   if (in == HFILE_ERROR) {
@@ -65,7 +86,7 @@ int CopyInstallFile(HWND window, const char* fileName) {
       return 0;
     }
     copy.bytesCopied += LONG(written);
-    DrawProgress(window, CopyPercentage(copy.bytesCopied), line1, line2);
+    DrawProgress(window, gauge, CopyPercentage(copy), line1, line2);
     if (got != kChunk) break;
   }
   _lclose(in);

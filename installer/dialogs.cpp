@@ -4,31 +4,32 @@
 #include "installer/program.h"
 #include "installer/resources.h"
 
+namespace {
+
+std::string typedDestination;
+
+}  // namespace
+
+const std::string& TypedDestination() { return typedDestination; }
+
 BOOL WELCOMEMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      CenterDialog(dialog, 0);
+      CenterDialog(dialog, Install.mainWindow, 0);
       if (!SetTimer(dialog, 1, 2500, nullptr)) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
       return TRUE;
     case WM_TIMER:
       KillTimer(dialog, 1);
       PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
       return TRUE;
-    case WM_CLOSE:
-      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-      return TRUE;
-    case WM_COMMAND:
-      if (wParam == IDOK) EndDialog(dialog, 1);
-      else if (wParam == IDCANCEL) EndDialog(dialog, 0);
-      return TRUE;
   }
-  return FALSE;
+  return EndOnOkOrCancel(dialog, message, wParam);
 }
 
 BOOL DIRECTORYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      CenterDialog(dialog, 0);
+      CenterDialog(dialog, Install.mainWindow, 0);
       // The field takes no more than the installer can hold, typed or pasted; what it reads
       // is then the whole of what the user sees.
       SendDlgItemMessage(dialog, kDirectoryField, EM_LIMITTEXT, kDestinationLimit, 0);
@@ -36,21 +37,15 @@ BOOL DIRECTORYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       SendDlgItemMessage(dialog, kDirectoryField, EM_SETSEL, 0, MAKELPARAM(0, 32767));
       SetFocus(GetDlgItem(dialog, kDirectoryField));
       return TRUE;
-    case WM_CLOSE:
-      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-      return TRUE;
     case WM_COMMAND:
       if (wParam == IDOK) {
         // Read with room to spare, so that a text longer than the limit (set by a program
         // rather than typed) is seen whole and refused, never cut into another folder.
         char text[4 * kDestinationLimit];
         GetDlgItemText(dialog, kDirectoryField, text, sizeof text);
-        Install.typed = text;
-        EndDialog(dialog, 1);
-      } else if (wParam == IDCANCEL) {
-        EndDialog(dialog, 0);
+        typedDestination = text;
       }
-      return TRUE;
+      break;
   }
-  return FALSE;
+  return EndOnOkOrCancel(dialog, message, wParam);
 }

@@ -2,9 +2,18 @@
 // destination, which asks where to install.
 #pragma once
 
+#include <string>
+
 #include "platform/user/windows.h"
 
+// The destination field holds at most this many bytes (UTF-8): the limit of the period's
+// 80-byte buffers, within which every Program Manager command fits its 200 bytes.
+inline constexpr int kDestinationLimit = 74;
+
 BOOL WELCOMEMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Ends with 1 and the typed text in Install.typed (its field takes kDestinationLimit bytes),
-// or with 0 for Exit, Esc or the close box.
+// Ends with 1 after Continue, the typed text then in TypedDestination(), or with 0 for
+// Exit, Esc or the close box.
 BOOL DIRECTORYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// What the destination dialog read when it last ended with Continue, as the user typed it.
+const std::string& TypedDestination();

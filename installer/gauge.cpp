@@ -38,9 +38,18 @@ GaugeStatistics& GaugeTimes() {
   return times;
 }
 
-void DrawProgress(HWND window, INT16 percentage, const char* line1, const char* line2) {
+void MeasureGauge(HWND window, GaugeLayout& gauge) {
+  GetClientRect(window, &gauge.clientRect);
+  HDC dc = GetDC(window);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(window, dc);
+  gauge.lineHeight = INT16(tm.tmHeight + tm.tmExternalLeading);
+  gauge.charWidth = INT16(tm.tmAveCharWidth);
+}
+
+void DrawProgress(HWND window, GaugeLayout& g, INT16 percentage, const char* line1, const char* line2) {
   const auto started = std::chrono::steady_clock::now();
-  const GaugeLayout& g = Install.gauge;
   const INT16 h = INT16(g.clientRect.bottom - g.clientRect.top);
   const INT16 r = INT16(h * 0.25);
   const INT16 cx = INT16(INT16(g.clientRect.right - g.clientRect.left) / 2 + g.clientRect.left);
@@ -71,8 +80,8 @@ void DrawProgress(HWND window, INT16 percentage, const char* line1, const char* 
   HPEN pen = CreatePen(PS_SOLID, 3, kBlue);
   HGDIOBJ oldBrush = SelectObject(dc, brush);
   HGDIOBJ oldPen = SelectObject(dc, pen);
-  if (!Install.gauge.outlineDrawn) {
-    Install.gauge.outlineDrawn = true;
+  if (!g.outlineDrawn) {
+    g.outlineDrawn = true;
     Arc(dc, cx - r, cy - r, cx + r, cy + r, cx, cy - 2 * r, cx, cy - 2 * r);  // equal radials: the ring
   }
   if (percentage != 0) {

@@ -2,12 +2,25 @@
 // grows anticlockwise from 12 o'clock, and "N% complete" below it.
 #pragma once
 
-#include "installer/program.h"
+#include "platform/user/windows.h"
 
-// Draws the gauge by Install.gauge on `window`, outside paint processing: the status band
-// is erased first, the ring is drawn on the program's first call only, and the pie over
-// whatever was there. `line1` and `line2` may hold tabs; each is cut to 99 characters.
-void DrawProgress(HWND window, INT16 percentage, const char* line1, const char* line2);
+// What the gauge draws by: the window's client rectangle and its font's measures, taken
+// when an attempt starts, and whether the ring around the pie has been drawn yet.
+struct GaugeLayout {
+  RECT clientRect{};
+  INT16 lineHeight = 0;
+  INT16 charWidth = 0;
+  bool outlineDrawn = false;  // the ring is drawn once in the program's life
+};
+
+// Takes `window`'s client rectangle and its font's line height and average character width
+// into `gauge`, keeping whether the ring was drawn.
+void MeasureGauge(HWND window, GaugeLayout& gauge);
+
+// Draws the gauge by `gauge` on `window`, outside paint processing: the status band is
+// erased first, the ring is drawn on the first call only, and the pie over whatever was
+// there. `line1` and `line2` may hold tabs; each is cut to 99 characters.
+void DrawProgress(HWND window, GaugeLayout& gauge, INT16 percentage, const char* line1, const char* line2);
 
 // How often the gauge was drawn in this run, and the time it took, for the tests and the
 // benchmark.

@@ -8,7 +8,6 @@
 namespace {
 
 void OnCreate() {
-  Install.gauge.outlineDrawn = false;
   Install.waitCursor = LoadCursor(nullptr, IDC_WAIT);
 }
 

@@ -26,21 +26,15 @@ namespace {
 
 const char* const kFiles[] = {"readme.txt", "prcmil.hlp", "prcmil.exe"};
 
-
-int RunDialog(HWND owner, const char* name, DLGPROC procedure) {
-  FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(procedure), Install.instance);
-  const int result = DialogBox(Install.instance, name, owner, reinterpret_cast<DLGPROC>(instance));
-  FreeProcInstance(instance);
-  return result;
-}
+HCURSOR previousCursor;  // what the hourglass replaced while it is up
 
 void HourglassUp(HWND window) {
   SetCapture(window);
-  Install.previousCursor = SetCursor(Install.waitCursor);
+  previousCursor = SetCursor(Install.waitCursor);
 }
 
 void HourglassDown() {
-  SetCursor(Install.previousCursor);
+  SetCursor(previousCursor);
   ReleaseCapture();
 }
 
@@ -50,25 +44,13 @@ void Refuse(HWND window, const char* text, const char* caption, UINT icon) {
   MessageBox(window, text, caption, MB_OK | icon);
 }
 
-void MeasureGauge(HWND window) {
-  RECT client;
-  GetClientRect(window, &client);
-  Install.gauge.clientRect = client;
-  HDC dc = GetDC(window);
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  ReleaseDC(window, dc);
-  Install.gauge.lineHeight = INT16(tm.tmHeight + tm.tmExternalLeading);
-  Install.gauge.charWidth = INT16(tm.tmAveCharWidth);
-}
-
 // The three files' sizes added up, or 0 when one cannot be measured.
-std::int64_t TotalSize() {
+std::int64_t TotalSize(const std::string& sourceDir) {
   std::int64_t total = 0;
   for (const char* file : kFiles) {
     std::string host;
     struct stat st;
-    if (win16::ResolveDosPath(Install.copy.sourceDir + file, host) != win16::PathLookup::Found ||
+    if (win16::ResolveDosPath(sourceDir + file, host) != win16::PathLookup::Found ||
         stat(host.c_str(), &st) != 0)
       return 0;
     total += st.st_size;
@@ -121,7 +103,7 @@ std::string Normalised(const std::string& typed) {
 // The checks on what was typed, and its folder made current or created: the folder to
 // install into (a drive root keeps its backslash: "c:\"), or an empty text after the
 // failure's message.
-std::string PrepareDestination(HWND window, const std::string& typed) {
+std::string PrepareDestination(HWND window, const std::string& typed, const std::string& sourceDir) {
   const char* const pathname = "Please enter entire path, including drive specification";
   // What the field cannot hold was not typed there; it is refused whole rather than cut.
   if (typed.size() > size_t(kDestinationLimit)) {
@@ -139,9 +121,8 @@ std::string PrepareDestination(HWND window, const std::string& typed) {
   }
   destination = win16::AsciiLowered(destination);  // the installer's texts are lower-cased
 
-  const std::string source = win16::AsciiLowered(Install.copy.sourceDir);
   const std::string withSlash = win16::JoinDosPath(destination, "");
-  if (source == withSlash || SameFolder(Install.copy.sourceDir, withSlash)) {
+  if (win16::AsciiLowered(sourceDir) == withSlash || SameFolder(sourceDir, withSlash)) {
     Refuse(window, "Please specify a directory other than the directory you are installing from", "Bad destination", 0);
     return {};
   }
@@ -160,7 +141,7 @@ std::string PrepareDestination(HWND window, const std::string& typed) {
   // The files themselves must fit, not only the period's 75 KB: a copy that ran out of room
   // half way would leave the user with nothing new.
   const std::uint64_t freeKb = (std::uint64_t(clusters) * sectors * bytes) >> 10;
-  const std::uint64_t neededKb = std::max<std::uint64_t>(75, (std::uint64_t(TotalSize()) + 1023) / 1024);
+  const std::uint64_t neededKb = std::max<std::uint64_t>(75, (std::uint64_t(TotalSize(sourceDir)) + 1023) / 1024);
   if (freeKb < neededKb) {
     char text[256];
     std::snprintf(text, sizeof text,
@@ -189,39 +170,39 @@ bool RecordInstallation(HWND window, const std::string& installDir) {
   return false;
 }
 
-// One attempt after the dialog; true when the installation completed.
-bool Attempt(HWND window, const std::string& typed) {
-  std::string source = win16::ModuleFileName();  // whole, and in its real case
-  source.erase(source.find_last_of('\\') + 1);
-  Install.copy.sourceDir = source;
+// One attempt after the dialog; true when the installation completed. The gauge is the
+// program's, so that its ring is drawn once whatever the number of attempts.
+bool Attempt(HWND window, const std::string& typed, GaugeLayout& gauge) {
+  CopyContext copy;
+  copy.sourceDir = win16::ModuleFileName();  // whole, and in its real case
+  copy.sourceDir.erase(copy.sourceDir.find_last_of('\\') + 1);
   HourglassUp(window);
-  MeasureGauge(window);
-  Install.copy.bytesCopied = 0;
-  const std::int64_t total = TotalSize();
-  Install.copy.totalBytes = total > 0x7fffffff ? 0 : LONG(total);
-  DrawProgress(window, 0, "Installation Starting", "");
-  const std::string installDir = PrepareDestination(window, typed);
+  MeasureGauge(window, gauge);
+  const std::int64_t total = TotalSize(copy.sourceDir);
+  copy.totalBytes = total > 0x7fffffff ? 0 : LONG(total);
+  DrawProgress(window, gauge, 0, "Installation Starting", "");
+  const std::string installDir = PrepareDestination(window, typed, copy.sourceDir);
   if (installDir.empty()) return false;
 
-  Install.copy.targetDir = win16::JoinDosPath(installDir, "");
+  copy.targetDir = win16::JoinDosPath(installDir, "");
   for (const char* file : kFiles) {
-    if (!CopyInstallFile(window, file)) {
+    if (!CopyInstallFile(window, gauge, copy, file)) {
       HourglassDown();
       return false;
     }
   }
   if (!RecordInstallation(window, installDir)) return false;
 
-  DrawProgress(window, GroupPercentage(Install.copy.bytesCopied), "Creating \"Pricemill\" group and items", "");
-  Install.groupCreated = RegisterDdeClientClass(Install.instance) &&
-                         CreateProgramManagerGroup(Install.instance, installDir.c_str());
-  DrawProgress(window, 100, "", "");
+  DrawProgress(window, gauge, GroupPercentage(copy), "Creating \"Pricemill\" group and items", "");
+  const bool groupCreated = RegisterDdeClientClass(Install.instance) &&
+                            CreateProgramManagerGroup(Install.instance, installDir.c_str());
+  DrawProgress(window, gauge, 100, "", "");
   HourglassDown();
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
 
   std::string text;
-  if (Install.groupCreated) {
+  if (groupCreated) {
     text = "Installation completed successfully!  You can start Pricemill by double clicking on its icon.";
   } else {
     text = "Installation completed successfully!  You can start Pricemill by running: \"" +
@@ -235,10 +216,11 @@ bool Attempt(HWND window, const std::string& typed) {
 
 void RunInstallation(HWND window) {
   KillTimer(window, 1);
-  RunDialog(window, "welcome", WELCOMEMSGPROC);
+  GaugeLayout gauge;
+  RunDialog(Install.instance, window, "welcome", WELCOMEMSGPROC);
   for (;;) {
-    if (RunDialog(window, "directory", DIRECTORYMSGPROC) == 0) break;
-    if (Attempt(window, Install.typed)) break;
+    if (RunDialog(Install.instance, window, "directory", DIRECTORYMSGPROC) == 0) break;
+    if (Attempt(window, TypedDestination(), gauge)) break;
   }
   PostMessage(window, WM_CLOSE, 0, 0);
 }

@@ -8,14 +8,6 @@
 
 namespace {
 
-// A start-up failure before the main window exists: no owner, no caption of its own.
-int Fail(int stringId, int exitValue) {
-  char text[128];
-  LoadString(Install.instance, UINT(stringId), text, sizeof text);
-  MessageBox(nullptr, text, nullptr, MB_ICONEXCLAMATION);
-  return exitValue;
-}
-
 bool RegisterMainClass() {
   WNDCLASS wc{};
   wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
@@ -58,12 +50,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int) {
     MessageBox(nullptr, "Only one instance of setup allowed at a time.", "Multiple instance error", MB_ICONEXCLAMATION);
     return 0;
   }
-  if (!RegisterMainClass()) return Fail(kStringRegisterFailed, -1);
+  if (!RegisterMainClass()) return ShowStartupFailure(Install.instance, kStringRegisterFailed, -1);
   Install.mainWindow = CreateWindow("INSTALL", "Pricemill Installation", WS_CAPTION | WS_SYSMENU | WS_MAXIMIZE | WS_CLIPCHILDREN,
                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
                                     nullptr);
-  MainWindow = Install.mainWindow;
-  if (!Install.mainWindow) return Fail(kStringCreateFailed, 2);
+  if (!Install.mainWindow) return ShowStartupFailure(Install.instance, kStringCreateFailed, 2);
   ShowWindow(Install.mainWindow, SW_SHOWMAXIMIZED);
   if (!SetTimer(Install.mainWindow, 1, 200, nullptr)) {
     MessageBox(Install.mainWindow, "Too Many clocks", "Install", MB_ICONEXCLAMATION);

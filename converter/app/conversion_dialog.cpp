@@ -44,7 +44,7 @@ void ShowDate(HWND dialog, const engine::CalendarDate& date) {
 void Tell(HWND dialog, const char* text) { MessageBox(dialog, text, ProgramName, MB_OK); }
 
 void OnInitDialog(HWND dialog) {
-  CenterDialog(dialog, 0);
+  CenterDialog(dialog, MainWindow, 0);
   DialogDate = engine::GetToday();
   ShowDate(dialog, DialogDate);
   char path[kProposedPathCapacity];

@@ -10,13 +10,6 @@
 
 namespace {
 
-// Runs a dialog of the converter modally over the main window.
-void RunDialog(HWND owner, int id, DLGPROC procedure) {
-  FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(procedure), ProgramInstance);
-  DialogBox(ProgramInstance, MAKEINTRESOURCE(WORD(id)), owner, reinterpret_cast<DLGPROC>(instance));
-  FreeProcInstance(instance);
-}
-
 void OnCreate(HWND hwnd) {
   ProgramCursor = LoadCursor(ProgramInstance, ProgramName);
   GetPrivateProfileString(kSectionDirectoryLocation, kKeyHelp, "c:\\finance", HelpDirectory,
@@ -51,7 +44,7 @@ void OnHelpContents(HWND hwnd) {
 
 void OnConversionCommand(HWND hwnd, engine::ConversionType type) {
   CurrentConversionType = type;
-  RunDialog(hwnd, kConversionDialog, FILEPMPTMSGPROC);
+  RunDialog(ProgramInstance, hwnd, MAKEINTRESOURCE(kConversionDialog), FILEPMPTMSGPROC);
 }
 
 LRESULT OnCommand(HWND hwnd, WPARAM command, LPARAM lParam) {
@@ -73,7 +66,7 @@ LRESULT OnCommand(HWND hwnd, WPARAM command, LPARAM lParam) {
       OnHelpContents(hwnd);
       return 0;
     case kCommandAbout:
-      RunDialog(hwnd, kAboutDialog, ABOUTMSGPROC);
+      RunDialog(ProgramInstance, hwnd, MAKEINTRESOURCE(kAboutDialog), ABOUTMSGPROC);
       return 0;
   }
   return DefWindowProc(hwnd, WM_COMMAND, command, lParam);
@@ -105,17 +98,9 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL ABOUTMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      CenterDialog(dialog, 0);
-      return TRUE;
-    case WM_CLOSE:
-      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-      return TRUE;
-    case WM_COMMAND:
-      if (wParam == IDOK) EndDialog(dialog, 1);
-      else if (wParam == IDCANCEL) EndDialog(dialog, 0);
-      return TRUE;
+  if (message == WM_INITDIALOG) {
+    CenterDialog(dialog, MainWindow, 0);
+    return TRUE;
   }
-  return FALSE;
+  return EndOnOkOrCancel(dialog, message, wParam);
 }

@@ -1,7 +1,7 @@
 // The converter's program-wide state, one copy per running instance.
 #pragma once
 
-#include "common/center_dialog.h"
+#include "common/dialogs.h"
 #include "common/settings_names.h"
 #include "converter/engine/conversion_type.h"
 #include "platform/user/windows.h"
@@ -9,6 +9,7 @@
 // "Pricemill": the window class's name, the name of the menu, icon, cursor and accelerator
 // resources, and the caption of every message box the converter shows after start-up.
 extern char ProgramName[20];
+extern HWND MainWindow;                  // 0 until created
 extern HINSTANCE ProgramInstance;
 extern char HelpDirectory[80];          // the help file's folder, read when the window is made
 extern engine::ConversionType CurrentConversionType;  // 0 until a conversion command sets it

@@ -10,14 +10,6 @@
 
 namespace {
 
-// A start-up failure: the message from the string table, with no owner and no caption.
-int Fail(int stringId, int exitValue) {
-  char text[128];
-  LoadString(ProgramInstance, UINT(stringId), text, sizeof text);
-  MessageBox(nullptr, text, nullptr, MB_ICONEXCLAMATION);
-  return exitValue;
-}
-
 bool RegisterMainClass() {
   WNDCLASS wc{};
   wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
@@ -70,10 +62,10 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   // Classes belong to one process here: a later instance finds none and registers its own.
   WNDCLASS existing;
   if (!previousInstance || !GetClassInfo(instance, ProgramName, &existing)) {
-    if (!RegisterMainClass()) return Fail(kStringRegisterFailed, -1);
+    if (!RegisterMainClass()) return ShowStartupFailure(ProgramInstance, kStringRegisterFailed, -1);
   }
   MainWindow = CreateMainWindow();
-  if (!MainWindow) return Fail(kStringCreateFailed, 2);
+  if (!MainWindow) return ShowStartupFailure(ProgramInstance, kStringCreateFailed, 2);
   SetWindowText(MainWindow, "Pricemill 1.6");
 
   char text[kCommandLineSize];

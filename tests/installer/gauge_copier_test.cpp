@@ -29,13 +29,11 @@ class Gauge : public ::testing::Test {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     RegisterCanvasClass("Backdrop", kBlack);
     window = CreateWindow("Backdrop", "", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
-    MainWindow = window;
     ShowWindow(window, SW_SHOW);
     t::RunSteps({[] {}});  // the first paint
-    Install = InstallState{};
-    Install.gauge.clientRect = {0, 0, 600, 400};
-    Install.gauge.lineHeight = 16;
-    Install.gauge.charWidth = 7;
+    layout.clientRect = {0, 0, 600, 400};
+    layout.lineHeight = 16;
+    layout.charWidth = 7;
   }
   ~Gauge() override { DestroyWindow(window); }
   COLORREF At(int x, int y) { return t::ClientPixel(window, x, y); }
@@ -60,12 +58,13 @@ class Gauge : public ::testing::Test {
   }
 
   HWND window;
+  GaugeLayout layout;
   const int cx = 300, cy = 200, r = 100;
 };
 
 TEST_F(Gauge, PlacesTheBandTheLinesAndThePercentageByTheClientHeight) {
   Paint({0, 0, 600, 400}, kWhite);  // whatever was there
-  DrawProgress(window, 0, "MMMM Installation Starting", "second\tline");
+  DrawProgress(window, layout, 0, "MMMM Installation Starting", "second\tline");
   // The band from cy - 180 to cy - 116 is erased, and nothing outside it.
   EXPECT_EQ(At(5, cy - 180), kBlack);
   EXPECT_EQ(At(5, cy - 117), kBlack);
@@ -91,9 +90,9 @@ TEST_F(Gauge, PlacesTheBandTheLinesAndThePercentageByTheClientHeight) {
 
 TEST_F(Gauge, TheLineHeightPlacesLineOne) {
   // LH = 15: line 1 lies 67 pixels (4.5 x 15, truncated) above cy - r.
-  Install.gauge.lineHeight = 15;
+  layout.lineHeight = 15;
   Paint({0, 0, 600, 400}, kBlack);
-  DrawProgress(window, 0, "MMMM", "");
+  DrawProgress(window, layout, 0, "MMMM", "");
   const int row = FirstTextRow(0, cy - r);
   EXPECT_GE(row, cy - r - 67);
   EXPECT_LT(row, cy - r - 67 + 15);
@@ -104,31 +103,31 @@ TEST_F(Gauge, TheRingOnceAndThePieByPercentage) {
     const double a = degrees * M_PI / 180;
     return At(int(cx - std::sin(a) * r / 2), int(cy - std::cos(a) * r / 2));
   };
-  DrawProgress(window, 0, "", "");
+  DrawProgress(window, layout, 0, "", "");
   EXPECT_EQ(At(cx, cy - r), kBlue) << "the ring, on the first call";
   EXPECT_EQ(At(cx + r, cy), kBlue);
   EXPECT_EQ(inside(45), kBlack) << "no pie at 0%";
   Paint({0, 0, 600, 400}, kBlack);
-  DrawProgress(window, 0, "", "");
+  DrawProgress(window, layout, 0, "", "");
   EXPECT_EQ(At(cx, cy - r), kBlack) << "the ring is drawn once a run";
 
-  DrawProgress(window, 25, "", "");
+  DrawProgress(window, layout, 25, "", "");
   EXPECT_EQ(inside(45), kBlue) << "25%: the upper-left quarter";
   EXPECT_EQ(inside(-45), kBlack);
   EXPECT_EQ(inside(135), kBlack);
-  DrawProgress(window, 100, "", "");
+  DrawProgress(window, layout, 100, "", "");
   for (double degrees : {45.0, 135.0, 225.0, 315.0}) EXPECT_EQ(inside(degrees), kBlue) << "100%: the disc";
   Paint({0, 0, 600, 400}, kBlack);
-  DrawProgress(window, 104, "", "");
+  DrawProgress(window, layout, 104, "", "");
   EXPECT_EQ(inside(7), kBlue) << "104%: 14.4 degrees from 12 o'clock";
   EXPECT_EQ(inside(30), kBlack);
   EXPECT_EQ(inside(-10), kBlack);
 }
 
 TEST_F(Gauge, EmptyLinesEraseTheBandAndTheTextIsDrawnOverTheLast) {
-  DrawProgress(window, 100, "Copying:\t\tsomething long", "To:\t\tsomewhere");
+  DrawProgress(window, layout, 100, "Copying:\t\tsomething long", "To:\t\tsomewhere");
   ASSERT_NE(FirstTextRow(cy - 180, cy - 116), -1);
-  DrawProgress(window, 0, "", "");
+  DrawProgress(window, layout, 0, "", "");
   EXPECT_EQ(FirstTextRow(cy - 180, cy - 116), -1) << "the earlier lines are gone";
   EXPECT_NE(FirstTextRow(cy + r, 400), -1) << "0% complete over 100% complete";
 }
@@ -136,11 +135,13 @@ TEST_F(Gauge, EmptyLinesEraseTheBandAndTheTextIsDrawnOverTheLast) {
 class Copier : public Gauge {
  protected:
   Copier() {
-    Install.copy.sourceDir = "T:\\dist\\";
-    Install.copy.targetDir = "T:\\target\\";
+    copy.sourceDir = "T:\\dist\\";
+    copy.targetDir = "T:\\target\\";
     fs::create_directories(scratch / "target");
   }
+  int Copy(const char* name) { return CopyInstallFile(window, layout, copy, name); }
   ScratchDir scratch;
+  CopyContext copy;
 };
 
 TEST_F(Copier, CopiesInChunksAndRedrawsAfterEach) {
@@ -150,27 +151,27 @@ TEST_F(Copier, CopiesInChunksAndRedrawsAfterEach) {
     std::string bytes(c.size, '\0');
     for (size_t i = 0; i < c.size; ++i) bytes[i] = char(i * 7);
     scratch.Write("dist/file.bin", bytes);
-    Install.copy.bytesCopied = 100;
+    copy.bytesCopied = 100;
     GaugeTimes() = {};
-    EXPECT_EQ(CopyInstallFile(window, "file.bin"), 1);
+    EXPECT_EQ(Copy("file.bin"), 1);
     EXPECT_EQ(ReadFileBytes(scratch / "target/file.bin"), bytes);
-    EXPECT_EQ(Install.copy.bytesCopied, LONG(100 + c.size));
+    EXPECT_EQ(copy.bytesCopied, LONG(100 + c.size));
     EXPECT_EQ(GaugeTimes().redraws, c.redraws) << "n / 5001 + 2";
   }
 }
 
 TEST_F(Copier, FailuresSayWhatAndWhere) {
   std::vector<win16::MessageBoxRecord> seen;
-  const auto copy = [&](const char* name) {
+  const auto attempt = [&](const char* name) {
     int result = -1;
-    t::RunSteps({[&] { result = CopyInstallFile(window, name); },
+    t::RunSteps({[&] { result = Copy(name); },
                  [&] {
                    if (t::OpenMessageBox()) seen.push_back(*t::OpenMessageBox());
                    t::PressKey(VK_RETURN);
                  }});
     return result;
   };
-  EXPECT_EQ(copy("missing.txt"), 0);
+  EXPECT_EQ(attempt("missing.txt"), 0);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].caption, "File open error");
   EXPECT_EQ(seen[0].text, "Could not open t:\\dist\\missing.txt for reading") << "the folder shown lower-cased";
@@ -183,7 +184,7 @@ TEST_F(Copier, FailuresSayWhatAndWhere) {
   scratch.Write("target/big.bin", "the earlier installation's");
   {
     FileSizeLimit disk(10000);
-    EXPECT_EQ(copy("big.bin"), 0);
+    EXPECT_EQ(attempt("big.bin"), 0);
   }
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].caption, "Write error");
@@ -193,7 +194,7 @@ TEST_F(Copier, FailuresSayWhatAndWhere) {
 
   fs::create_directory(scratch / "target/taken.txt");  // the target cannot be created
   scratch.Write("dist/taken.txt", "x");
-  EXPECT_EQ(copy("taken.txt"), 0);
+  EXPECT_EQ(attempt("taken.txt"), 0);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2].caption, "File open error");
   EXPECT_EQ(seen[2].text, "Could not create/open T:\\target\\taken.txt for writing");
@@ -210,7 +211,7 @@ TEST_F(Copier, ReplacesAHardLinkedNameAndNeverWritesThroughIt) {
     SCOPED_TRACE(name);
     fs::remove(scratch / "target" / name);
     fs::create_hard_link(precious, scratch / "target" / name);
-    EXPECT_EQ(CopyInstallFile(window, name), 1);
+    EXPECT_EQ(Copy(name), 1);
     EXPECT_EQ(ReadFileBytes(scratch / "target" / name), ReadFileBytes(scratch / "dist" / name));
     EXPECT_EQ(ReadFileBytes(precious), "the user's own");
     EXPECT_EQ(fs::status(precious).permissions(), fs::perms(0644)) << "not made executable";

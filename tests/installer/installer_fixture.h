@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/dialogs.h"
 #include "installer/program.h"
 #include "installer/resources.h"
 #include "platform/kernel/disk.h"

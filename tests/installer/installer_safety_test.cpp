@@ -69,7 +69,7 @@ TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
     fs::remove_all(scratch / "windows");
     boxes.clear();
     EXPECT_EQ(Run(std::vector<Answer>{c.answer}), 0);
-    EXPECT_EQ(Install.typed, c.field) << "the field takes whole characters, up to its limit";
+    EXPECT_EQ(TypedDestination(), c.field) << "the field takes whole characters, up to its limit";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, kDone) << boxes[0].text;
     ExpectInstalledIn(*this, Home(c.folder), c.installDir);

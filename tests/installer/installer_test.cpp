@@ -176,11 +176,12 @@ TEST(InstallerPercentages, FollowTheFilesBeingInstalled) {
       {0, 80640, 95, 100},  // not measured: the constants unscaled
   };
   for (const auto& c : cases) {
-    Install.copy.totalBytes = c.total;
-    EXPECT_EQ(CopyPercentage(c.bytes), c.copy) << c.total << " " << c.bytes;
-    EXPECT_EQ(GroupPercentage(c.bytes), c.group) << c.total << " " << c.bytes;
+    CopyContext copy;
+    copy.bytesCopied = c.bytes;
+    copy.totalBytes = c.total;
+    EXPECT_EQ(CopyPercentage(copy), c.copy) << c.total << " " << c.bytes;
+    EXPECT_EQ(GroupPercentage(copy), c.group) << c.total << " " << c.bytes;
   }
-  Install.copy.totalBytes = 0;
 }
 
 }  // namespace

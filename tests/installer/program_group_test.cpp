@@ -14,7 +14,7 @@
 #include "platform/kernel/globalmem.h"
 #include "platform/shell/shell.h"
 #include "platform/testing/testing.h"
-#include "platform/user/internal.h"
+#include "platform/user/layer.h"
 #include "tests/support/scratch_dir.h"
 
 namespace t = win16::testing;

@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "common/center_dialog.h"
+#include "common/dialogs.h"
 #include "platform/testing/testing.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
-
-HWND MainWindow;  // for CenterDialog, which every program defines
 
 namespace t = win16::testing;
 
@@ -70,8 +68,7 @@ class Layer : public ::testing::Test {
     RegisterClass(&wc);
   }
   HWND Make() {
-    MainWindow = CreateWindow("Recorder", "recorded", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
-    return MainWindow;
+    return CreateWindow("Recorder", "recorded", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
   }
 };
 
@@ -413,21 +410,21 @@ TEST_F(Layer, TimersComeOnceHoweverManyPeriodsPassed) {
 
 TEST_F(Layer, CenterDialogPlacesOverTheMainClientAreaWithTruncation) {
   // Frames of odd sizes, so that each halving truncates.
-  MainWindow = CreateWindow("Recorder", "main", WS_POPUP, 100, 50, 301, 201, nullptr, nullptr, nullptr, nullptr);
+  const HWND main = CreateWindow("Recorder", "main", WS_POPUP, 100, 50, 301, 201, nullptr, nullptr, nullptr, nullptr);
   const HWND dialog = CreateWindow("Recorder", "dialog", WS_POPUP, 0, 0, 51, 31, nullptr, nullptr, nullptr, nullptr);
-  CenterDialog(dialog, 0);
+  CenterDialog(dialog, main, 0);
   RECT r;
   GetWindowRect(dialog, &r);
   EXPECT_EQ(r.left, 100 + 150 - 25);
   EXPECT_EQ(r.top, 50 + 100 - 15);
   EXPECT_EQ(r.right - r.left, 51);
   EXPECT_EQ(r.bottom - r.top, 31);
-  CenterDialog(dialog, -7);
+  CenterDialog(dialog, main, -7);
   GetWindowRect(dialog, &r);
   EXPECT_EQ(r.top, 50 + 100 - 15 - 7);
   // A dialog larger than the client area still centres on it, past the screen's edge.
   MoveWindow(dialog, 0, 0, 1001, 801, FALSE);
-  CenterDialog(dialog, 0);
+  CenterDialog(dialog, main, 0);
   GetWindowRect(dialog, &r);
   EXPECT_EQ(r.left, 250 - 500);
   EXPECT_EQ(r.top, 150 - 400);
