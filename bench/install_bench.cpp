@@ -11,7 +11,9 @@
 #include "installer/gauge.h"
 #include "installer/program.h"
 #include "installer/resources.h"
+#include "installer/testing.h"
 #include "platform/kernel/module.h"
+#include "platform/kernel/testing.h"
 #include "platform/testing/testing.h"
 #include "platform/user/resource_table.h"
 

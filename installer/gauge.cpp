@@ -6,6 +6,7 @@
 //   the circle and pie   the square from (cx - r, cy - r) to (cx + r, cy + r)
 // with r a quarter of the client's height and (cx, cy) its centre.
 #include "installer/gauge.h"
+#include "installer/testing.h"
 
 #include <chrono>
 #include <cmath>

@@ -21,11 +21,3 @@ void MeasureGauge(HWND window, GaugeLayout& gauge);
 // erased first, the ring is drawn on the first call only, and the pie over whatever was
 // there. `line1` and `line2` may hold tabs; each is cut to 99 characters.
 void DrawProgress(HWND window, GaugeLayout& gauge, INT16 percentage, const char* line1, const char* line2);
-
-// How often the gauge was drawn in this run, and the time it took, for the tests and the
-// benchmark.
-struct GaugeStatistics {
-  int redraws = 0;
-  double seconds = 0;
-};
-GaugeStatistics& GaugeTimes();

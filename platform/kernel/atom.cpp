@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/testing.h"
 #include "platform/kernel/text.h"
 
 namespace {

@@ -15,10 +15,3 @@ ATOM GlobalDeleteAtom(ATOM atom);
 // Copies the atom's text into `buffer`, cut to `size` - 1 characters; gives its length, 0
 // when the atom names none.
 UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int size);
-
-namespace win16 {
-
-// How many atoms live, for tests that check that a conversation left none behind.
-int LiveAtomCount();
-
-}  // namespace win16

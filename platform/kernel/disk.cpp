@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/text.h"
 
 namespace win16 {

@@ -21,8 +21,4 @@ bool DosChangeDirectory(LPCSTR dosPath);
 // false when it cannot be made or is there already.
 bool DosMakeDirectory(LPCSTR dosPath);
 
-// For tests: drive `letter` reports `bytes` free (in clusters of one 512-byte sector)
-// instead of its folder's real figure; a negative value takes the override away.
-void OverrideDriveFreeSpace(char letter, std::int64_t bytes);
-
 }  // namespace win16

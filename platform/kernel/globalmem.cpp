@@ -1,5 +1,6 @@
 // Global memory in one table of the process; see globalmem.h.
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/testing.h"
 
 #include <algorithm>
 #include <memory>

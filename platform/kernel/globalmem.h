@@ -20,12 +20,3 @@ void* GlobalLock(HGLOBAL memory);
 BOOL GlobalUnlock(HGLOBAL memory);
 // Frees the block; gives null on success, the handle itself when it names no block.
 HGLOBAL GlobalFree(HGLOBAL memory);
-
-namespace win16 {
-
-// How many blocks live, for tests that check that a conversation freed all it made.
-int LiveGlobalBlocks();
-// For tests: every GlobalAlloc from now on fails while `fail` is true.
-void FailGlobalAlloc(bool fail);
-
-}  // namespace win16

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/text.h"
 
 namespace win16 {

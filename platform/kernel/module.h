@@ -21,10 +21,6 @@ std::string ProgramNameOf(const std::string& path);
 // whole, however long.
 std::string ModuleFileName();
 
-// For tests that run a program inside their own process: the program's file is `hostPath`
-// (empty: the real one again).
-void OverrideModuleFileName(const std::string& hostPath);
-
 // Another running process of the same program file for the same user, as the previous
 // instance of a Windows program is seen. The first call tries to take a lock that one
 // process alone can hold, kept in $XDG_RUNTIME_DIR (else a folder of the user's own made

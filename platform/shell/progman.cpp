@@ -15,6 +15,7 @@
 #include "platform/shell/dde_commands.h"
 #include "platform/shell/menu_entries.h"
 #include "platform/shell/shell.h"
+#include "platform/shell/testing.h"
 #include "platform/user/layer.h"
 
 namespace win16 {

@@ -12,12 +12,3 @@
 // path; "PROGMAN" is Program Manager), the rest its arguments. Gives a value above 31 when
 // it started, 2 when there is no such program.
 UINT WinExec(LPCSTR commandLine, UINT showState);
-
-namespace win16 {
-
-// Program Manager's window, or null while it is not running.
-HWND ProgramManagerWindow();
-// Ends Program Manager's task and window (tests start each with none).
-void StopProgramManager();
-
-}  // namespace win16

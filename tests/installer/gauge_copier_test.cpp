@@ -10,6 +10,7 @@
 #include "installer/copier.h"
 #include "installer/gauge.h"
 #include "installer/program.h"
+#include "installer/testing.h"
 #include "platform/testing/testing.h"
 #include "tests/support/canvas_class.h"
 #include "tests/support/file_size_limit.h"

@@ -9,6 +9,7 @@
 #include "installer/program.h"
 #include "installer/resources.h"
 #include "platform/kernel/module.h"
+#include "platform/kernel/testing.h"
 #include "platform/testing/testing.h"
 #include "platform/user/resource_table.h"
 

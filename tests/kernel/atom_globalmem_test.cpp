@@ -6,6 +6,7 @@
 
 #include "platform/kernel/atom.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/testing.h"
 
 namespace {
 
