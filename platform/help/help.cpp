@@ -1,5 +1,6 @@
 // WinHelp: the layer's help viewer on an HTML help file.
 #include "platform/help/help.h"
+#include "platform/help/testing.h"
 
 #include <cctype>
 #include <fstream>

@@ -22,14 +22,6 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, std::uintptr_t data);
 
 namespace win16 {
 
-// The last request WinHelp was given: its file, command and key (for HELP_KEY).
-struct HelpRequest {
-  std::string file;
-  UINT command = 0;
-  std::string key;
-};
-const HelpRequest& LastHelpRequest();
-
 // The anchor of the first topic of `html` whose keywords include `key`, or nothing.
 bool FindHelpTopic(std::string_view html, std::string_view key, std::string& anchor);
 

@@ -1,5 +1,5 @@
 // The driver module's table: one pointer for each of its calls (driver_calls.def), which
-// the module exports (module.cpp) and the layer's side forwards through once the module is
+// the module exports (call_table.cpp) and the layer's side forwards through once the module is
 // loaded (loader.cpp). Started, which must answer without loading anything, stands apart.
 #pragma once
 

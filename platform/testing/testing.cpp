@@ -155,6 +155,11 @@ int ScreenPaints(HWND frame) { return SurfaceOf(frame) ? driver::PaintCount(Surf
 
 bool HelpViewerShown() { return driver::Started() && driver::HelpShown(); }
 
+void ForgetEarlierTests() {
+  ClearMessageBoxHistory();
+  if (HelpViewerShown()) driver::CloseHelp();
+}
+
 const MessageBoxRecord* OpenMessageBox() {
   const auto& open = OpenMessageBoxes();
   return open.empty() ? nullptr : &open.back();

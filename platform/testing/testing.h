@@ -62,7 +62,11 @@ bool DrawnAsDefault(HWND button);
 int OpenMenuOf(HWND frame);  // the index of the frame's selected menu, -1 for none
 bool HelpViewerShown();
 
-// The message box that is open now, or nullptr; and all boxes shown so far.
+// What a test before this one in the program may have left in the layer goes: the message
+// boxes in the history, and the help viewer if it is open.
+void ForgetEarlierTests();
+
+// The message box that is open now, or nullptr; and all boxes shown since the test began.
 const MessageBoxRecord* OpenMessageBox();
 const std::vector<MessageBoxRecord>& MessageBoxes();
 

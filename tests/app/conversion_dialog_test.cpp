@@ -11,6 +11,7 @@
 #include "converter/app/resources.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/help/help.h"
+#include "platform/help/testing.h"
 #include "platform/testing/testing.h"
 #include "tests/support/scratch_dir.h"
 

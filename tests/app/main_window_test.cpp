@@ -8,6 +8,7 @@
 #include "converter/app/program.h"
 #include "converter/app/resources.h"
 #include "platform/help/help.h"
+#include "platform/help/testing.h"
 #include "platform/testing/testing.h"
 #include "tests/support/scratch_dir.h"
 
@@ -188,6 +189,7 @@ TEST_F(MainWindowTest, AClassThatCannotBeRegisteredEndsTheStartWithMinusOne) {
   }});
   EXPECT_EQ(result, -1);
   EXPECT_EQ(FindWindow("Pricemill", nullptr), nullptr);
+  UnregisterClass("Pricemill", nullptr);  // the next program's class is its own
 }
 
 TEST_F(MainWindowTest, ALaterInstanceWorksLikeTheFirst) {
