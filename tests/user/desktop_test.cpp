@@ -10,7 +10,7 @@
 #include "platform/help/help.h"
 #include "platform/testing/testing.h"
 #include "platform/user/dialog_internal.h"
-#include "platform/user/internal.h"
+#include "platform/user/layer.h"
 
 namespace t = win16::testing;
 

@@ -13,7 +13,7 @@
 #include "common/dialogs.h"
 #include "platform/testing/testing.h"
 #include "platform/user/dialog_internal.h"
-#include "platform/user/internal.h"
+#include "platform/user/layer.h"
 
 namespace t = win16::testing;
 
