@@ -2,12 +2,17 @@
 #include "converter/app/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "converter/app/program.h"
 #include "converter/engine/calendar.h"
 #include "converter/engine/conversion_type.h"
 #include "converter/engine/number_scan.h"
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 
@@ -69,7 +74,7 @@ void ShowCommandLineFormatError(HWND owner) {
   Tell(owner, "Bad command line option format.  See Online Help for details.", MB_ICONEXCLAMATION);
 }
 
-int RunCommandLine(HWND owner, char* commandLine) {
+int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath) {
   for (char* p = commandLine; *p; ++p)
     *p = win16::AsciiUpper(*p);
 
@@ -77,6 +82,10 @@ int RunCommandLine(HWND owner, char* commandLine) {
   if (ReadCommandLineFields(commandLine, fields) < 5) {
     ShowCommandLineFormatError(owner);
     return 0;
+  }
+  // The shell's argument is part of the command line, which fits its buffer: so does it.
+  if (!wholePath.empty() && wholePath.size() < sizeof fields.sourcePath) {
+    for (size_t i = 0; i <= wholePath.size(); ++i) fields.sourcePath[i] = win16::AsciiUpper(wholePath.c_str()[i]);
   }
   const engine::ConversionType type = TypeOfWord(fields.typeWord);
   if (!engine::IsValidDate(fields.month, fields.day, fields.year)) {
@@ -96,4 +105,68 @@ int RunCommandLine(HWND owner, char* commandLine) {
     return 0;
   }
   return 1;
+}
+
+std::string PathArgument(const char* commandLine) {
+  const std::vector<std::string>& arguments = win16::ProgramArguments();
+  if (arguments.size() < 5 || !commandLine) return {};
+  std::string joined = arguments[0];
+  for (size_t i = 1; i < arguments.size(); ++i) joined += ' ' + arguments[i];
+  return joined == commandLine ? arguments[4] : std::string();
+}
+
+namespace {
+
+void PrintUsage() {
+  std::fputs(
+      "Usage: prcmil [FORMAT MONTH DAY YEAR FILE]\n"
+      "Turns a price file saved from America Online, CompuServe or Dow Jones into a CSV\n"
+      "price file beside it (FILE with the extension .csv), which a personal-finance\n"
+      "program imports as price history. Without arguments it opens its window.\n"
+      "\n"
+      "  FORMAT          a word containing AOL (America Online), CIS (CompuServe) or\n"
+      "                  DOW (Dow Jones), in any letter case\n"
+      "  MONTH DAY YEAR  the price date; the year in full (1996, 2000) or short (96)\n"
+      "  FILE            the price file: a path of this machine, or a DOS path, where\n"
+      "                  C: is your home directory and Z: the root\n"
+      "  -h, --help      show this summary and end\n"
+      "  -V, --version   show the program's version and end\n"
+      "\n"
+      "A conversion that succeeds prints nothing and ends with status 0. Anything wrong\n"
+      "shows one message and then the window; with no display the message is one line\n"
+      "on standard error and the status is 1.\n"
+      "\n"
+      "Examples:\n"
+      "  prcmil aol 1 15 1996 ~/waol/prices.txt\n"
+      "  prcmil dow 1 15 96 'c:\\djones\\prices.txt'\n"
+      "\n",
+      stdout);
+  std::printf("Settings file: %s\n", win16::ProfilePath(kSettingsFile).c_str());
+  char folder[sizeof HelpDirectory];
+  FindHelpDirectory(folder);
+  std::string help;
+  if (win16::ResolveDosPath(win16::JoinDosPath(folder, "prcmil.hlp"), help) == win16::PathLookup::Found)
+    std::printf("Help file:     %s\n", help.c_str());
+  else
+    std::printf("Help file:     none found (looked for %s)\n", win16::JoinDosPath(folder, "prcmil.hlp").c_str());
+}
+
+}  // namespace
+
+int AnswerShellQuestion(const char* commandLine) {
+  if (!commandLine) return -1;
+  const std::string question = commandLine;
+  if (question == "--help" || question == "-h") {
+    PrintUsage();
+  } else if (question == "--version" || question == "-V") {
+    std::printf("prcmil (Pricemill) %s\n", kProgramVersion);
+  } else {
+    return -1;
+  }
+  // An answer that could not be written (a full disk, a closed pipe) is a failure.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "prcmil: could not write the answer: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }

@@ -12,8 +12,7 @@ namespace {
 
 void OnCreate(HWND hwnd) {
   ProgramCursor = LoadCursor(ProgramInstance, ProgramName);
-  GetPrivateProfileString(kSectionDirectoryLocation, kKeyHelp, "c:\\finance", HelpDirectory,
-                          sizeof HelpDirectory, kSettingsFile);
+  FindHelpDirectory(HelpDirectory);
   InitOpenFileRecord(hwnd);
 }
 

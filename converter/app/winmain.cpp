@@ -53,6 +53,7 @@ void CleanUp() {
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState) {
+  if (const int answered = AnswerShellQuestion(commandLine); answered >= 0) return answered;
   std::strcpy(ProgramName, "Pricemill");
   ProgramInstance = instance;
   MainWindow = nullptr;
@@ -71,7 +72,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   char text[kCommandLineSize];
   const bool fits = CopyCommandLine(commandLine, text);
   if (!fits) ShowCommandLineFormatError(MainWindow);  // then on as after any failed command line
-  if (fits && text[0] && RunCommandLine(MainWindow, text)) {
+  if (fits && text[0] && RunCommandLine(MainWindow, text, PathArgument(commandLine))) {
     DestroyWindow(MainWindow);
     PostQuitMessage(0);
   } else {

@@ -40,6 +40,21 @@ void SetProgramPath(const char* argv0) {
 
 const std::string& ProgramName() { return Name(); }
 
+namespace {
+
+std::vector<std::string>& Arguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+}  // namespace
+
+void SetProgramArguments(int count, const char* const* arguments) {
+  Arguments().assign(arguments, arguments + count);
+}
+
+const std::vector<std::string>& ProgramArguments() { return Arguments(); }
+
 std::string& ModuleOverride() {
   static std::string path;
   return path;
@@ -47,12 +62,17 @@ std::string& ModuleOverride() {
 
 void OverrideModuleFileName(const std::string& hostPath) { ModuleOverride() = hostPath; }
 
-std::string ModuleFileName() {
-  if (!ModuleOverride().empty()) return HostToDosPath(ModuleOverride());
+std::string ModuleHostPath() {
+  if (!ModuleOverride().empty()) return ModuleOverride();
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return {};
-  return HostToDosPath(std::string(path, size_t(n)));
+  return std::string(path, size_t(n));
+}
+
+std::string ModuleFileName() {
+  const std::string host = ModuleHostPath();
+  return host.empty() ? std::string() : HostToDosPath(host);
 }
 
 namespace {

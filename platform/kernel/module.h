@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/kernel/wintypes.h"
 
@@ -10,12 +11,21 @@ namespace win16 {
 // Called once by the program entry with argv[0].
 void SetProgramPath(const char* argv0);
 
+// The arguments the program was started with, as the shell gave them (argv[1] on), which
+// the program entry keeps before it joins them into the command line; none for a program
+// that a test runs inside its own process.
+void SetProgramArguments(int count, const char* const* arguments);
+const std::vector<std::string>& ProgramArguments();
+
 // The program's name as started, without folder or extension ("prcmil"). It is also its
 // windows' class hint (WM_CLASS), by which a menu entry's StartupWMClass finds them.
 const std::string& ProgramName();
 
 // The name a program file gives its program: "/home/u/prcmil/prcmil.exe" gives "prcmil".
 std::string ProgramNameOf(const std::string& path);
+
+// The running program's file as a path of this machine.
+std::string ModuleHostPath();
 
 // The running program's file, in DOS form (C:\... inside the home directory, else Z:\...),
 // whole, however long.

@@ -16,6 +16,7 @@ HINSTANCE const kPreviousInstance = reinterpret_cast<HINSTANCE>(2);
 int main(int argc, char** argv) {
   win16::SetProgramPath(argc > 0 ? argv[0] : nullptr);
   win16::UseProgramResources(&ProgramResources);
+  if (argc > 1) win16::SetProgramArguments(argc - 1, argv + 1);
   // The command line as Windows hands it over: the arguments joined by single blanks.
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

@@ -1,6 +1,7 @@
 // The unattended conversion, end to end: the built prcmil run with a scratch home and no
 // display, as a user would run it from a shell or a script.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <thread>
 #include <string>
@@ -22,6 +24,8 @@
 #include "platform/user/resource_table.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/subprocess.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -181,6 +185,76 @@ TEST_F(CommandLine, ASuccessfulConversionNeverTouchesTheDisplay) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFileBytes(home / "djones/prices.csv"), Record("IBM", "100.250", "1/15/96"));
   EXPECT_FALSE(display.WasCalled());
+}
+
+// --help and --version, as the only argument, answer on standard output and end with 0,
+// whether or not there is a display, and never call it; next to other words they are none.
+TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
+  SilentDisplay display(4243);
+  ASSERT_TRUE(display.listening());
+  const std::map<std::string, std::string> withDisplay = {
+      {"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}, {"DISPLAY", ":4243"}};
+  const std::map<std::string, std::string> without = {{"HOME", home.path().string()},
+                                                       {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
+  const std::string version = "prcmil (Pricemill) 1.6\n";
+  for (const auto* set : {&withDisplay, &without}) {
+    for (const char* question : {"--help", "-h", "--version", "-V"}) {
+      SCOPED_TRACE(std::string(question) + (set == &withDisplay ? " with a display" : " without one"));
+      const ProcessResult result = RunProcess(PRCMIL, {question}, *set, {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_EQ(result.err, "");
+      if (question[1] == 'V' || question[2] == 'v') {
+        EXPECT_EQ(result.out, version);
+      } else {
+        EXPECT_EQ(result.out.rfind("Usage: prcmil [FORMAT MONTH DAY YEAR FILE]\n", 0), 0u) << result.out;
+        EXPECT_NE(result.out.find("Settings file: " + (home / "windows/prcmil.ini").string() + "\n"), std::string::npos);
+        EXPECT_NE(result.out.find("Help file:     "), std::string::npos);
+      }
+    }
+  }
+  EXPECT_FALSE(display.WasCalled());
+  EXPECT_FALSE(fs::exists(home / "windows")) << "a question writes no settings";
+
+  const ProcessResult notAlone = RunProcess(PRCMIL, {"--help", "me"}, without);
+  EXPECT_EQ(notAlone.exitStatus, 1);
+  EXPECT_EQ(notAlone.out, "");
+  EXPECT_EQ(notAlone.err, "Pricemill: Bad command line option format.  See Online Help for details.\n");
+  // An answer that cannot be written is a failure, said on standard error.
+  const pid_t child = fork();
+  if (child == 0) {
+    const int full = open("/dev/full", O_WRONLY);
+    dup2(full, 1);
+    execl(PRCMIL, PRCMIL, "--version", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+// From five arguments on, the fifth is the path as the shell gave it, blanks and all; the
+// words after it are ignored. A command line given as one argument is read as before.
+TEST_F(CommandLine, TakesTheFifthArgumentWholeAsThePath) {
+  home.Write("my prices/dow  prices.txt", kDowFile);
+  home.Write("my", kAolFile);  // what the first word alone would name
+  const struct { std::vector<std::string> arguments; const char* csv; } cases[] = {
+      {{"dow", "1", "15", "96", "d:/my prices/dow  prices.txt"}, "my prices/dow  prices.csv"},
+      {{"dow", "1", "15", "96", "c:\\my prices\\dow  prices.txt", "and", "more"}, "my prices/dow  prices.csv"},
+      {{"dow", "1", "15", "96", (home / "my prices/dow  prices.txt").string()}, "my prices/dow  prices.csv"},
+      {{"dow 1 15 96 c:\\djones\\prices.txt"}, "djones/prices.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    fs::remove(home / c.csv);
+    const ProcessResult result = RunProcess(PRCMIL, c.arguments,
+                                            {{"HOME", home.path().string()},
+                                             {"WIN16_WINDOWS_DIR", (home / "windows").string()},
+                                             {"WIN16_DRIVE_D", home.path().string()}},
+                                            kNoDisplay);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(ReadFileBytes(home / c.csv), Record("IBM", "100.250", "1/15/96"));
+  }
+  EXPECT_FALSE(fs::exists(home / "my.csv")) << "the first word alone was never the path";
 }
 
 // An X server that answers every call the way a display that cannot be used does: it

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "converter/app/program.h"
 #include "converter/app/resources.h"
 #include "platform/help/help.h"
 #include "platform/help/testing.h"
+#include "platform/kernel/testing.h"
 #include "platform/testing/testing.h"
 #include "tests/support/scratch_dir.h"
 
 namespace t = win16::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -112,6 +116,44 @@ TEST_F(MainWindowTest, HelpContentsOpensTheHelpFileOnlyWhenItIsThere) {
   int result = Run("", {[&] { t::ChooseMenuCommand(Main(), kCommandHelpContents); },
                         [&] { EXPECT_FALSE(t::HelpViewerShown()); EXPECT_TRUE(t::MessageBoxes().empty()); t::PressKey(VK_F3); }});
   EXPECT_EQ(result, 0);
+}
+
+// Where the help file is looked for: a stored folder always; else c:\finance when the file
+// is there; else the one installed with the program (P/share/pricemill beside P/bin, or
+// beside the program); else c:\finance, where nothing is found.
+TEST_F(MainWindowTest, TheHelpFileIsTheStoredOneTheDocumentsOneOrTheOneInstalledWithTheProgram) {
+  const std::string help = "<html><body><a name=\"contents\"></a>Help</body></html>";
+  const struct { const char* program; std::vector<const char*> files; const char* settings; const char* opened; } cases[] = {
+      {"pkg/bin/prcmil", {"pkg/share/pricemill/prcmil.hlp"}, "", "C:\\pkg\\share\\pricemill\\prcmil.hlp"},
+      {"tree/prcmil", {"tree/prcmil.hlp"}, "", "C:\\tree\\prcmil.hlp"},
+      {"pkg/bin/prcmil", {"pkg/share/pricemill/prcmil.hlp", "finance/prcmil.hlp"}, "", "c:\\finance\\prcmil.hlp"},
+      {"pkg/bin/prcmil", {"pkg/share/pricemill/prcmil.hlp", "mine/prcmil.hlp"}, "[directory location]\nhelp=c:\\mine\n",
+       "c:\\mine\\prcmil.hlp"},
+      {"pkg/bin/prcmil", {"pkg/share/pricemill/prcmil.hlp"}, "[directory location]\nhelp=c:\\gone\n", nullptr},
+      {"pkg/bin/prcmil", {}, "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + (c.files.empty() ? "" : c.files.back()) + " " + c.settings);
+    fs::remove_all(home / "pkg");
+    fs::remove_all(home / "tree");
+    fs::remove_all(home / "finance");
+    fs::remove_all(home / "mine");
+    fs::remove_all(home / "windows");
+    for (const char* file : c.files) home.Write(file, help);
+    if (c.settings[0]) home.Write("windows/prcmil.ini", c.settings);
+    win16::OverrideModuleFileName((home / c.program).string());
+    const int result = Run("", {[&] { t::ChooseMenuCommand(Main(), kCommandHelpContents); },
+                                [&] {
+                                  EXPECT_EQ(t::HelpViewerShown(), c.opened != nullptr);
+                                  if (c.opened) {
+                                    EXPECT_EQ(win16::LastHelpRequest().file, c.opened);
+                                  }
+                                  EXPECT_TRUE(t::MessageBoxes().empty());
+                                  t::CloseBox(Main());
+                                }});
+    win16::OverrideModuleFileName("");
+    EXPECT_EQ(result, 0);
+  }
 }
 
 TEST_F(MainWindowTest, AHelpFolderThatIsADriveRootHasTheFileJoinedByOneBackslash) {
