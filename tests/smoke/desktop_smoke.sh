@@ -18,6 +18,11 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 mkdir -p "$HOME/quotes" "$HOME/manual"
 printf 'Issue    Last\r\nIBM    100.25\r\n' >"$HOME/quotes/dj.txt"
 cp "$help" "$HOME/manual/prcmil.hlp"
+# A copy of the program without the help file that the build puts beside it: at first there
+# is no help file anywhere.
+mkdir -p "$work/bin"
+cp "$prcmil" "$work/bin/prcmil"
+prcmil=$work/bin/prcmil
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
