@@ -127,7 +127,7 @@ double TimeWcLines(const std::filesystem::path& file) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    std::freopen("/dev/null", "w", stdout);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
     execlp("wc", "wc", "-l", file.c_str(), nullptr);
     _exit(127);
   }
