@@ -16,12 +16,15 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building needs, and what the tests add: an X server for the real-window checks, its
-# property reader, its keyboard layouts (setxkbmap), a window manager (openbox) to check the
-# windows under, and the desktop's validator of menu entries and GLib's launcher (gio), which
-# starts them as GNOME and Xfce do.
-BUILD_PACKAGES=(g++ make cmake pkg-config libgtest-dev qt6-base-dev fonts-dejavu-core)
-TEST_PACKAGES=(xvfb xauth xdotool x11-utils x11-xkb-utils openbox desktop-file-utils libglib2.0-bin)
+# What building needs (zlib draws the icons), and what the tests add: an X server for the
+# real-window checks, its property reader, its keyboard layouts (setxkbmap), a window manager
+# (openbox) to check the windows under, the desktop's validator of menu entries and GLib's
+# launcher (gio), which starts them as GNOME and Xfce do; and for the package: what finds
+# its dependencies (dpkg-dev), its checker (lintian), the AppStream validator, the manual
+# page's renderers (groff, man) and the file-type reader.
+BUILD_PACKAGES=(g++ make cmake pkg-config libgtest-dev qt6-base-dev fonts-dejavu-core zlib1g-dev)
+TEST_PACKAGES=(xvfb xauth xdotool x11-utils x11-xkb-utils openbox desktop-file-utils libglib2.0-bin
+               dpkg-dev lintian appstream groff-base man-db file)
 
 # Configures build/release when it is new or a CMakeLists.txt changed, and builds TARGET in
 # it quietly, showing the log only when the build fails. Used by ./run.sh and ./install.sh.
