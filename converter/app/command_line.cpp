@@ -2,8 +2,6 @@
 #include "converter/app/command_line.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,8 +9,6 @@
 #include "converter/engine/calendar.h"
 #include "converter/engine/conversion_type.h"
 #include "converter/engine/number_scan.h"
-#include "platform/kernel/dospath.h"
-#include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 
@@ -74,7 +70,8 @@ void ShowCommandLineFormatError(HWND owner) {
   Tell(owner, "Bad command line option format.  See Online Help for details.", MB_ICONEXCLAMATION);
 }
 
-int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath) {
+int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
+                   const engine::ConversionOutput& output) {
   for (char* p = commandLine; *p; ++p)
     *p = win16::AsciiUpper(*p);
 
@@ -92,6 +89,8 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath) 
     Tell(owner, "Invalid date specified on command line", 0);
     return 0;
   }
+  engine::ConversionOutput to = output;
+  to.style.fullDate = {fields.month, fields.day, std::int16_t(fields.year < 100 ? 1900 + fields.year : fields.year)};
   engine::FoldYear(fields.year);
   const engine::ConversionTypeInfo* info = engine::FindConversionType(type);
   if (!info) {
@@ -100,73 +99,12 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath) 
   }
   // The path becomes the next proposal for its format whatever the conversion's outcome.
   WritePrivateProfileString(kSectionDefaults, info->settingsKey, fields.sourcePath, kSettingsFile);
-  if (!info->convert(fields.sourcePath, engine::CalendarDate{fields.month, fields.day, fields.year})) {
+  const engine::CalendarDate date{fields.month, fields.day, fields.year};
+  const bool modern = to.style.form != engine::OutputForm::Csv || !to.path.empty();
+  if (!(modern ? info->convertTo(fields.sourcePath, date, to) : info->convert(fields.sourcePath, date))) {
     Tell(owner, "File either does not exist or conversion failed", 0);
     return 0;
   }
   return 1;
 }
 
-std::string PathArgument(const char* commandLine) {
-  const std::vector<std::string>& arguments = win16::ProgramArguments();
-  if (arguments.size() < 5 || !commandLine) return {};
-  std::string joined = arguments[0];
-  for (size_t i = 1; i < arguments.size(); ++i) joined += ' ' + arguments[i];
-  return joined == commandLine ? arguments[4] : std::string();
-}
-
-namespace {
-
-void PrintUsage() {
-  std::fputs(
-      "Usage: prcmil [FORMAT MONTH DAY YEAR FILE]\n"
-      "Turns a price file saved from America Online, CompuServe or Dow Jones into a CSV\n"
-      "price file beside it (FILE with the extension .csv), which a personal-finance\n"
-      "program imports as price history. Without arguments it opens its window.\n"
-      "\n"
-      "  FORMAT          a word containing AOL (America Online), CIS (CompuServe) or\n"
-      "                  DOW (Dow Jones), in any letter case\n"
-      "  MONTH DAY YEAR  the price date; the year in full (1996, 2000) or short (96)\n"
-      "  FILE            the price file: a path of this machine, or a DOS path, where\n"
-      "                  C: is your home directory and Z: the root\n"
-      "  -h, --help      show this summary and end\n"
-      "  -V, --version   show the program's version and end\n"
-      "\n"
-      "A conversion that succeeds prints nothing and ends with status 0. Anything wrong\n"
-      "shows one message and then the window; with no display the message is one line\n"
-      "on standard error and the status is 1.\n"
-      "\n"
-      "Examples:\n"
-      "  prcmil aol 1 15 1996 ~/waol/prices.txt\n"
-      "  prcmil dow 1 15 96 'c:\\djones\\prices.txt'\n"
-      "\n",
-      stdout);
-  std::printf("Settings file: %s\n", win16::ProfilePath(kSettingsFile).c_str());
-  char folder[sizeof HelpDirectory];
-  FindHelpDirectory(folder);
-  std::string help;
-  if (win16::ResolveDosPath(win16::JoinDosPath(folder, "prcmil.hlp"), help) == win16::PathLookup::Found)
-    std::printf("Help file:     %s\n", help.c_str());
-  else
-    std::printf("Help file:     none found (looked for %s)\n", win16::JoinDosPath(folder, "prcmil.hlp").c_str());
-}
-
-}  // namespace
-
-int AnswerShellQuestion(const char* commandLine) {
-  if (!commandLine) return -1;
-  const std::string question = commandLine;
-  if (question == "--help" || question == "-h") {
-    PrintUsage();
-  } else if (question == "--version" || question == "-V") {
-    std::printf("prcmil (Pricemill) %s\n", kProgramVersion);
-  } else {
-    return -1;
-  }
-  // An answer that could not be written (a full disk, a closed pipe) is a failure.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "prcmil: could not write the answer: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return 0;
-}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "converter/engine/output_form.h"
 #include "platform/user/windows.h"
 
 // The command line's capacity, terminating NUL included. A longer one is refused, not cut:
@@ -40,17 +41,8 @@ void ShowCommandLineFormatError(HWND owner);
 // 0 after showing why not (owned by `owner`, captioned with the program's name). The source
 // path is stored as the next proposal for its format before the conversion runs. A
 // `wholePath` that is not empty is the source path, upper-cased as the rest, in place of the
-// fifth word (PathArgument).
-int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath = {});
-
-// The source path as the shell gave it, blanks included: the fifth of the program's
-// arguments when it was started with five or more and `commandLine` is theirs joined; else
-// empty, and the path is the fifth word of the text.
-std::string PathArgument(const char* commandLine);
-
-// A shell user's questions, asked as the only argument: "--help" or "-h" prints the usage
-// summary on standard output, "--version" or "-V" the program's name and version. Gives -1
-// when `commandLine` is none of them; else the program's exit status, 0 once answered, 1
-// when the answer could not be written; the program then ends without a window. A single
-// word is never a conversion, so no command line changes meaning.
-int AnswerShellQuestion(const char* commandLine);
+// fifth word (the shell's argument, shell_command.h). The records are written as `output`
+// says (in the CSV record beside the source, by default); its style's full date is set here,
+// from the date given, with a short year read as 19xx.
+int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath = {},
+                   const engine::ConversionOutput& output = {});

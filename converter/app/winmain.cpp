@@ -7,6 +7,7 @@
 #include "converter/app/main_window.h"
 #include "converter/app/program.h"
 #include "converter/app/resources.h"
+#include "converter/app/shell_command.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ void CleanUp() {
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState) {
   if (const int answered = AnswerShellQuestion(commandLine); answered >= 0) return answered;
+  // Options before the format word are a shell user's: one that is wrong ends the program
+  // at once, with the usage error's status, before anything is made or written.
+  ShellCommand shell;
+  if (!ReadShellCommand(commandLine, shell)) return 2;
   std::strcpy(ProgramName, "Pricemill");
   ProgramInstance = instance;
   MainWindow = nullptr;
@@ -70,9 +75,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   SetWindowText(MainWindow, "Pricemill 1.6");
 
   char text[kCommandLineSize];
-  const bool fits = CopyCommandLine(commandLine, text);
+  const bool fits = CopyCommandLine(shell.rest.c_str(), text);
   if (!fits) ShowCommandLineFormatError(MainWindow);  // then on as after any failed command line
-  if (fits && text[0] && RunCommandLine(MainWindow, text, PathArgument(commandLine))) {
+  if (fits && text[0] && RunCommandLine(MainWindow, text, shell.wholePath, shell.output)) {
     DestroyWindow(MainWindow);
     PostQuitMessage(0);
   } else {

@@ -185,4 +185,8 @@ std::optional<std::string> ConvertCompuServeFile(std::string_view sourcePath, Ca
   return RunConversion(sourcePath, date, CompuServeReader{});
 }
 
+std::optional<std::string> ConvertCompuServeFileTo(std::string_view sourcePath, CalendarDate date, const ConversionOutput& to) {
+  return RunConversion(sourcePath, date, CompuServeReader{}, ConversionPlan{}, to);
+}
+
 }  // namespace engine

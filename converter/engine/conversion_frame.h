@@ -68,9 +68,9 @@ void ConvertLines(SourceText& text, Reader& reader, CalendarDate date, CsvOutput
 }
 
 template <class Reader>
-CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date) {
+CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date, const RecordStyle& style) {
   SourceText text(block.text.get(), block.length);
-  CsvOutput records;
+  CsvOutput records(style);
   ConvertLines(text, reader, date, records);
   return records.TakePieces();
 }
@@ -78,8 +78,9 @@ CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date)
 template <class Reader>
 void ConvertInParallel(SourceText& text, const Reader& reader, CalendarDate date,
                        const ConversionPlan& plan, CsvOutput& csv) {
-  const std::function<CsvPieces(const LineBlock&)> convert = [&reader, date](const LineBlock& block) {
-    return ConvertBlock(block, reader, date);  // a copy of the reader for each block
+  const RecordStyle& style = csv.style();
+  const std::function<CsvPieces(const LineBlock&)> convert = [&reader, date, &style](const LineBlock& block) {
+    return ConvertBlock(block, reader, date, style);  // a copy of the reader for each block
   };
   RunBlockPipeline(text, plan.blockSize, plan.workers, plan.onThreads, convert, csv);
 }
@@ -102,13 +103,25 @@ bool ConvertSource(SourceText& text, Reader& reader, CalendarDate date, const Co
 
 template <class Reader>
 std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDate date,
-                                         Reader reader, const ConversionPlan& plan = {}) {
-  std::optional<std::string> outputPath = MakeCsvPath(sourcePath);
+                                         Reader reader, const ConversionPlan& plan = {},
+                                         const ConversionOutput& to = {}) {
+  std::optional<std::string> outputPath =
+      to.path.empty() ? MakeOutputPath(sourcePath, InfoOf(to.style.form).extension) : std::optional(to.path);
   if (!outputPath) return std::nullopt;
   const std::string source(sourcePath);
   // Deny-write keeps anyone, this conversion included, from creating over the source.
   const HFILE input = _lopen(source.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
   if (input == HFILE_ERROR) return std::nullopt;
+  if (*outputPath == "-") {
+    // Standard output cannot be undone: what was written stays, and a failure shows only
+    // in the result.
+    SourceText text(input);
+    CsvOutput out(win16::kStandardOutput, to.style);
+    bool ok = ConvertSource(text, reader, date, plan, out) && !text.failed();
+    _lclose(input);
+    ok = out.Finish() && ok;
+    return ok ? outputPath : std::nullopt;
+  }
   // A ".csv" source would be replaced by its own output, and lost: refuse it, under any
   // spelling of the same file.
   if (win16::IsOpenFileAt(input, outputPath->c_str())) {
@@ -124,7 +137,7 @@ std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDa
   }
 
   SourceText text(input);
-  CsvOutput csv(output);
+  CsvOutput csv(output, to.style);
   bool ok = ConvertSource(text, reader, date, plan, csv);
   // A read error must not pass for the end of the file, nor a failed write for a saved file.
   ok = ok && !text.failed();

@@ -7,11 +7,11 @@
 namespace engine {
 
 const ConversionTypeInfo ConversionTypes[3] = {
-    {kAmericaOnline, ConvertAolFile, "AOL", kKeyAol, "c:\\waol\\prices.txt", "America Online to CSV",
+    {kAmericaOnline, ConvertAolFile, ConvertAolFileTo, "AOL", kKeyAol, "c:\\waol\\prices.txt", "America Online to CSV",
      "Convert - America Online", "America Online"},
-    {kCompuServe, ConvertCompuServeFile, "CIS", kKeyCompuServe, "c:\\cserve\\prices.txt", "CompuServe to CSV",
+    {kCompuServe, ConvertCompuServeFile, ConvertCompuServeFileTo, "CIS", kKeyCompuServe, "c:\\cserve\\prices.txt", "CompuServe to CSV",
      "Convert - CompuServe", "compuserve"},
-    {kDowJones, ConvertDowJonesFile, "DOW", kKeyDowJones, "c:\\djones\\prices.txt", "Dow Jones to CSV",
+    {kDowJones, ConvertDowJonesFile, ConvertDowJonesFileTo, "DOW", kKeyDowJones, "c:\\djones\\prices.txt", "Dow Jones to CSV",
      "Convert - Dow Jones", "Dow Jones"},
 };
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "converter/engine/calendar.h"
+#include "converter/engine/output_form.h"
 
 namespace engine {
 
@@ -29,9 +30,14 @@ inline constexpr ConversionType kDowJones = 3;
 using ConversionOperation = std::optional<std::string> (*)(std::string_view sourcePath,
                                                            CalendarDate date);
 
+// The same, written where and in the form that the output says.
+using ConversionToOperation = std::optional<std::string> (*)(std::string_view sourcePath, CalendarDate date,
+                                                             const ConversionOutput& to);
+
 struct ConversionTypeInfo {
   ConversionType type;
   ConversionOperation convert;
+  ConversionToOperation convertTo;
   const char* commandLineWord;
   const char* settingsKey;    // in section "defaults" of prcmil.ini
   const char* defaultSourcePath;

@@ -13,11 +13,20 @@
 #include <string_view>
 
 #include "converter/engine/calendar.h"
+#include "converter/engine/output_form.h"
 
 namespace engine {
 
 std::optional<std::string> ConvertAolFile(std::string_view sourcePath, CalendarDate date);
 std::optional<std::string> ConvertCompuServeFile(std::string_view sourcePath, CalendarDate date);
 std::optional<std::string> ConvertDowJonesFile(std::string_view sourcePath, CalendarDate date);
+
+// The same, written where and in the form that `to` says; the path given back is the one
+// written (or "-" for standard output).
+std::optional<std::string> ConvertAolFileTo(std::string_view sourcePath, CalendarDate date, const ConversionOutput& to);
+std::optional<std::string> ConvertCompuServeFileTo(std::string_view sourcePath, CalendarDate date,
+                                                 const ConversionOutput& to);
+std::optional<std::string> ConvertDowJonesFileTo(std::string_view sourcePath, CalendarDate date,
+                                               const ConversionOutput& to);
 
 }  // namespace engine

@@ -2,11 +2,15 @@
 #include "converter/engine/csv_output.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/kernel/file.h"
 
 namespace engine {
 namespace {
+
+// The columns of the GnuCash form, as its importer's column types call them.
+constexpr char kGnuCashHeader[] = "Namespace,Symbol,Price,Date,Currency\n";
 
 char* WriteInteger(int value, char* out) {
   unsigned magnitude = unsigned(value);
@@ -14,12 +18,60 @@ char* WriteInteger(int value, char* out) {
   return detail::WriteUnsigned(magnitude, out);
 }
 
+// The parts of a modern form's record that are the same for every record of a conversion.
+void FormParts(const RecordStyle& style, std::string& head, std::string& middle, std::string& tail) {
+  char date[32];
+  char* end = date;
+  for (int at = 1000; at > 1 && style.fullDate.year < at && style.fullDate.year >= 0; at /= 10) *end++ = '0';
+  end = WriteInteger(style.fullDate.year, end);
+  *end++ = '-';
+  *end++ = char('0' + style.fullDate.month / 10 % 10);
+  *end++ = char('0' + style.fullDate.month % 10);
+  *end++ = '-';
+  *end++ = char('0' + style.fullDate.day / 10 % 10);
+  *end++ = char('0' + style.fullDate.day % 10);
+  const std::string iso(date, end);
+  // Built by appending: g++ 12 sees overlaps that are not there in chains of operator+.
+  head.clear(), middle.clear(), tail.clear();
+  switch (style.form) {
+    case OutputForm::GnuCash:
+      head.append("\"");
+      for (const char c : style.gnucashNamespace) head.append(c == '"' ? 2 : 1, c);  // a quote is doubled
+      head.append("\",\"");
+      middle.append("\",");
+      tail.append(",").append(iso).append(",").append(style.currency).append("\n");
+      break;
+    case OutputForm::Ledger:
+      head.append("P ").append(iso).append(" ");
+      middle.append(" ");
+      tail.append(" ").append(style.currency).append("\n");
+      break;
+    case OutputForm::Beancount:
+      head.append(iso).append(" price ");
+      middle.append(" ");
+      tail.append(" ").append(style.currency).append("\n");
+      break;
+    case OutputForm::Csv:
+      break;
+  }
+}
+
 }  // namespace
 
-CsvOutput::CsvOutput(HFILE file) : file_(file), buffer_(new char[kBufferSize]), capacity_(kBufferSize) {}
+CsvOutput::CsvOutput(HFILE file, const RecordStyle& style)
+    : file_(file), style_(style), buffer_(new char[kBufferSize]), capacity_(kBufferSize) {
+  FormParts(style_, head_, middle_, tail_);
+  if (style_.form == OutputForm::GnuCash) Append(kGnuCashHeader, sizeof kGnuCashHeader - 1);
+}
 
-CsvOutput::CsvOutput()
-    : file_(HFILE_ERROR), inMemory_(true), buffer_(new char[kFirstMemoryBuffer]), capacity_(kFirstMemoryBuffer) {}
+CsvOutput::CsvOutput(const RecordStyle& style)
+    : file_(HFILE_ERROR),
+      style_(style),
+      inMemory_(true),
+      buffer_(new char[kFirstMemoryBuffer]),
+      capacity_(kFirstMemoryBuffer) {
+  FormParts(style_, head_, middle_, tail_);
+}
 
 void CsvOutput::Flush() {
   if (inMemory_) {  // the full buffer is kept as it is, and a fresh one takes the next records
@@ -83,6 +135,33 @@ void CsvOutput::WriteLongRecord(std::string_view ticker, const Price& price) {
   char* end = FormatPrice(price, text + 2);
   Append(text, size_t(end - text));
   Append(dateTail_, dateTailLength_);
+}
+
+void CsvOutput::WriteFormRecord(std::string_view ticker, const Price& price) {
+  symbol_.clear();
+  switch (style_.form) {
+    case OutputForm::GnuCash:
+      for (const char c : ticker) {
+        if (c == '"') symbol_ += '"';  // a quote inside a CSV field is doubled
+        symbol_ += c;
+      }
+      break;
+    case OutputForm::Ledger:
+      AppendLedgerCommodity(symbol_, ticker);
+      break;
+    case OutputForm::Beancount:
+      AppendBeancountCommodity(symbol_, ticker);
+      break;
+    case OutputForm::Csv:
+      break;
+  }
+  char text[kMaxPriceText];
+  const char* const end = FormatPrice(price, text);
+  Append(head_.data(), head_.size());
+  Append(symbol_.data(), symbol_.size());
+  Append(middle_.data(), middle_.size());
+  Append(text, size_t(end - text));
+  Append(tail_.data(), tail_.size());
 }
 
 bool CsvOutput::Finish() {

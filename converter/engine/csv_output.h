@@ -1,4 +1,5 @@
-// The CSV price file: one record per security, written as DOS text.
+// The CSV price file: one record per security, written as DOS text; or the same records in
+// another form (output_form.h).
 //
 // Each record follows the template "\"%s\",%4.3f,\"%d/%d/%d\",\"   \"" and ends with a carriage
 // return and a line feed: the ticker in quotes and unchanged, the price with three decimals,
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "converter/engine/calendar.h"
+#include "converter/engine/output_form.h"
 #include "converter/engine/price_format.h"
 #include "platform/kernel/wintypes.h"
 
@@ -28,9 +30,11 @@ using CsvPieces = std::vector<CsvPiece>;
 
 class CsvOutput {
  public:
-  explicit CsvOutput(HFILE file);
-  // Records kept in memory, for TakePieces; nothing is written anywhere.
-  CsvOutput();
+  // Records written to `file` in `style`'s form, after the form's header line if it has one.
+  explicit CsvOutput(HFILE file, const RecordStyle& style = {});
+  // Records kept in memory, for TakePieces; nothing is written anywhere, and no header.
+  explicit CsvOutput(const RecordStyle& style = {});
+  const RecordStyle& style() const { return style_; }
   CsvOutput(const CsvOutput&) = delete;
   CsvOutput& operator=(const CsvOutput&) = delete;
 
@@ -55,8 +59,12 @@ class CsvOutput {
   void Append(const char* text, size_t length);
   void SetDate(CalendarDate date);
   void WriteLongRecord(std::string_view ticker, const Price& price);
+  void WriteFormRecord(std::string_view ticker, const Price& price);
 
   HFILE file_;
+  RecordStyle style_;
+  // A modern form's record: the text before the symbol, between it and the price, after it.
+  std::string head_, middle_, tail_, symbol_;
   bool inMemory_ = false;
   CsvPieces pieces_;  // in memory: the filled buffers
   std::unique_ptr<char[]> buffer_;
@@ -103,6 +111,10 @@ inline void CopyShort(char* to, const char* from, size_t n) {
 
 inline void WritePriceRecord(CsvOutput& output, std::string_view ticker, const Price& price,
                              CalendarDate date) {
+  if (output.style_.form != OutputForm::Csv) {
+    output.WriteFormRecord(ticker, price);
+    return;
+  }
   if (!output.haveDate_ || !(output.date_ == date)) output.SetDate(date);
   if (ticker.size() > 32) {  // no reader makes one, but the writer takes any ticker
     output.WriteLongRecord(ticker, price);

@@ -2,7 +2,9 @@
 
 namespace engine {
 
-std::optional<std::string> MakeCsvPath(std::string_view sourcePath) {
+std::optional<std::string> MakeCsvPath(std::string_view sourcePath) { return MakeOutputPath(sourcePath, ".csv"); }
+
+std::optional<std::string> MakeOutputPath(std::string_view sourcePath, std::string_view extension) {
   const size_t length = sourcePath.size();
   if (length < 5 || length > 48) return std::nullopt;
   size_t stem = length;
@@ -13,7 +15,7 @@ std::optional<std::string> MakeCsvPath(std::string_view sourcePath) {
     }
   }
   std::string path(sourcePath.substr(0, stem));
-  path += ".csv";
+  path += extension;
   return path;
 }
 

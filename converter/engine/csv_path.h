@@ -14,4 +14,7 @@ namespace engine {
 // characters and names a file in the source's directory.
 std::optional<std::string> MakeCsvPath(std::string_view sourcePath);
 
+// The same rule with another extension (".ledger" in place of ".csv").
+std::optional<std::string> MakeOutputPath(std::string_view sourcePath, std::string_view extension);
+
 }  // namespace engine

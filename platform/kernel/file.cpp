@@ -159,7 +159,7 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
 }
 
 UINT _lwrite(HFILE file, const char* buffer, UINT count) {
-  const int fd = DescriptorOf(file);
+  const int fd = file == win16::kStandardOutput ? STDOUT_FILENO : DescriptorOf(file);
   if (fd < 0 || (!buffer && count)) return UINT(HFILE_ERROR);
   UINT done = 0;
   while (done < count) {

@@ -51,6 +51,10 @@ HFILE _lclose(HFILE file);
 
 namespace win16 {
 
+// DOS's handle 1: _lwrite to it writes to the program's standard output (as it is, never
+// replaced); every other call refuses it.
+inline constexpr HFILE kStandardOutput = 1;
+
 // Creates, open for writing, the file that is to take the place of `path` (which need not
 // exist) once it is complete: a new file in the same folder, so that a failed or killed
 // writer never leaves a shorter file under `path`, and a link at `path` is replaced rather

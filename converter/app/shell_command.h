@@ -1,0 +1,43 @@
+// The converter's command line as a shell user writes it: the words the shell gave, the
+// options that may stand before the format word, and the questions --help and --version.
+//
+//   prcmil [--to=FORM] [--currency=CODE] [--namespace=NAME] [--output=PATH] FORMAT M D Y FILE
+//
+// The documented command line holds no word beginning with "--", so a command line without
+// options means what it always meant; the options only add output forms (output_form.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "converter/engine/output_form.h"
+
+struct ShellCommand {
+  // The program's arguments when `commandLine` is theirs joined by blanks (the program
+  // entry's), else the text cut at blanks (a program run inside a test).
+  std::vector<std::string> words;
+  bool fromArguments = false;
+  size_t optionWords = 0;          // how many of the words are options
+  engine::ConversionOutput output;  // what the options chose: the CSV beside the source by default
+  std::string rest;                // the text after the options: the documented command line
+  // The source path as the shell gave it, blanks included: the fifth word after the options,
+  // when the words are the program's arguments; else empty, and the path is the fifth word
+  // of the text.
+  std::string wholePath;
+};
+
+// Reads `commandLine` (null for none). False after a one-line message on standard error that
+// names the option that is wrong (unknown, without its value, or with a value it cannot
+// take, or options with no conversion after them); the program then ends with status 2 and
+// writes nothing.
+bool ReadShellCommand(const char* commandLine, ShellCommand& command);
+
+// The summary that --help prints, with the settings file and the help file found.
+void PrintUsage();
+
+// A shell user's questions, asked as the only argument: "--help" or "-h" prints the usage
+// summary on standard output, "--version" or "-V" the program's name and version. Gives -1
+// when `commandLine` is none of them; else the program's exit status, 0 once answered, 1
+// when the answer could not be written; the program then ends without a window. A single
+// word is never a conversion, so no command line changes meaning.
+int AnswerShellQuestion(const char* commandLine);

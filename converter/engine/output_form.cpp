@@ -1,0 +1,105 @@
+// The output forms' table and the symbols' spellings; see output_form.h.
+#include "converter/engine/output_form.h"
+
+#include <cstdint>
+
+namespace engine {
+namespace {
+
+const OutputFormInfo kForms[] = {
+    {OutputForm::Csv, "csv", ".csv"},
+    {OutputForm::GnuCash, "gnucash", ".csv"},
+    {OutputForm::Ledger, "ledger", ".ledger"},
+    {OutputForm::Beancount, "beancount", ".beancount"},
+};
+
+constexpr size_t kLongestCommodity = 24;
+constexpr size_t kKeptBeforeHash = 15;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return IsCapital(c) || (c >= 'a' && c <= 'z'); }
+
+void AppendEscape(std::string& out, unsigned char c) {
+  out += '_';
+  out += kHexDigits[c >> 4];
+  out += kHexDigits[c & 15];
+}
+
+// FNV-1a: a small, fixed hash, so that a long symbol gets the same commodity in every run.
+std::uint32_t Hash(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) hash = (hash ^ std::uint8_t(c)) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+const OutputFormInfo* FindOutputForm(std::string_view name) {
+  for (const OutputFormInfo& info : kForms)
+    if (name == info.name) return &info;
+  return nullptr;
+}
+
+const OutputFormInfo& InfoOf(OutputForm form) { return kForms[size_t(form)]; }
+
+bool ReadCurrencyCode(std::string_view text, std::string& code) {
+  if (text.size() != 3) return false;
+  code.clear();
+  for (const char c : text) {
+    if (!IsAsciiLetter(c)) return false;
+    code += IsCapital(c) ? c : char(c - 'a' + 'A');
+  }
+  return true;
+}
+
+bool IsNamespaceName(std::string_view text) {
+  if (text.empty() || text.size() > 40) return false;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = std::uint8_t(text[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((std::uint8_t(text[i + k]) >> 6) != 2) return false;
+    i += length;
+  }
+  return true;
+}
+
+void AppendLedgerCommodity(std::string& out, std::string_view ticker) {
+  bool plain = !ticker.empty();
+  for (const char c : ticker) plain = plain && IsAsciiLetter(c);
+  if (plain) {
+    out += ticker;
+    return;
+  }
+  out += '"';
+  for (const char c : ticker) out += c == '"' ? '\'' : c;
+  out += '"';
+}
+
+void AppendBeancountCommodity(std::string& out, std::string_view ticker) {
+  std::string name = ticker.empty() ? "0" : "";  // no reader makes an empty symbol
+  for (size_t i = 0; i < ticker.size(); ++i) {
+    const char c = ticker[i];
+    const bool last = i + 1 == ticker.size();
+    if (i == 0 && !IsCapital(c)) AppendEscape(name, std::uint8_t(c));
+    else if (IsCapital(c) || IsDigit(c) || (c == '.' && !last)) name += c;
+    else if (c == ' ' && !last) name += '-';
+    else AppendEscape(name, std::uint8_t(c));
+  }
+  if (ticker.size() < 2 || name[0] == '_') name.insert(0, "X'");
+  if (name.size() > kLongestCommodity) {
+    name.resize(kKeptBeforeHash);
+    // Whatever the cut ends in (half an escape, a dot, a dash), the apostrophe and the
+    // hash's digits after it end the name well.
+    name += '\'';
+    const std::uint32_t hash = Hash(ticker);
+    for (int shift = 28; shift >= 0; shift -= 4) name += kHexDigits[(hash >> shift) & 15];
+  }
+  out += name;
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// The forms a conversion can write its prices in: the CSV price record, which stays the
+// default byte for byte, and the forms today's finance programs read.
+//
+//   csv        "IBM",150.625,"1/15/96","   "            the CSV price record (csv_output.h)
+//   gnucash    "NYSE","IBM",150.625,1996-01-15,USD      GnuCash's price importer, with a
+//                                                       header line naming the columns
+//   ledger     P 1996-01-15 IBM 150.625 USD             Ledger's and hledger's price directive
+//   beancount  1996-01-15 price IBM 150.625 USD         Beancount's price directive
+//
+// The modern forms carry the price date with its full year, the same three decimals as the
+// record, and a currency; their lines end in a line feed alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "converter/engine/calendar.h"
+
+namespace engine {
+
+enum class OutputForm : std::uint8_t { Csv, GnuCash, Ledger, Beancount };
+
+struct OutputFormInfo {
+  OutputForm form;
+  const char* name;       // as the command line's --to= names it
+  const char* extension;  // of the file written beside the source
+};
+
+// The form named `name` ("csv", "gnucash", "ledger", "beancount"), or nullptr.
+const OutputFormInfo* FindOutputForm(std::string_view name);
+const OutputFormInfo& InfoOf(OutputForm form);
+
+// How the records of a conversion are written.
+struct RecordStyle {
+  OutputForm form = OutputForm::Csv;
+  std::string currency = "USD";           // the modern forms' currency
+  std::string gnucashNamespace = "NYSE";  // the exchange GnuCash files the securities under
+  // The price date with its full year (1996, not 96), which the modern forms write; the CSV
+  // record writes the date the conversion was given, with its year folded.
+  CalendarDate fullDate{};
+};
+
+// Where a conversion writes, and in which form.
+struct ConversionOutput {
+  RecordStyle style;
+  // Empty: beside the source, with the form's extension (MakeCsvPath's rule). "-": the
+  // program's standard output. Anything else: that path, replaced whole as the CSV is.
+  std::string path;
+};
+
+// A currency as the modern forms take it: three ASCII letters, in capitals ("usd" gives
+// "USD"); false for anything else.
+bool ReadCurrencyCode(std::string_view text, std::string& code);
+
+// A GnuCash namespace as the CSV form can carry it: one to 40 bytes of UTF-8 text without
+// control characters; false for anything else.
+bool IsNamespaceName(std::string_view text);
+
+// The symbol as Ledger and hledger read it: as it is when it is ASCII letters alone, else in
+// double quotes ("BRK A", "DJ 30"); a double quote inside, which no quoting can carry, is
+// written as an apostrophe.
+void AppendLedgerCommodity(std::string& out, std::string_view ticker);
+
+// The symbol as a Beancount commodity: capitals, digits and ' . _ - , starting with a
+// capital and ending with a capital or a digit, 2 to 24 characters. Distinct symbols give
+// distinct commodities (up to the rare long one, below):
+//   - capitals, digits and dots stay; a blank becomes '-' (BRK A gives BRK-A, DJ 30 DJ-30);
+//   - every other byte, a dot or blank at the end, and the first character when it is not a
+//     capital, are written "_" and two hex digits ('-' gives _2D, 'a' _61, '_' _5F);
+//   - a symbol of one character, or one that starts with an escape, is put after "X'"
+//     (T gives X'T, low gives X'_6C_6F_77): no other commodity holds an apostrophe;
+//   - a result longer than 24 characters keeps its first 15 and adds "'" and eight hex
+//     digits of a hash of the whole symbol.
+void AppendBeancountCommodity(std::string& out, std::string_view ticker);
+
+}  // namespace engine
