@@ -2,7 +2,8 @@
 # Whole processes, paired in one run on the same files: for each format a price file of about
 # MEGABYTES (200) MB, timed as `wc -l FILE`, `cat FILE > /dev/null`, the converter's
 # command-line conversion `prcmil FORMAT 1 15 96 FILE`, and `cat CSV > EXISTING` (merely
-# writing its CSV over an existing file); medians of RUNS (5) runs and the ratios. Then the
+# writing its CSV over an existing file); medians of RUNS (5) runs and the ratios; then each
+# other output form (--to=gnucash, ledger, beancount) against the CSV on the same file. Then the
 # conversion on 1, 2, 4 and all the CPUs the process may use (taskset), and the 20-line
 # conversion against `cp` of the file. Files lie in FOLDER (default /dev/shm, a tmpfs).
 #   bench/conversion.sh [MEGABYTES] [RUNS] [FOLDER]
@@ -48,6 +49,20 @@ for f in aol:AOL cis:CIS dow:DOW; do
   write_ms=$(ms write_csv "$csv" "$work/existing.csv")
   printf '%-15s %6s %9s %9s %9s %9s %13s %11s\n' "$word" "$mb" "$(rate "$mb" "$wc_ms")" "$(rate "$mb" "$cat_ms")" \
     "$(rate "$mb" "$prcmil_ms")" "$(rate "$mb" "$write_ms")" "$(ratio "$write_ms" "$prcmil_ms")" "$(ratio "$wc_ms" "$prcmil_ms")"
+done
+
+echo
+echo "the other output forms against the CSV, on the same file, paired in one run: milliseconds"
+printf '%-15s %9s %9s %9s %9s %9s %9s %9s\n' format csv gnucash ratio ledger ratio beancount ratio
+for f in aol:AOL cis:CIS dow:DOW; do
+  file=$work/${f%%:*}.txt word=${f##*:}
+  csv_ms=$(ms "$prcmil" "$word" 1 15 96 "$file")
+  row=("$word" "$csv_ms")
+  for form in gnucash ledger beancount; do
+    form_ms=$(ms "$prcmil" --to=$form --output="$work/out.$form" "$word" 1 15 96 "$file")
+    row+=("$form_ms" "$(ratio "$form_ms" "$csv_ms")")
+  done
+  printf '%-15s %9s %9s %9s %9s %9s %9s %9s\n' "${row[@]}"
 done
 
 echo

@@ -137,31 +137,68 @@ void CsvOutput::WriteLongRecord(std::string_view ticker, const Price& price) {
   Append(dateTail_, dateTailLength_);
 }
 
-void CsvOutput::WriteFormRecord(std::string_view ticker, const Price& price) {
-  symbol_.clear();
-  switch (style_.form) {
-    case OutputForm::GnuCash:
-      for (const char c : ticker) {
-        if (c == '"') symbol_ += '"';  // a quote inside a CSV field is doubled
-        symbol_ += c;
-      }
-      break;
-    case OutputForm::Ledger:
-      AppendLedgerCommodity(symbol_, ticker);
-      break;
-    case OutputForm::Beancount:
-      AppendBeancountCommodity(symbol_, ticker);
-      break;
-    case OutputForm::Csv:
-      break;
+namespace {
+
+// Whether a symbol is written as it stands in `form`: nearly every ticker is capitals (and
+// digits), and takes no spelling at all.
+bool WrittenAsItIs(OutputForm form, std::string_view ticker) {
+  if (ticker.empty()) return false;
+  for (const char c : ticker) {
+    const bool capital = c >= 'A' && c <= 'Z';
+    if (form == OutputForm::Ledger ? !capital : !(capital || (c >= '0' && c <= '9'))) return false;
   }
-  char text[kMaxPriceText];
-  const char* const end = FormatPrice(price, text);
-  Append(head_.data(), head_.size());
-  Append(symbol_.data(), symbol_.size());
-  Append(middle_.data(), middle_.size());
-  Append(text, size_t(end - text));
-  Append(tail_.data(), tail_.size());
+  if (form == OutputForm::Beancount) return ticker.size() >= 2 && ticker.size() <= 24 && ticker[0] >= 'A';
+  return true;
+}
+
+}  // namespace
+
+void CsvOutput::WriteFormRecord(std::string_view ticker, const Price& price) {
+  std::string_view symbol = ticker;
+  if (!WrittenAsItIs(style_.form, ticker)) {
+    symbol_.clear();
+    switch (style_.form) {
+      case OutputForm::GnuCash: {
+        std::string text;
+        AppendAsUtf8(text, ticker);
+        for (const char c : text) symbol_.append(c == '"' ? 2 : 1, c);  // a quote inside a field is doubled
+        break;
+      }
+      case OutputForm::Ledger:
+        AppendLedgerCommodity(symbol_, ticker);
+        break;
+      case OutputForm::Beancount:
+        AppendBeancountCommodity(symbol_, ticker);
+        break;
+      case OutputForm::Csv:
+        break;
+    }
+    symbol = symbol_;
+  }
+  // Put together in the buffer in one go, as the CSV record is.
+  const size_t longest = head_.size() + symbol.size() + middle_.size() + kMaxPriceText + tail_.size();
+  if (capacity_ - used_ < longest) Flush();
+  if (capacity_ - used_ < longest) {  // a record longer than a whole buffer: piece by piece
+    char text[kMaxPriceText];
+    const char* const end = FormatPrice(price, text);
+    Append(head_.data(), head_.size());
+    Append(symbol.data(), symbol.size());
+    Append(middle_.data(), middle_.size());
+    Append(text, size_t(end - text));
+    Append(tail_.data(), tail_.size());
+    return;
+  }
+  char* out = buffer_.get() + used_;
+  const auto put = [&out](std::string_view part) {
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  };
+  put(head_);
+  put(symbol);
+  put(middle_);
+  out = FormatPrice(price, out);
+  put(tail_);
+  used_ = size_t(out - buffer_.get());
 }
 
 bool CsvOutput::Finish() {

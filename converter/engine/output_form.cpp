@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/kernel/text.h"
+
 namespace engine {
 namespace {
 
@@ -34,7 +36,28 @@ std::uint32_t Hash(std::string_view text) {
   return hash;
 }
 
+// What the bytes 0x80 to 0x9F stand for in Windows-1252, the code page of the period's
+// files (0 where it has none); the bytes from 0xA0 on stand for the same code points.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 }  // namespace
+
+void AppendAsUtf8(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const int length = win16::Utf8SequenceLength(text[i]);
+    if (length > 0 && i + size_t(length) <= text.size() && win16::IsValidUtf8(text.substr(i, size_t(length)))) {
+      out.append(text, i, size_t(length));
+      i += size_t(length);
+      continue;
+    }
+    const unsigned char byte = std::uint8_t(text[i++]);
+    const char32_t c = byte >= 0xA0 ? byte : byte >= 0x80 ? kWindows1252[byte - 0x80] : byte;
+    out += win16::Utf8Encode(c ? c : char32_t(0xFFFD));
+  }
+}
 
 const OutputFormInfo* FindOutputForm(std::string_view name) {
   for (const OutputFormInfo& info : kForms)
@@ -76,7 +99,9 @@ void AppendLedgerCommodity(std::string& out, std::string_view ticker) {
     return;
   }
   out += '"';
-  for (const char c : ticker) out += c == '"' ? '\'' : c;
+  std::string text;
+  AppendAsUtf8(text, ticker);
+  for (const char c : text) out += c == '"' ? '\'' : c;
   out += '"';
 }
 

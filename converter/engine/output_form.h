@@ -57,9 +57,14 @@ bool ReadCurrencyCode(std::string_view text, std::string& code);
 // control characters; false for anything else.
 bool IsNamespaceName(std::string_view text);
 
+// Appends `text` as UTF-8, which the modern forms' readers want: what is UTF-8 already stays,
+// and any other byte is taken for the Windows-1252 character it stands for (0xE9 is é), as
+// the period's files were written; a byte that stands for none becomes U+FFFD.
+void AppendAsUtf8(std::string& out, std::string_view text);
+
 // The symbol as Ledger and hledger read it: as it is when it is ASCII letters alone, else in
-// double quotes ("BRK A", "DJ 30"); a double quote inside, which no quoting can carry, is
-// written as an apostrophe.
+// double quotes ("BRK A", "DJ 30"), as UTF-8 (AppendAsUtf8); a double quote inside, which no
+// quoting can carry, is written as an apostrophe.
 void AppendLedgerCommodity(std::string& out, std::string_view ticker);
 
 // The symbol as a Beancount commodity: capitals, digits and ' . _ - , starting with a
