@@ -257,6 +257,71 @@ TEST_F(CommandLine, TakesTheFifthArgumentWholeAsThePath) {
   EXPECT_FALSE(fs::exists(home / "my.csv")) << "the first word alone was never the path";
 }
 
+// The options for today's finance programs: where and in which form the prices go. A wrong
+// option is one line on standard error, status 2, and nothing written, not even the settings.
+TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing) {
+  const std::map<std::string, std::string> env = {{"HOME", home.path().string()},
+                                                  {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
+  const std::string file = "c:\\djones\\prices.txt";
+  const struct { std::vector<std::string> options; const char* written; std::string text; } forms[] = {
+      {{"--to=ledger"}, "djones/prices.ledger", "P 1996-01-15 IBM 100.250 USD\n"},
+      {{"--to=beancount", "--currency=eur"}, "djones/prices.beancount", "1996-01-15 price IBM 100.250 EUR\n"},
+      {{"--to=gnucash", "--namespace=NASDAQ"}, "djones/prices.csv",
+       "Namespace,Symbol,Price,Date,Currency\n\"NASDAQ\",\"IBM\",100.250,1996-01-15,USD\n"},
+      {{"--to=csv", "--output=d:/out/all.csv"}, "out/all.csv", Record("IBM", "100.250", "1/15/96")},
+      {{"--output=" + (home / "plain.txt").string()}, "plain.txt", Record("IBM", "100.250", "1/15/96")},
+  };
+  fs::create_directories(home / "out");
+  for (const auto& c : forms) {
+    SCOPED_TRACE(c.options.front());
+    std::vector<std::string> arguments = c.options;
+    for (const char* word : {"dow", "1", "15", "96"}) arguments.push_back(word);
+    arguments.push_back(file);
+    auto set = env;
+    set["WIN16_DRIVE_D"] = home.path().string();
+    const ProcessResult result = RunProcess(PRCMIL, arguments, set);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadFileBytes(home / c.written), c.text);
+  }
+  EXPECT_EQ(Settings(), "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n") << "the path is proposed as before";
+
+  // To standard output: the prices alone, and no file beside the source.
+  fs::remove(home / "djones/prices.ledger");
+  const ProcessResult out = RunProcess(PRCMIL, {"--to=ledger", "--output=-", "dow", "1", "15", "1996", file}, env);
+  EXPECT_EQ(out.exitStatus, 0);
+  EXPECT_EQ(out.out, "P 1996-01-15 IBM 100.250 USD\n");
+  EXPECT_EQ(out.err, "");
+  EXPECT_FALSE(fs::exists(home / "djones/prices.ledger"));
+
+  const struct { std::string option, message; } wrong[] = {
+      {"--to=qif", "prcmil: --to=qif: no such form; the forms are csv, gnucash, ledger and beancount\n"},
+      {"--to", "prcmil: --to: the option needs a value, as in --to=ledger\n"},
+      {"--currency=US", "prcmil: --currency=US: a currency is a code of three letters, such as USD\n"},
+      {"--namespace=", "prcmil: --namespace=: a namespace is 1 to 40 characters of text, such as NYSE\n"},
+      {"--output=", "prcmil: --output=: give a path to write, or - for standard output\n"},
+      {"--verbose", "prcmil: --verbose: no such option (see prcmil --help)\n"},
+  };
+  fs::remove(home / "windows/prcmil.ini");
+  for (const auto& c : wrong) {
+    SCOPED_TRACE(c.option);
+    fs::remove(home / "djones/prices.csv");
+    const ProcessResult result = RunProcess(PRCMIL, {c.option, "dow", "1", "15", "96", file}, env);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(home / "djones/prices.csv"));
+    EXPECT_FALSE(fs::exists(home / "windows/prcmil.ini"));
+  }
+  const ProcessResult alone = RunProcess(PRCMIL, {"--to=ledger"}, env);
+  EXPECT_EQ(alone.exitStatus, 2);
+  EXPECT_EQ(alone.err, "prcmil: --to=ledger: the options need a conversion after them: FORMAT MONTH DAY YEAR FILE\n");
+  // An output that is the source itself is refused, as the CSV of a .csv source is.
+  const ProcessResult self = RunProcess(PRCMIL, {"--output=" + file, "dow", "1", "15", "96", file}, env);
+  EXPECT_EQ(self.exitStatus, 1);
+  EXPECT_EQ(ReadFileBytes(home / "djones/prices.txt"), kDowFile);
+}
+
 // An X server that answers every call the way a display that cannot be used does: it
 // refuses the client's authorisation, as a server does after `su` in a desktop session, or it
 // takes the call and hangs up, as a stale forwarded display does.

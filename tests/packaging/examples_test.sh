@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every example of the converter's command line that a user reads runs as written in bash:
+# Every example of the converter's command line that a user reads runs as written in bash
+# (one that writes to standard output must write prices there and nothing else):
 # the README's, the --help summary's, the manual page's, readme.txt's and the help file's.
 # Each runs in a scratch home holding the price files they name, with prcmil on the PATH,
 # a copy of the installer's c:\prcmil (~/prcmil/prcmil.exe), and ./run.sh in a copy of the
@@ -50,6 +51,7 @@ for example in "${examples[@]}"; do
   out=$(cd "$work/clone" && bash -c "$command" 2>&1) || fail "$example: status $?: $out"
   case "$command" in
     *"&& echo converted") [ "$out" = converted ] || fail "$example said: $out" ;;
+    *--output=-*) [[ $out == P\ 1996-01-15\ * ]] || fail "$example gave: $out" ;;
     *) [ -z "$out" ] || fail "$example said: $out" ;;
   esac
 done

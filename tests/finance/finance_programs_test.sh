@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Each output form for today's finance programs, read back by the program made for it, on
+# the three sample price files and on every golden fixture of the engine: hledger and Ledger
+# read the ledger form, bean-check and Beancount's loader the beancount form, and the
+# GnuCash form is held against the columns its price importer takes (read_back.py).
+#   finance_programs_test.sh PRCMIL SOURCE-FOLDER
+set -euo pipefail
+prcmil=$1 source=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CONFIG_HOME
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
+mkdir -p "$HOME"
+
+inputs=("AOL:$source/data/aol_prices.txt" "CIS:$source/data/cserve_prices.txt" "DOW:$source/data/djones_prices.txt")
+for file in "$source"/tests/engine/fixtures/aol/*.txt; do inputs+=("AOL:$file"); done
+for file in "$source"/tests/engine/fixtures/compuserve/*.txt; do inputs+=("CIS:$file"); done
+for file in "$source"/tests/engine/fixtures/dowjones/*.txt; do inputs+=("DOW:$file"); done
+
+checked=0
+for input in "${inputs[@]}"; do
+  word=${input%%:*} file=$work/$checked.txt
+  cp "${input#*:}" "$file"
+  "$prcmil" "$word" 1 15 1996 "$file" || { echo "FAIL: $input did not convert"; exit 1; }
+  for form in gnucash ledger beancount; do
+    output=$work/$checked.$form
+    "$prcmil" --to=$form --output="$output" "$word" 1 15 1996 "$file" || { echo "FAIL: $input to $form"; exit 1; }
+    /usr/bin/python3 "$here/read_back.py" $form "$work/$checked.csv" "$output" || { echo "FAIL: $input"; exit 1; }
+  done
+  checked=$((checked + 1))
+done
+echo "$checked price files read back in three forms"
