@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 seconds=${1:-30}
 runs_wanted=${2:-}
-targets=(aol_line compuserve_line dowjones_line parse_date decimal price_format command_line ini_text help_topic line_blocks
+targets=(aol_line compuserve_line dowjones_line parse_date decimal price_format command_line ini_text help_topic line_blocks output_forms
   progman_commands menu_entries)
 # The largest input each target is given: a price file of a few blocks is enough to cut
 # lines in every way; the rest take a line or a short file.

@@ -27,31 +27,31 @@ std::vector<std::string> CutAtBlanks(std::string_view text) {
   return words;
 }
 
-bool Refuse(const std::string& word, const char* why) {
-  std::fprintf(stderr, "prcmil: %s: %s\n", word.c_str(), why);
-  return false;
-}
-
-// One option word ("--to=ledger") into `output`; false after saying what is wrong with it.
-bool ReadOption(const std::string& word, engine::ConversionOutput& output) {
+// One option word ("--to=ledger") into `output`; false with `error` saying what is wrong.
+bool ReadOption(const std::string& word, engine::ConversionOutput& output, std::string& error) {
+  const auto Refuse = [&](const char* why) {
+    error = "prcmil: " + word + ": " + why;
+    return false;
+  };
   const size_t equals = word.find('=');
   const std::string name = word.substr(0, equals);
+  if (word == "--help" || word == "--version") return Refuse(("ask it alone: prcmil " + word).c_str());
   const bool known = name == "--to" || name == "--currency" || name == "--namespace" || name == "--output";
-  if (!known) return Refuse(word, "no such option (see prcmil --help)");
-  if (equals == std::string::npos) return Refuse(word, "the option needs a value, as in --to=ledger");
+  if (!known) return Refuse("no such option (see prcmil --help)");
+  if (equals == std::string::npos) return Refuse("the option needs a value, as in --to=ledger");
   const std::string value = word.substr(equals + 1);
   if (name == "--to") {
     const engine::OutputFormInfo* form = engine::FindOutputForm(value);
-    if (!form) return Refuse(word, "no such form; the forms are csv, gnucash, ledger and beancount");
+    if (!form) return Refuse("no such form; the forms are csv, gnucash, ledger and beancount");
     output.style.form = form->form;
   } else if (name == "--currency") {
     if (!engine::ReadCurrencyCode(value, output.style.currency))
-      return Refuse(word, "a currency is a code of three letters, such as USD");
+      return Refuse("a currency is a code of three letters, such as USD");
   } else if (name == "--namespace") {
-    if (!engine::IsNamespaceName(value)) return Refuse(word, "a namespace is 1 to 40 characters of text, such as NYSE");
+    if (!engine::IsNamespaceName(value)) return Refuse("a namespace is 1 to 40 characters of text, such as NYSE");
     output.style.gnucashNamespace = value;
   } else {
-    if (value.empty()) return Refuse(word, "give a path to write, or - for standard output");
+    if (value.empty()) return Refuse("give a path to write, or - for standard output");
     output.path = value;
   }
   return true;
@@ -74,14 +74,16 @@ bool ReadShellCommand(const char* commandLine, ShellCommand& command) {
   while (at < text.size() && text[at] == ' ') ++at;
   while (command.optionWords < command.words.size() && command.words[command.optionWords].rfind("--", 0) == 0) {
     const std::string& word = command.words[command.optionWords];
-    if (!ReadOption(word, command.output)) return false;
+    if (!ReadOption(word, command.output, command.error)) return false;
     at += word.size();
     while (at < text.size() && text[at] == ' ') ++at;
     ++command.optionWords;
   }
   command.rest = text.substr(std::min(at, text.size()));
-  if (command.optionWords > 0 && command.rest.empty())
-    return Refuse(command.words.back(), "the options need a conversion after them: FORMAT MONTH DAY YEAR FILE");
+  if (command.optionWords > 0 && command.rest.empty()) {
+    command.error = "prcmil: " + command.words.back() + ": the options need a conversion after them: FORMAT MONTH DAY YEAR FILE";
+    return false;
+  }
   if (command.fromArguments && command.words.size() >= command.optionWords + 5)
     command.wholePath = command.words[command.optionWords + 4];
   return true;

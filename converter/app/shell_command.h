@@ -24,12 +24,13 @@ struct ShellCommand {
   // when the words are the program's arguments; else empty, and the path is the fifth word
   // of the text.
   std::string wholePath;
+  std::string error;  // when the command line cannot be taken: the line that says why
 };
 
-// Reads `commandLine` (null for none). False after a one-line message on standard error that
-// names the option that is wrong (unknown, without its value, or with a value it cannot
-// take, or options with no conversion after them); the program then ends with status 2 and
-// writes nothing.
+// Reads `commandLine` (null for none). False, with `error` set to one line that names the
+// option that is wrong (unknown, without its value, or with a value it cannot take, or
+// options with no conversion after them); the program then says it on standard error and
+// ends with status 2, having written nothing.
 bool ReadShellCommand(const char* commandLine, ShellCommand& command);
 
 // The summary that --help prints, with the settings file and the help file found.

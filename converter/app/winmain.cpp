@@ -58,7 +58,10 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   // Options before the format word are a shell user's: one that is wrong ends the program
   // at once, with the usage error's status, before anything is made or written.
   ShellCommand shell;
-  if (!ReadShellCommand(commandLine, shell)) return 2;
+  if (!ReadShellCommand(commandLine, shell)) {
+    std::fprintf(stderr, "%s\n", shell.error.c_str());
+    return 2;
+  }
   std::strcpy(ProgramName, "Pricemill");
   ProgramInstance = instance;
   MainWindow = nullptr;

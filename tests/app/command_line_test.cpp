@@ -206,7 +206,8 @@ TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
       if (question[1] == 'V' || question[2] == 'v') {
         EXPECT_EQ(result.out, version);
       } else {
-        EXPECT_EQ(result.out.rfind("Usage: prcmil [FORMAT MONTH DAY YEAR FILE]\n", 0), 0u) << result.out;
+        EXPECT_EQ(result.out.rfind("Usage: prcmil [OPTION...] [FORMAT MONTH DAY YEAR FILE]\n", 0), 0u) << result.out;
+        EXPECT_NE(result.out.find("  --to=FORM "), std::string::npos) << "the options are listed";
         EXPECT_NE(result.out.find("Settings file: " + (home / "windows/prcmil.ini").string() + "\n"), std::string::npos);
         EXPECT_NE(result.out.find("Help file:     "), std::string::npos);
       }
@@ -215,10 +216,14 @@ TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
   EXPECT_FALSE(display.WasCalled());
   EXPECT_FALSE(fs::exists(home / "windows")) << "a question writes no settings";
 
-  const ProcessResult notAlone = RunProcess(PRCMIL, {"--help", "me"}, without);
-  EXPECT_EQ(notAlone.exitStatus, 1);
+  // Before other words, a question is a word of the options, and is asked alone.
+  const ProcessResult notAlone = RunProcess(PRCMIL, {"--help", "aol", "1", "15", "96", "x.txt"}, without);
+  EXPECT_EQ(notAlone.exitStatus, 2);
   EXPECT_EQ(notAlone.out, "");
-  EXPECT_EQ(notAlone.err, "Pricemill: Bad command line option format.  See Online Help for details.\n");
+  EXPECT_EQ(notAlone.err, "prcmil: --help: ask it alone: prcmil --help\n");
+  const ProcessResult shortOne = RunProcess(PRCMIL, {"-h", "me"}, without);
+  EXPECT_EQ(shortOne.exitStatus, 1) << "not an option: the documented command line, of the wrong form";
+  EXPECT_EQ(shortOne.err, "Pricemill: Bad command line option format.  See Online Help for details.\n");
   // An answer that cannot be written is a failure, said on standard error.
   const pid_t child = fork();
   if (child == 0) {

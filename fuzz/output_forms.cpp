@@ -1,0 +1,67 @@
+// The output forms on any symbol, and the shell's options on any command line: every
+// Beancount commodity follows the commodity rule, every Ledger and GnuCash symbol is UTF-8
+// (Ledger's quoted whenever it is not letters), each record is one line, and the options'
+// reader takes words only from the text it was given.
+#include <string>
+#include <string_view>
+
+#include "converter/app/shell_command.h"
+#include "converter/engine/csv_output.h"
+#include "converter/engine/output_form.h"
+#include "fuzz/fuzz_lines.h"
+#include "platform/kernel/text.h"
+
+namespace {
+
+bool IsCommodity(std::string_view name) {
+  if (name.size() < 2 || name.size() > 24 || name.front() < 'A' || name.front() > 'Z') return false;
+  const auto alnum = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  if (!alnum(name.back())) return false;
+  for (const char c : name)
+    if (!alnum(c) && c != '\'' && c != '.' && c != '_' && c != '-') return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size < 400 ? size : 400);
+  const std::string_view ticker = std::string_view(input).substr(0, 64);
+
+  std::string commodity;
+  engine::AppendBeancountCommodity(commodity, ticker);
+  fuzz::Require(IsCommodity(commodity));
+  std::string ledger;
+  engine::AppendLedgerCommodity(ledger, ticker);
+  fuzz::Require(win16::IsValidUtf8(ledger));
+  if (ledger.front() == '"') fuzz::Require(ledger.size() >= 2 && ledger.back() == '"' &&
+                                           ledger.find('"', 1) == ledger.size() - 1);
+
+  for (const engine::OutputForm form :
+       {engine::OutputForm::GnuCash, engine::OutputForm::Ledger, engine::OutputForm::Beancount}) {
+    engine::RecordStyle style;
+    style.form = form;
+    style.fullDate = {1, 15, 1996};
+    engine::CsvOutput output(style);
+    engine::WritePriceRecord(output, ticker, 1.5, {1, 15, 96});
+    std::string text;
+    for (const engine::CsvPiece& piece : output.TakePieces()) text.append(piece.text.get(), piece.length);
+    fuzz::Require((!text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1) ||
+                  ticker.find('\n') != std::string_view::npos);
+    if (form != engine::OutputForm::Beancount) fuzz::Require(win16::IsValidUtf8(text));
+  }
+
+  std::string code;
+  if (engine::ReadCurrencyCode(ticker, code)) fuzz::Require(code.size() == 3);
+
+  const std::string commandLine = input.c_str();  // as the platform hands it over
+  ShellCommand command;
+  if (ReadShellCommand(commandLine.c_str(), command)) {
+    fuzz::Require(command.optionWords <= command.words.size());
+    fuzz::Require(commandLine.size() >= command.rest.size() &&
+                  commandLine.compare(commandLine.size() - command.rest.size(), std::string::npos, command.rest) == 0);
+  } else {
+    fuzz::Require(command.error.rfind("prcmil: ", 0) == 0);
+  }
+  return 0;
+}
