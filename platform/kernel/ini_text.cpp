@@ -140,4 +140,55 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
   return out;
 }
 
+std::vector<std::string> IniKeyNames(std::string_view text, std::string_view section) {
+  section = Trimmed(section);
+  std::vector<std::string> names;
+  bool inSection = false, seen = false;
+  for (size_t begin = 0; begin < text.size();) {
+    const Line line = LineAt(text, begin);
+    begin = line.end;
+    if (line.kind == Line::Section) {
+      if (inSection) break;  // the first section of that name alone
+      inSection = SameName(line.name, section);
+      seen = seen || inSection;
+    } else if (line.kind == Line::Key && inSection) {
+      bool known = false;
+      for (const std::string& name : names) known = known || SameName(name, line.name);
+      if (!known) names.emplace_back(line.name);
+    }
+  }
+  return names;
+}
+
+namespace {
+
+// The text without the lines that `drop` picks: each line is looked at with whether it lies
+// in a section named `section`.
+template <class Drop>
+std::string WithoutLines(std::string_view text, std::string_view section, Drop drop) {
+  section = Trimmed(section);
+  std::string out;
+  bool inSection = false;
+  for (size_t begin = 0; begin < text.size();) {
+    const Line line = LineAt(text, begin);
+    begin = line.end;
+    if (line.kind == Line::Section) inSection = SameName(line.name, section);
+    if (!drop(line, inSection)) out.append(text.substr(line.begin, line.end - line.begin));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string WithoutIniKey(std::string_view text, std::string_view section, std::string_view key) {
+  key = Trimmed(key);
+  return WithoutLines(text, section, [key](const Line& line, bool inSection) {
+    return inSection && line.kind == Line::Key && SameName(line.name, key);
+  });
+}
+
+std::string WithoutIniSection(std::string_view text, std::string_view section) {
+  return WithoutLines(text, section, [](const Line&, bool inSection) { return inSection; });
+}
+
 }  // namespace win16

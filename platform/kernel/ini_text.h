@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win16 {
 
@@ -30,5 +31,15 @@ bool CanStoreIniValue(std::string_view section, std::string_view key, std::strin
 // (CR LF when its first line has one, else LF).
 std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key,
                          std::string_view value);
+
+// The names of the keys in the first section named `section`, in their order (of equal names
+// the first); none when there is no such section.
+std::vector<std::string> IniKeyNames(std::string_view text, std::string_view section);
+
+// The text without `key` in any section named `section` (every line of that key), and the
+// text without any section named `section` (its header and every line up to the next
+// section). Everything else stands as it was.
+std::string WithoutIniKey(std::string_view text, std::string_view section, std::string_view key);
+std::string WithoutIniSection(std::string_view text, std::string_view section);
 
 }  // namespace win16

@@ -123,6 +123,21 @@ std::string ProfilePath(LPCSTR file) {
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                             int size, LPCSTR file) {
   if (!buffer || size <= 0) return 0;
+  if (section && !key && file) {  // the section's key names, NUL after NUL
+    std::string text;
+    std::vector<std::string> names;
+    if (win16::ReadSettingsText(win16::ProfilePath(file), text) == win16::Settings::Read)
+      names = win16::IniKeyNames(text, section);
+    size_t used = 0;
+    for (const std::string& name : names) {
+      if (used + name.size() + 2 > size_t(size)) break;
+      std::memcpy(buffer + used, name.c_str(), name.size() + 1);
+      used += name.size() + 1;
+    }
+    if (size_t(size) >= used + 1) buffer[used] = '\0';
+    if (used == 0 && size >= 2) buffer[1] = '\0';
+    return int(used);
+  }
   std::optional<std::string> value;
   if (section && key && file) {
     std::string text;
@@ -134,9 +149,12 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-  if (!section || !key || !value || !file || !*file) return FALSE;
-  if (!win16::CanStoreIniValue(section, key, value)) return FALSE;
+  if (!section || !file || !*file) return FALSE;
+  const bool removing = !key || !value;
+  if (!removing && !win16::CanStoreIniValue(section, key, value)) return FALSE;
   const std::string path = win16::ThroughLinks(win16::ProfilePath(file));
+  // What is not there needs no removing: no file, and no folder, is made for it.
+  if (removing && access(path.c_str(), F_OK) != 0) return TRUE;
   // The Windows directory is made on the first write; any other folder must exist.
   if (!win16::HasDirectory(file) && !win16::MakeWindowsDirectory(win16::FolderOf(path))) return FALSE;
 
@@ -152,7 +170,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   } else if (win16::ReadSettingsText(path, text) != win16::Settings::Unusable) {
     // A new file beside the old one, flushed, renamed over it, with the old file's mode and
     // owner; what killed writers left goes first (replace.h).
-    ok = win16::ReplaceFileWith(path, win16::WithIniValue(text, section, key, value), 0666);
+    const std::string changed = !key     ? win16::WithoutIniSection(text, section)
+                                : !value ? win16::WithoutIniKey(text, section, key)
+                                         : win16::WithIniValue(text, section, key, value);
+    ok = changed == text || win16::ReplaceFileWith(path, changed, 0666);
   }
   close(lock);  // releases the lock
   return ok ? TRUE : FALSE;

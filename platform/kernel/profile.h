@@ -18,16 +18,18 @@
 
 // Copies the value of `key` in `section` of `file` (or `defaultValue` when there is none)
 // into `buffer`, cut to `size` - 1 characters and NUL-terminated; gives the number of
-// characters copied. Listing all keys (a null key) is not provided: it gives the default.
+// characters copied. A null key lists the section's key names instead, each ending in a NUL
+// and the list in a second one (whole names only, as many as fit), and gives the number of
+// characters copied without the last NUL; a section that is not there lists none.
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                             int size, LPCSTR file);
 
 // Stores `value` under `key` in `section` of `file`, creating the file (and the Windows
 // directory, where its parent folder exists), the section or the key as needed; gives TRUE
-// when it was stored. A value,
-// key or section that would break the file's lines (a carriage return, line feed or NUL),
-// and a null key or value (deleting, which no program here does), are refused with FALSE
-// and the file is left as it was.
+// when it was stored. A null value removes the key, a null key the whole section (TRUE
+// also when they were not there; a file that is not there stays so). A value, key or
+// section that would break the file's lines (a carriage return, line feed or NUL) is
+// refused with FALSE and the file is left as it was.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 
 namespace win16 {

@@ -15,13 +15,16 @@ namespace {
 std::vector<MessageBoxRecord> openBoxes;
 std::vector<MessageBoxRecord> history;
 
-// The box as one line on standard error, answered OK at once: nobody is there to press it.
-int HeadlessMessageBox(LPCSTR text, LPCSTR caption) {
+// The box as one line on standard error, answered at once: nobody is there to press it, so
+// OK, or No to a question.
+int HeadlessMessageBox(LPCSTR text, LPCSTR caption, UINT type) {
   const std::string line = std::string(caption ? caption : ProgramName().c_str()) + ": " + (text ? text : "") + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
-  return IDOK;
+  return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
 }
+
+bool IsQuestion(HWND box) { return GetDlgItem(box, IDYES) != nullptr; }
 
 BOOL MessageBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -36,10 +39,15 @@ BOOL MessageBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM) {
       return TRUE;
     }
     case WM_CLOSE:
-      PostMessage(box, WM_COMMAND, IDOK, 0);
+      PostMessage(box, WM_COMMAND, IsQuestion(box) ? IDNO : IDOK, 0);
       return TRUE;
     case WM_COMMAND:
-      if (wParam == IDOK || wParam == IDCANCEL) EndDialog(box, IDOK);
+      if (IsQuestion(box)) {
+        if (wParam == IDYES) EndDialog(box, IDYES);
+        else if (wParam == IDNO || wParam == IDCANCEL) EndDialog(box, IDNO);  // Esc is No
+      } else if (wParam == IDOK || wParam == IDCANCEL) {
+        EndDialog(box, IDOK);
+      }
       return TRUE;
   }
   return FALSE;
@@ -68,17 +76,38 @@ int WindowedMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const bool icon = (type & MB_ICONMASK) != 0;
   int baseX = 6, baseY = 13;
   DialogBaseUnits("Helv", 8, baseX, baseY);
-  const int textWidth = (driver::TextWidth(FaceFor("Helv"), 8, body) * 4 + baseX - 1) / baseX + 4;
+  // A text of several lines is as wide as its widest line and a line taller for each.
+  int widest = 0, lines = 0;
+  for (size_t at = 0; at <= body.size(); ++lines) {
+    const size_t end = std::min(body.find('\n', at), body.size());
+    widest = std::max(widest, driver::TextWidth(FaceFor("Helv"), 8, body.substr(at, end - at)));
+    at = end + 1;
+  }
+  const int textWidth = (widest * 4 + baseX - 1) / baseX + 4;
+  const int textHeight = 10 * lines, buttonsY = 24 + textHeight;
   const int textX = icon ? 40 : 12;
-  const int width = std::max(textX + textWidth + 12, 100);
+  const bool question = (type & MB_TYPEMASK) == MB_YESNO;
+  const bool noFirst = question && (type & MB_DEFBUTTON2);
+  const int width = std::max(textX + textWidth + 12, question ? 110 : 100);
+  const UINT yesStyle = (noFirst ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON) | WS_TABSTOP | WS_VISIBLE;
+  const UINT noStyle = (noFirst ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_VISIBLE;
+  // Tab order: the default button first, so that it holds the focus when the box opens.
+  const DialogItemResource yes{IDYES, "BUTTON", "&Yes", yesStyle, width / 2 - 44, buttonsY, 40, 14};
+  const DialogItemResource no{IDNO, "BUTTON", "&No", noStyle, width / 2 + 4, buttonsY, 40, 14};
   const DialogItemResource items[] = {
-      {-1, "STATIC", body.c_str(), SS_LEFT | SS_NOPREFIX | WS_VISIBLE, textX, 12, textWidth, 10},
-      {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, width / 2 - 20, 34, 40, 14},
+      {-1, "STATIC", body.c_str(), SS_LEFT | SS_NOPREFIX | WS_VISIBLE, textX, 12, textWidth, textHeight},
       {-2, "STATIC", type & MB_ICONMASK ? "#exclamation" : "", SS_ICON | WS_VISIBLE, 10, 8, 18, 20},
+      question ? (noFirst ? no : yes) : DialogItemResource{IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE,
+                                                           width / 2 - 20, buttonsY, 40, 14},
+      noFirst ? yes : no,
   };
-  const DialogResource t{{}, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 0, 0, width, 54,
+  std::vector<DialogItemResource> shown{items[0]};
+  if (icon) shown.push_back(items[1]);
+  shown.push_back(items[2]);
+  if (question) shown.push_back(items[3]);
+  const DialogResource t{{}, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 0, 0, width, buttonsY + 20,
                          caption ? caption : ProgramName().c_str(), "Helv", 8,
-                         std::span<const DialogItemResource>(items, icon ? 3 : 2)};
+                         std::span<const DialogItemResource>(shown)};
   openBoxes.push_back({owner, caption ? caption : "", body, type & MB_ICONMASK, nullptr});
   history.push_back(openBoxes.back());
   const int result = RunModalDialog(t, owner, MessageBoxProcedure, 0);
@@ -95,6 +124,6 @@ void ClearMessageBoxHistory() { history.clear(); }
 }  // namespace win16
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  if (!win16::HaveDisplay()) return win16::HeadlessMessageBox(text, caption);
+  if (!win16::HaveDisplay()) return win16::HeadlessMessageBox(text, caption, type);
   return win16::WindowedMessageBox(owner, text, caption, type);
 }

@@ -116,9 +116,36 @@ TEST_F(Profile, RefusesWhatWouldBreakTheFile) {
   EXPECT_EQ(WritePrivateProfileString("s]x", "k", "v", "test.ini"), FALSE);
   EXPECT_EQ(WritePrivateProfileString("s", "k=x", "v", "test.ini"), FALSE);
   EXPECT_EQ(WritePrivateProfileString("s", "  ", "v", "test.ini"), FALSE);
-  EXPECT_EQ(WritePrivateProfileString("s", "k", nullptr, "test.ini"), FALSE);
-  EXPECT_EQ(WritePrivateProfileString("s", nullptr, "v", "test.ini"), FALSE);
   EXPECT_EQ(IniText(), "[s]\nk=v\n");
+}
+
+// A null value removes a key (every line of it, in every section of that name), a null key
+// the whole section; the rest of the file stands as it was. A null key reads the key names.
+TEST_F(Profile, RemovesKeysAndSectionsAndListsTheKeyNames) {
+  const struct { const char* before; const char* section; const char* key; const char* after; } cases[] = {
+      {"[d]\nbase=c:\\p\nhelp=c:\\p\nlast_import=c:\\q\n", "d", "base", "[d]\nhelp=c:\\p\nlast_import=c:\\q\n"},
+      {"; mine\n[D]\r\nBASE=1\r\n[x]\r\nbase=2\r\n[d]\r\nbase=3\r\n", "d", "base", "; mine\n[D]\r\n[x]\r\nbase=2\r\n[d]\r\n"},
+      {"[d]\nhelp=1\n", "d", "base", "[d]\nhelp=1\n"},
+      {"[a]\nk=1\n; about d\n[d]\nhelp=1\n\n[b]\nk=2\n", "d", nullptr, "[a]\nk=1\n; about d\n[b]\nk=2\n"},
+      {"[a]\nk=1\n", "d", nullptr, "[a]\nk=1\n"},
+  };
+  for (const auto& c : cases) {
+    WriteIni(c.before);
+    EXPECT_EQ(WritePrivateProfileString(c.section, c.key, nullptr, "test.ini"), TRUE) << c.before;
+    EXPECT_EQ(IniText(), c.after) << c.before;
+  }
+  std::filesystem::remove_all(dir / "windows");
+  EXPECT_EQ(WritePrivateProfileString("s", "k", nullptr, "test.ini"), TRUE);
+  EXPECT_FALSE(std::filesystem::exists(dir / "windows")) << "nothing is made to remove nothing";
+
+  WriteIni("[d]\nbase=1\nHelp=2\nbase=3\n[e]\nx=4\n");
+  char names[32];
+  EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, sizeof names, "test.ini"), 10);
+  EXPECT_EQ(std::string(names, 11), std::string("base\0Help\0", 11));
+  EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, 8, "test.ini"), 5) << "whole names only";
+  EXPECT_EQ(std::string(names, 6), std::string("base\0\0", 6));
+  EXPECT_EQ(GetPrivateProfileString("none", nullptr, "", names, sizeof names, "test.ini"), 0);
+  EXPECT_EQ(std::string(names, 2), std::string("\0\0", 2));
 }
 
 TEST_F(Profile, FindsTheWindowsDirectoryAndDosPaths) {
