@@ -14,8 +14,8 @@
 
 namespace {
 
-// Well-formed XML of the merge file's kind: a DOCTYPE, then elements without attributes
-// whose text uses only the predefined entities; the text of the first element named `name`
+// Well-formed XML of the merge file's kind: a DOCTYPE, then comments and elements without
+// attributes whose text uses only the predefined entities; the text of the first element named `name`
 // under the root's child is given in `firstName`.
 bool WellFormed(const std::string& xml, std::string& firstName) {
   if (!win16::IsValidUtf8(xml)) return false;
@@ -26,7 +26,11 @@ bool WellFormed(const std::string& xml, std::string& firstName) {
   int names = 0;
   while (at < xml.size()) {
     const char c = xml[at];
-    if (c == '<') {
+    if (xml.compare(at, 4, "<!--") == 0) {  // a comment, which holds no "--" of its own
+      const size_t end = xml.find("-->", at + 4);
+      if (end == std::string::npos || xml.substr(at + 4, end - at - 4).find("--") != std::string::npos) return false;
+      at = end + 3;
+    } else if (c == '<') {
       const size_t end = xml.find('>', at);
       if (end == std::string::npos) return false;
       const bool closing = xml[at + 1] == '/';

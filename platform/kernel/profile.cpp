@@ -173,7 +173,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     const std::string changed = !key     ? win16::WithoutIniSection(text, section)
                                 : !value ? win16::WithoutIniKey(text, section, key)
                                          : win16::WithIniValue(text, section, key, value);
-    ok = changed == text || win16::ReplaceFileWith(path, changed, 0666);
+    ok = win16::ReplaceFileWith(path, changed, 0666);
   }
   close(lock);  // releases the lock
   return ok ? TRUE : FALSE;

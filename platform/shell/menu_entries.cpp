@@ -56,6 +56,11 @@ std::string MergeFolder() { return ConfigHome() + "/menus/applications-merged"; 
 
 std::string GroupId(const std::string& group) { return "pricemill-" + SafeName(group); }
 
+// The line that marks a file as one of this group's, written into every file of it; in the
+// merge file, an XML comment, which holds the group's safe name (no "--" can be in it).
+std::string GroupMark(const std::string& group) { return "X-Pricemill-Group=" + EscapedValue(group) + "\n"; }
+std::string MergeMark(const std::string& group) { return "X-Pricemill-Group: " + GroupId(group); }
+
 // The item files of a group, as they are on disk.
 std::vector<std::string> ItemFiles(const std::string& group) {
   std::vector<std::string> files;
@@ -78,6 +83,7 @@ std::string MergeText(const std::string& group, const std::vector<std::string>& 
   std::string text =
       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
       " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+      "<!-- " + MergeMark(group) + " -->\n"
       "<Menu>\n"
       "  <Name>Applications</Name>\n"
       "  <Menu>\n"
@@ -182,9 +188,6 @@ std::string ItemFileName(const std::string& group, const std::string& item) {
 
 namespace {
 
-// The line that marks a file as one of this group's, written into every file of it.
-std::string GroupMark(const std::string& group) { return "X-Pricemill-Group=" + EscapedValue(group) + "\n"; }
-
 // Removes the group's folder from the menu: the merge file and the folder's looks.
 void RemoveGroupFolder(const std::string& group) {
   unlink((MergeFolder() + "/" + GroupId(group) + ".menu").c_str());
@@ -250,6 +253,41 @@ bool AddItem(const std::string& group, const std::string& item, const std::strin
   if (!ok && ItemFiles(group).empty()) RemoveGroupFolder(group);
   RefreshDesktopDatabase();
   return ok;
+}
+
+namespace {
+
+// Whether `path` is a plain file (not a link) that holds `mark` as a line of its own.
+bool CarriesMark(const std::string& path, const std::string& mark) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (64 << 10)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text(size_t(st.st_size), '\0');
+  const ssize_t got = read(fd, text.data(), text.size());
+  close(fd);
+  if (got != st.st_size) return false;
+  return ("\n" + text).find("\n" + mark) != std::string::npos;
+}
+
+}  // namespace
+
+bool DeleteGroup(const std::string& group) {
+  if (group.empty() || !IsMenuText(group)) return false;
+  const std::string mark = GroupMark(group);
+  const std::string merged = "<!-- " + MergeMark(group) + " -->\n";
+  std::vector<std::pair<std::string, std::string>> files;  // path, mark
+  for (const std::string& file : ItemFiles(group)) files.emplace_back(ApplicationsFolder() + "/" + file, mark);
+  files.emplace_back(MergeFolder() + "/" + GroupId(group) + ".menu", merged);
+  files.emplace_back(DirectoriesFolder() + "/" + GroupId(group) + ".directory", mark);
+  bool found = false, ok = true;
+  for (const auto& [path, fileMark] : files) {
+    if (!CarriesMark(path, fileMark)) continue;
+    found = true;
+    ok = unlink(path.c_str()) == 0 && ok;
+  }
+  RefreshDesktopDatabase();
+  return found && ok;
 }
 
 }  // namespace win16::menu

@@ -6,7 +6,8 @@
 // the applications menu, listing its items). An item "I" of it becomes
 // $XDG_DATA_HOME/applications/pricemill-g-i.desktop. File names are made of safe forms of
 // the names (SafeName below), so no name reaches outside those folders and two names never
-// share a file. Every file carries the group's name under X-Pricemill-Group, its mark.
+// share a file. Every file carries the group's name under X-Pricemill-Group, its mark (the
+// merge file in a comment), by which DeleteGroup knows the files that Program Manager wrote.
 // The folder shows in the menu only once the group has an item.
 #pragma once
 
@@ -25,6 +26,12 @@ bool CreateGroup(const std::string& group);
 // after a failure is removed from the menu.
 bool AddItem(const std::string& group, const std::string& item, const std::string& program,
              const std::vector<std::string>& arguments);
+
+// Removes the group from the menu: its folder's looks, its merge file and its items' files,
+// each only where it is a plain file (no link) that carries the group's mark, so that a file
+// of that name the user made stays. False when no file of the group was there, or when one
+// could not be removed.
+bool DeleteGroup(const std::string& group);
 
 // The safe form of a name in file names: letters in lower case, digits and "." as they are,
 // a blank between two of those as "-", every other byte as "_" and two hex digits ("Read

@@ -1,5 +1,6 @@
 // Program Manager: a task of the layer's own with a hidden window of class "PROGMAN" that
-// answers DDE on application and topic "PROGMAN" and carries out CreateGroup and AddItem.
+// answers DDE on application and topic "PROGMAN" and carries out CreateGroup, AddItem and
+// DeleteGroup.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,10 @@ bool Execute(const std::string& name, const std::vector<std::string>& args) {
   if (EqualsIgnoringAsciiCase(name, "CreateGroup") && !args.empty() && !args[0].empty()) {
     currentGroup = args[0];
     return menu::CreateGroup(currentGroup);
+  }
+  if (EqualsIgnoringAsciiCase(name, "DeleteGroup") && !args.empty() && !args[0].empty()) {
+    if (EqualsIgnoringAsciiCase(args[0], currentGroup)) currentGroup.clear();
+    return menu::DeleteGroup(args[0]);
   }
   if (EqualsIgnoringAsciiCase(name, "AddItem") && !args.empty() && !currentGroup.empty()) {
     std::string program;
