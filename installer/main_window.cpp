@@ -1,8 +1,9 @@
 // The main window's procedure. Painting draws nothing, so whatever is uncovered turns black;
-// the installation runs in the timer.
+// the installation (or the removal) runs in the timer.
 #include "installer/main_window.h"
 
 #include "installer/program.h"
+#include "installer/removal.h"
 #include "installer/sequence.h"
 
 namespace {
@@ -39,7 +40,13 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       return 0;
     case WM_TIMER:
-      RunInstallation(hwnd);
+      if (Install.removing) {
+        KillTimer(hwnd, 1);
+        Install.exitValue = RunRemoval(hwnd, Install.askFirst);
+        PostMessage(hwnd, WM_CLOSE, 0, 0);
+      } else {
+        RunInstallation(hwnd);
+      }
       return 0;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);

@@ -135,21 +135,45 @@ int RegisterDdeClientClass(HINSTANCE instance) {
   return GetClassInfo(instance, "DDEClient", &existing) ? 1 : 0;
 }
 
-int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir) {
+namespace {
+
+// A conversation with Program Manager: the client window, with Program Manager's window held
+// disabled while it lasts; null client when nobody answered.
+struct Conversation {
+  HWND client = nullptr;
+  HWND progman = nullptr;
+};
+
+Conversation StartConversation(HINSTANCE instance) {
   const ATOM application = GlobalAddAtom("PROGMAN");
   const ATOM topic = GlobalAddAtom("PROGMAN");
   void* atoms = reinterpret_cast<void*>(std::uintptr_t(DWORD(MAKELONG(application, topic))));
-  const HWND client = CreateWindow("DDEClient", "", 0, 0, 0, 0, 0, nullptr, nullptr, instance, atoms);
+  Conversation conversation;
+  conversation.client = CreateWindow("DDEClient", "", 0, 0, 0, 0, 0, nullptr, nullptr, instance, atoms);
   GlobalDeleteAtom(application);
   GlobalDeleteAtom(topic);
-  if (!client) return 0;
-  const HWND progman = FindWindow("PROGMAN", nullptr);
-  if (!progman) {
-    DestroyWindow(client);
-    return 0;
+  if (!conversation.client) return {};
+  conversation.progman = FindWindow("PROGMAN", nullptr);
+  if (!conversation.progman) {
+    DestroyWindow(conversation.client);
+    return {};
   }
-  ShowWindow(progman, SW_RESTORE);
-  EnableWindow(progman, FALSE);
+  ShowWindow(conversation.progman, SW_RESTORE);
+  EnableWindow(conversation.progman, FALSE);
+  return conversation;
+}
+
+void FinishConversation(const Conversation& conversation) {
+  DestroyWindow(conversation.client);
+  EnableWindow(conversation.progman, TRUE);
+}
+
+}  // namespace
+
+int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir) {
+  const Conversation conversation = StartConversation(instance);
+  if (!conversation.client) return 0;
+  const HWND client = conversation.client;
   // The item command lines join the folder and the file as the copies did (a root keeps
   // its one backslash: c:\prcmil.exe); a folder name that would break a command's syntax
   // goes in quotes, which Program Manager reads back exactly.
@@ -157,7 +181,14 @@ int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir) {
   SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]", win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "prcmil.exe")));
   const int result =
       SendProgramManagerCommand(client, "[AddItem(%s,Read Me)]", win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "readme.txt")));
-  DestroyWindow(client);
-  EnableWindow(progman, TRUE);
+  FinishConversation(conversation);
+  return result;
+}
+
+int DeleteProgramManagerGroup(HINSTANCE instance) {
+  const Conversation conversation = StartConversation(instance);
+  if (!conversation.client) return 0;
+  const int result = SendProgramManagerCommand(conversation.client, "[DeleteGroup(%s)]", "Pricemill");
+  FinishConversation(conversation);
   return result;
 }

@@ -1,5 +1,6 @@
 // The installer's program group: a DDE conversation with Program Manager that asks for the
-// group "Pricemill" with the items "Pricemill 1.6" (the converter) and "Read Me".
+// group "Pricemill" with the items "Pricemill 1.6" (the converter) and "Read Me", and one
+// that removes it.
 #pragma once
 
 #include "platform/user/windows.h"
@@ -11,6 +12,11 @@ int RegisterDdeClientClass(HINSTANCE instance);
 // server answered (even after Program Manager was started), when there is no window of
 // class "PROGMAN", or when the Read Me item was refused; 1 when it was acknowledged.
 int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir);
+
+// Asks Program Manager, in the same kind of conversation, to remove the group "Pricemill"
+// and its items. Gives 1 when it was acknowledged; 0 when no server answered or the command
+// was refused (there was no such group, or a file of it could not be removed).
+int DeleteProgramManagerGroup(HINSTANCE instance);
 
 // The client's window procedure.
 LRESULT DdeClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

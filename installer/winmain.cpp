@@ -1,9 +1,11 @@
 // The installer's start-up and end: one instance, its class, the maximised backdrop, the
 // start timer, the message loop and the clean-up.
 #include <cstdio>
+#include <string>
 
 #include "installer/main_window.h"
 #include "installer/program.h"
+#include "installer/removal.h"
 #include "installer/resources.h"
 
 namespace {
@@ -36,16 +38,49 @@ void CleanUp() {
   UnregisterClass("INSTALL", Install.instance);
 }
 
+void PrintUsage() {
+  std::fputs(
+      "Usage: install [--uninstall [--yes]]\n"
+      "Installs Pricemill from the folder it is started from: it asks where to, copies\n"
+      "prcmil.exe, prcmil.hlp and readme.txt there, records the folder in the settings\n"
+      "and makes a menu group.\n"
+      "\n"
+      "  --uninstall  remove the installation that the settings record: the menu group,\n"
+      "               the three files, the folder when that leaves it empty, and the\n"
+      "               settings' record of it; it asks first\n"
+      "  --yes        with --uninstall: remove without asking; without a display the\n"
+      "               outcome is said on standard error\n"
+      "  -h, --help   show this summary and end\n",
+      stdout);
+}
+
 }  // namespace
 
-int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int) {
-  // Nobody could answer the dialogs: say so at once rather than install blind.
-  if (!win16::HaveDisplay()) {
-    std::fputs("Pricemill Installation: no display; the installer needs a desktop to ask where to install\n", stderr);
-    return 1;
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int) {
+  const std::string options = commandLine ? commandLine : "";
+  if (options == "--help" || options == "-h") {
+    PrintUsage();
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   Install = InstallState{};
   Install.instance = instance;
+  Install.removing = options == "--uninstall" || options == "--uninstall --yes" || options == "--yes --uninstall";
+  Install.askFirst = Install.removing && options == "--uninstall";
+  if (!Install.removing && options.rfind("--", 0) == 0) {
+    std::fprintf(stderr, "install: %s: no such option (see install --help)\n", options.c_str());
+    return 2;
+  }
+  if (!win16::HaveDisplay()) {
+    // Told to remove without asking: nobody needs to answer anything.
+    if (Install.removing && !Install.askFirst) return RunRemoval(nullptr, false);
+    // Nobody could answer the dialogs: say so at once rather than install blind.
+    std::fputs(Install.removing ? "Pricemill Installation: no display; removing Pricemill asks first (give --yes to "
+                                  "remove it without asking)\n"
+                                : "Pricemill Installation: no display; the installer needs a desktop to ask where to "
+                                  "install\n",
+               stderr);
+    return 1;
+  }
   if (previousInstance) {
     MessageBox(nullptr, "Only one instance of setup allowed at a time.", "Multiple instance error", MB_ICONEXCLAMATION);
     return 0;
@@ -62,5 +97,5 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int) {
   }
   const int exitValue = MessageLoop();
   CleanUp();
-  return exitValue;
+  return Install.removing ? Install.exitValue : exitValue;
 }

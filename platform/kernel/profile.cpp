@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -129,14 +130,19 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
     if (win16::ReadSettingsText(win16::ProfilePath(file), text) == win16::Settings::Read)
       names = win16::IniKeyNames(text, section);
     size_t used = 0;
+    bool cut = false;
     for (const std::string& name : names) {
-      if (used + name.size() + 2 > size_t(size)) break;
+      if (used + name.size() + 2 > size_t(size)) {
+        cut = true;
+        break;
+      }
       std::memcpy(buffer + used, name.c_str(), name.size() + 1);
       used += name.size() + 1;
     }
-    if (size_t(size) >= used + 1) buffer[used] = '\0';
+    buffer[used] = '\0';
     if (used == 0 && size >= 2) buffer[1] = '\0';
-    return int(used);
+    // A list that did not fit gives the buffer's size less two, as the platform's does.
+    return cut ? std::max(size - 2, 0) : int(used);
   }
   std::optional<std::string> value;
   if (section && key && file) {

@@ -19,8 +19,9 @@
 // Copies the value of `key` in `section` of `file` (or `defaultValue` when there is none)
 // into `buffer`, cut to `size` - 1 characters and NUL-terminated; gives the number of
 // characters copied. A null key lists the section's key names instead, each ending in a NUL
-// and the list in a second one (whole names only, as many as fit), and gives the number of
-// characters copied without the last NUL; a section that is not there lists none.
+// and the list in a second one, and gives the number of characters copied without the last
+// NUL; a list that does not fit holds the whole names that do and gives `size` - 2. A
+// section that is not there lists none, and gives 0.
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                             int size, LPCSTR file);
 

@@ -142,8 +142,9 @@ TEST_F(Profile, RemovesKeysAndSectionsAndListsTheKeyNames) {
   char names[32];
   EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, sizeof names, "test.ini"), 10);
   EXPECT_EQ(std::string(names, 11), std::string("base\0Help\0", 11));
-  EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, 8, "test.ini"), 5) << "whole names only";
+  EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, 8, "test.ini"), 6) << "whole names only, and the size less two";
   EXPECT_EQ(std::string(names, 6), std::string("base\0\0", 6));
+  EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, 2, "test.ini"), 0) << "a buffer too small for any name";
   EXPECT_EQ(GetPrivateProfileString("none", nullptr, "", names, sizeof names, "test.ini"), 0);
   EXPECT_EQ(std::string(names, 2), std::string("\0\0", 2));
 }
