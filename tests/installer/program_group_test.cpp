@@ -262,4 +262,26 @@ TEST_F(ProgramGroup, InstallingTwiceLeavesOneGroupWithTwoItems) {
   EXPECT_NE(menu.find("<Directory>pricemill-pricemill.directory</Directory>"), std::string::npos);
 }
 
+// Removing the group takes only the files Program Manager wrote for it: a file of the
+// group's name without its mark is the user's, and stays; a group that is not there is a
+// refusal that removes nothing.
+TEST_F(ProgramGroup, DeletingTheGroupTakesOnlyItsMarkedFiles) {
+  int result = -1;
+  t::RunSteps({[&] { result = DeleteProgramManagerGroup(nullptr); }});
+  EXPECT_EQ(result, 0) << "no such group";
+  ASSERT_EQ(Create("c:\\prcmil"), 1);
+  const std::string own = "[Desktop Entry]\nType=Application\nName=Mine\nExec=true\n";
+  scratch.Write("data/applications/pricemill-pricemill--my-tool.desktop", own);
+  t::RunSteps({[&] { result = DeleteProgramManagerGroup(nullptr); }});
+  EXPECT_EQ(result, 1);
+  std::vector<std::string> left;
+  for (const char* folder : {"data/applications", "data/desktop-directories", "config/menus/applications-merged"})
+    for (const auto& e : fs::directory_iterator(scratch / folder))
+      if (e.path().filename().string().rfind("pricemill-", 0) == 0) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"pricemill-pricemill--my-tool.desktop"});
+  EXPECT_EQ(Entry("pricemill-pricemill--my-tool.desktop"), own);
+  t::RunSteps({[&] { result = DeleteProgramManagerGroup(nullptr); }});
+  EXPECT_EQ(result, 0) << "gone already";
+}
+
 }  // namespace
