@@ -5,7 +5,8 @@
 # completion message; the installed files the same byte for byte as the
 # distribution folder's, the settings written, the program group in the desktop's menu
 # (validated), the installed converter's window matching its entry's StartupWMClass, and the
-# installed prcmil.exe converting a file.
+# installed prcmil.exe converting a file; then `install --uninstall`: the question, Yes, and
+# everything of the installation gone but the user's own file.
 # Usage: install_smoke.sh DIST_FOLDER SCREEN_PROBE [SCREENSHOT_FOLDER]
 set -euo pipefail
 dist=$1 probe=$2 shots=${3:-}
@@ -81,4 +82,32 @@ grep -q "<Name>Pricemill</Name>" "$HOME/.config/menus/applications-merged/pricem
 printf 'Issue    Last\r\nIBM    100.25\r\n' >"$HOME/prices.txt"
 (cd / && env -u DISPLAY "$target/prcmil.exe" dow 1 15 96 'c:\prices.txt')
 [ "$(cat "$HOME/prices.csv")" = "$(printf '"IBM",100.250,"1/15/96","   "\r')" ] || { echo "the installed converter did not convert" >&2; exit 1; }
-echo "installer: welcome, a refused destination, the copies byte for byte, the settings, the menu group, the installed converter converting"
+
+# Removing it again, as the user would: the question over the backdrop, Yes, the end.
+printf 'mine\n' >"$target/prices.csv"
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -u
+  dist=$1 probe=$2 shots=$3
+  source "$4"
+  shot() { [ -n "$shots" ] && "$probe" root --save "$shots/$1" || true; }
+  start_openbox
+  "$dist/install" --uninstall & pid=$!
+  box=$(find_window "Remove Pricemill" 200) || fail "no question before the removal"
+  sleep 0.3; shot uninstall-question.png
+  xdotool windowfocus --sync "$box" key alt+y
+  for _ in $(seq 100); do [ -e "$HOME/.local/share/applications/pricemill-pricemill--read-me.desktop" ] || break; sleep 0.1; done
+  box=$(find_window "Remove Pricemill" 200) || fail "no message after the removal"
+  sleep 0.3; shot uninstall-done.png
+  xdotool windowfocus --sync "$box" key Return
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && fail "the installer did not end after the removal"
+  wait $pid || fail "the removal ended with status $?"
+  exit 0
+' smoke "$dist" "$probe" "$shots" "$(dirname "$0")/lib.sh"
+for file in readme.txt prcmil.hlp prcmil.exe; do
+  [ ! -e "$target/$file" ] || { echo "$file was not removed" >&2; exit 1; }
+done
+[ "$(cat "$target/prices.csv")" = mine ] || { echo "the user's file did not stay" >&2; exit 1; }
+ls "$HOME/.local/share/applications" | grep -q '^pricemill-' && { echo "menu entries were left" >&2; exit 1; }
+grep -q '^base=' "$WIN16_WINDOWS_DIR/prcmil.ini" && { echo "the settings still record the installation" >&2; exit 1; }
+echo "installer: welcome, a refused destination, the copies byte for byte, the settings, the menu group, the installed converter converting, and the removal"
