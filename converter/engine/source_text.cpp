@@ -14,7 +14,10 @@ constexpr size_t kBufferSize = size_t(1) << 20;
 }  // namespace
 
 SourceText::SourceText(HFILE file)
-    : file_(file), ownBuffer_(new char[kBufferSize + kSourceSlack]), buffer_(ownBuffer_.get()) {}
+    : file_(file),
+      fileSize_(win16::FileSize(file)),
+      ownBuffer_(new char[kBufferSize + kSourceSlack]),
+      buffer_(ownBuffer_.get()) {}
 
 SourceText::SourceText(char* text, size_t length)
     : buffer_(text), end_(length), exhausted_(true) {
@@ -34,6 +37,7 @@ size_t SourceText::ReadFile(char* into, size_t capacity) {
     exhausted_ = true;
     return 0;
   }
+  fileRead_ += got;
   if (const void* ctrlZ = std::memchr(into, 26, got)) {
     exhausted_ = true;
     return size_t(static_cast<const char*>(ctrlZ) - into);

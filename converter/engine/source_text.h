@@ -7,7 +7,9 @@
 // large buffer, and a line is handed out in place, so nothing is copied or allocated per line.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -50,9 +52,15 @@ class SourceText {
   // True once a read of the file has failed; the text then ends where the failure was.
   bool failed() const { return failed_; }
 
-  // True when at least `characters` characters have not been delivered yet, or when the
-  // buffer holds fewer and the file has more.
-  bool HasAtLeast(size_t characters) const { return !exhausted_ || end_ - begin_ >= characters; }
+  // True when at least `characters` characters have not been delivered yet, by the file's
+  // size where it is known (a Ctrl-Z may end the text sooner), else when the buffer holds
+  // fewer and the file has more.
+  bool HasAtLeast(size_t characters) const {
+    if (end_ - begin_ >= characters) return true;
+    if (exhausted_) return false;
+    return fileSize_ < 0 || std::uint64_t(fileSize_) - std::min(fileRead_, std::uint64_t(fileSize_)) >=
+                                 characters - (end_ - begin_);
+  }
 
   // Moves the next undelivered characters, at most `capacity` of them, to `into`: first
   // those already in the buffer, then straight from the file. Gives how many (0 at the end
@@ -66,6 +74,8 @@ class SourceText {
   const char* FindNewline(const char* start, size_t window) const;
 
   HFILE file_ = HFILE_ERROR;
+  std::int64_t fileSize_ = -1;  // the file's size when the text began, -1 when unknown
+  std::uint64_t fileRead_ = 0;  // characters read from the file so far
   std::unique_ptr<char[]> ownBuffer_;
   char* buffer_;
   size_t begin_ = 0;  // first character not yet delivered

@@ -217,6 +217,13 @@ BOOL CommitReplacementFile(HFILE file) {
   return CommitReplacement(*replacing) ? TRUE : FALSE;
 }
 
+std::int64_t FileSize(HFILE file) {
+  const int fd = DescriptorOf(file);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return std::int64_t(st.st_size);
+}
+
 bool IsOpenFileAt(HFILE file, LPCSTR path) {
   const int fd = DescriptorOf(file);
   std::string host;

@@ -7,6 +7,8 @@
 // cannot be opened for writing or created over by another until it is closed.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/kernel/wintypes.h"
 
 // Access and share modes of _lopen.
@@ -68,6 +70,10 @@ HFILE CreateReplacement(LPCSTR path);
 // closes the handle. TRUE when `path` now names the new file; on failure the new file is
 // removed, `path` is as it was, and the handle is closed all the same.
 BOOL CommitReplacementFile(HFILE file);
+
+// The size of the open file in bytes, or -1 when it cannot be told (a handle that is not
+// open, or no plain file).
+std::int64_t FileSize(HFILE file);
 
 // True when `path` names the very file that `file` has open (the same file under another
 // spelling, letter case or link included).

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/engine/aol_reader.h"
@@ -122,6 +125,35 @@ TEST(Parallel, ALargeFileIsConvertedInBlocksByDefault) {
   dir.Write("prices.txt", source);
   EXPECT_EQ(Convert<engine::DowJonesReader>(dir, engine::ConversionPlan{}),
             Convert<engine::DowJonesReader>(dir, engine::ConversionPlan{1, 0, 0}));
+}
+
+// A reader that notes every thread it ran on.
+struct ThreadNotingReader : engine::DowJonesReader {
+  static inline std::mutex mutex;
+  static inline std::set<std::thread::id> threads;
+  bool Take(engine::SourceLine line, engine::PriceRecord& record) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      threads.insert(std::this_thread::get_id());
+    }
+    return engine::DowJonesReader::Take(line, record);
+  }
+};
+
+TEST(Parallel, ThreadsOnlyForFilesLargeEnoughToGainFromThem) {
+  // The file's size decides, not what its first read brought: a file just below the plan's
+  // threshold is read on the caller's thread alone, one just above it by the workers.
+  const engine::ConversionPlan plan{4, 4096, 64 << 10};
+  for (const size_t size : {size_t(60) << 10, size_t(80) << 10}) {
+    std::string source = "Issue\r\n";
+    while (source.size() < size) source += "IBM 100.25\r\n";
+    ScratchDir dir;
+    dir.Write("prices.txt", source);
+    ThreadNotingReader::threads.clear();
+    EXPECT_EQ(engine::RunConversion("T:\\prices.txt", kDate, ThreadNotingReader{}, plan), "T:\\prices.csv");
+    EXPECT_EQ(ThreadNotingReader::threads.size() > 1, size > (size_t(64) << 10)) << size;
+    EXPECT_EQ(ThreadNotingReader::threads.count(std::this_thread::get_id()), 1u) << "the header is the caller's";
+  }
 }
 
 TEST(Parallel, AWriteErrorIsAFailureAndTheEarlierCsvStays) {
