@@ -92,7 +92,9 @@ TEST_F(Installer, FreeSpaceOf75KbIsEnough) {
   const std::string short74 = "75 Kb are required to install Pricemill.  There is only 74 Kb available on your c drive.  "
                               "Please free disk space before continuing.";
   const struct { std::int64_t bytes; bool enough; } cases[] = {
-      {74 * 1024, false}, {75 * 1024, true}, {std::int64_t(5) << 40, true}};  // 5 TB overflows 32 bits
+      // 2 TB is 2^31 KB, which a 32-bit count of kilobytes reads as nothing; 5 TB overflows
+      // 32 bits of bytes.
+      {74 * 1024, false}, {75 * 1024, true}, {std::int64_t(2) << 40, true}, {std::int64_t(5) << 40, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     win16::OverrideDriveFreeSpace('C', c.bytes);

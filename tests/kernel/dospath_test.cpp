@@ -22,6 +22,8 @@ TEST(DosPath, FindsNamesInAnyCaseAndPrefersAnExactMatch) {
   dir.Write("twins/Both.txt", "upper");
   dir.Write("twins/both.txt", "lower");
   dir.Write("twins/BOTH.TXT", "shout");
+  dir.Write("pair/Both.txt", "upper");
+  dir.Write("pair/BOTH.TXT", "shout");
   const std::string root = dir.path().string();
   const struct { const char* dos; PathLookup result; std::string host; } cases[] = {
       {"T:\\WAOL\\PRICES.TXT",   PathLookup::Found,     root + "/WAOL/Prices.txt"},
@@ -30,6 +32,7 @@ TEST(DosPath, FindsNamesInAnyCaseAndPrefersAnExactMatch) {
       {"T:\\twins\\both.txt",    PathLookup::Found,     root + "/twins/both.txt"},
       {"T:\\TWINS\\Both.txt",    PathLookup::Found,     root + "/twins/Both.txt"},
       {"T:\\twins\\bOTH.txt",    PathLookup::Ambiguous, ""},
+      {"T:\\pair\\both.TXT",     PathLookup::Ambiguous, ""},  // two variants are enough
       {"T:\\WAOL\\NEW.CSV",      PathLookup::Missing,   root + "/WAOL/new.csv"},
       {"T:\\NoDir\\New.Csv",     PathLookup::Missing,   root + "/nodir/new.csv"},
       {"T:\\..\\..\\WAOL",       PathLookup::Found,     root + "/WAOL"},   // never above the root

@@ -91,4 +91,25 @@ TEST(Files, DenyWriteKeepsOtherProgramsFromCreatingOver) {
   EXPECT_EQ(ReadFileBytes(dir / "held.txt"), "");
 }
 
+// A replacement that cannot take its name (the name has become a folder meanwhile) fails,
+// and leaves neither the folder changed nor its own new file behind; one that can, does.
+TEST(Files, AReplacementThatCannotBeCommittedLeavesNoNewFile) {
+  ScratchDir dir;
+  const HFILE file = win16::CreateReplacement("T:\\prices.csv");
+  ASSERT_NE(file, HFILE_ERROR);
+  EXPECT_EQ(_lwrite(file, "new", 3), 3u);
+  std::filesystem::create_directory(dir / "prices.csv");
+  EXPECT_EQ(win16::CommitReplacementFile(file), FALSE);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"prices.csv"}) << "no new file beside the folder";
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "prices.csv"));
+
+  const HFILE again = win16::CreateReplacement("T:\\done.csv");
+  ASSERT_NE(again, HFILE_ERROR);
+  EXPECT_EQ(_lwrite(again, "whole", 5), 5u);
+  EXPECT_EQ(win16::CommitReplacementFile(again), TRUE);
+  EXPECT_EQ(ReadFileBytes(dir / "done.csv"), "whole");
+}
+
 }  // namespace

@@ -94,6 +94,8 @@ TEST_F(Profile, WritesKeepEverythingElse) {
       // A new key goes after the section's last key, before what follows it.
       {"[a]\nx=1\n\n; about b\n[b]\ny=2\n", "a", "z", "3", "[a]\nx=1\nz=3\n\n; about b\n[b]\ny=2\n"},
       {"[a]\n[b]\ny=2\n", "a", "z", "3", "[a]\nz=3\n[b]\ny=2\n"},
+      // A section that appears twice: the new key goes after the first one's keys.
+      {"[a]\nx=1\n[b]\n[a]\ny=2\n", "a", "z", "3", "[a]\nx=1\nz=3\n[b]\n[a]\ny=2\n"},
       // A new section goes at the end, also of a file without a final line end.
       {"[a]\nx=1", "b", "y", "2", "[a]\nx=1\n[b]\ny=2\n"},
       {"[a]\nx=1", "a", "y", "2", "[a]\nx=1\ny=2\n"},
