@@ -222,15 +222,17 @@ TEST_F(ProgramGroup, CommandMemoryThatCannotBeHadSendsNothing) {
 
 TEST_F(ProgramGroup, ProgramManagerTakesAQuotedFolder) {
   // A destination whose name would break the command's syntax reaches the right file.
-  fs::create_directories(scratch / "home/my prices, 1996");
-  scratch.Write("home/my prices, 1996/prcmil.exe", "#!/bin/sh\n");
-  fs::permissions(scratch / "home/my prices, 1996/prcmil.exe", fs::perms::owner_all);
-  scratch.Write("home/my prices, 1996/readme.txt", "read me");
-  EXPECT_EQ(Create("c:\\my prices, 1996"), 1);
-  EXPECT_NE(Entry("pricemill-pricemill--pricemill-1.6.desktop")
-                .find("Exec=\"" + (scratch / "home/my prices, 1996/prcmil.exe").string() + "\"\n"),
-            std::string::npos)
-      << Entry("pricemill-pricemill--pricemill-1.6.desktop");
+  for (const std::string folder : {"my prices, 1996", "prices (old)"}) {
+    fs::create_directories(scratch / "home" / folder);
+    scratch.Write("home/" + folder + "/prcmil.exe", "#!/bin/sh\n");
+    fs::permissions(scratch / "home" / folder / "prcmil.exe", fs::perms::owner_all);
+    scratch.Write("home/" + folder + "/readme.txt", "read me");
+    EXPECT_EQ(Create(("c:\\" + folder).c_str()), 1) << folder;
+    EXPECT_NE(Entry("pricemill-pricemill--pricemill-1.6.desktop")
+                  .find("Exec=\"" + (scratch / "home" / folder / "prcmil.exe").string() + "\"\n"),
+              std::string::npos)
+        << Entry("pricemill-pricemill--pricemill-1.6.desktop");
+  }
 }
 
 TEST_F(ProgramGroup, DataNobodyAskedForIsFreed) {

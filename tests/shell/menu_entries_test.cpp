@@ -130,6 +130,24 @@ TEST_F(MenuEntries, IllFormedNamesAreRefusedAndDistinctNamesKeepDistinctFiles) {
   EXPECT_TRUE(fs::exists(scratch / "data/applications" / ("pricemill-a--b-c.desktop")));
 }
 
+// Making a group afresh removes its own old items and nobody else's: not those of a group
+// whose name begins with its name.
+TEST_F(MenuEntries, CreatingAGroupAgainRemovesItsOwnItemsOnly) {
+  scratch.Write("doc.txt", "x");
+  const std::string doc = (scratch / "doc.txt").string();
+  for (const char* group : {"Pricemill", "Pricemill2", "Pricemill 2", "G", "G 2"}) {
+    ASSERT_TRUE(menu::CreateGroup(group));
+    ASSERT_TRUE(menu::AddItem(group, "Old", doc, {})) << group;
+  }
+  ASSERT_TRUE(menu::CreateGroup("Pricemill"));
+  ASSERT_TRUE(menu::CreateGroup("G"));
+  std::set<std::string> items;
+  for (const auto& e : fs::directory_iterator(scratch / "data/applications"))
+    if (e.path().extension() == ".desktop") items.insert(e.path().filename().string());
+  EXPECT_EQ(items, (std::set<std::string>{"pricemill-pricemill2--old.desktop", "pricemill-pricemill-2--old.desktop",
+                                          "pricemill-g-2--old.desktop"}));
+}
+
 TEST_F(MenuEntries, NamesStayInsideTheMenusFolders) {
   scratch.Write("doc.txt", "x");
   ASSERT_TRUE(menu::CreateGroup("../../escape"));
