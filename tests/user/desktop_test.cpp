@@ -221,6 +221,24 @@ TEST_F(Desktop, MnemonicsMoveTheFocusOrPressAndTypeNothing) {
   }});
 }
 
+// A field that scrolls keeps everything typed into it, far past its width; one that does not
+// scroll takes no more than it can show.
+TEST_F(Desktop, AScrollingFieldKeepsAllThatIsTyped) {
+  const std::string sixty = std::string(30, 'W') + std::string(30, 'm');
+  InFindDialog({[&] {
+    SetFocus(Field(kCityField));
+    t::TypeText(sixty);
+  }, [&] {
+    EXPECT_EQ(t::TextOf(Field(kCityField)), sixty);
+    SetFocus(Field(kNameField));
+    t::TypeText(sixty);
+  }, [&] {
+    const std::string kept = t::TextOf(Field(kNameField));
+    EXPECT_LT(kept.size(), sixty.size());
+    EXPECT_EQ(kept, sixty.substr(0, kept.size()));
+  }});
+}
+
 TEST_F(Desktop, TheFocusedPushButtonIsTheDefault) {
   InFindDialog({[&] {
     EXPECT_TRUE(t::DrawnAsDefault(Field(IDOK)));

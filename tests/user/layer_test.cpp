@@ -238,6 +238,15 @@ TEST_F(Layer, TheDialogManagerTurnsKeysIntoCommandsAndEditsNotify) {
     EXPECT_EQ(t::TextOf(GetDlgItem(dialog, kSecondEdit)), "x1");
     EXPECT_EQ(dialogLog.size(), 4u) << "two characters, two notifications each";
     dialogLog.clear();
+    t::PressKey(VK_DELETE);  // at the end of the text
+  }, [&] {
+    EXPECT_EQ(t::TextOf(GetDlgItem(dialog, kSecondEdit)), "x1");
+    EXPECT_TRUE(dialogLog.empty()) << "Delete at the end changes nothing and says nothing";
+    t::PressKey(VK_BACK);
+  }, [&] {
+    EXPECT_EQ(t::TextOf(GetDlgItem(dialog, kSecondEdit)), "x");
+    EXPECT_EQ(dialogLog.size(), 2u);
+    dialogLog.clear();
     t::PressKey(VK_TAB);
   }, [&] {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
