@@ -404,6 +404,27 @@ TEST_F(Layer, EscapeAndTheCloseBoxAreCancel) {
   DestroyWindow(owner);
 }
 
+// While a dialog is open over its owner, a click on the owner leaves the dialog active, with
+// its focus, and reaches nothing of the owner's.
+TEST_F(Layer, AClickOnTheOwnerOfAnOpenDialogLeavesTheDialogActive) {
+  const HWND owner = Make();
+  ShowWindow(owner, SW_SHOW);
+  HWND dialog = nullptr;
+  t::RunSteps({[&] { win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
+               [&] {
+                 dialog = GetActiveWindow();
+                 seen.clear();
+                 t::ClickAt(owner, 5, 5);
+               },
+               [&] {
+                 EXPECT_EQ(GetActiveWindow(), dialog);
+                 EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFirstEdit));
+                 EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_LBUTTONDOWN)), 0) << "the owner is disabled";
+                 t::PressKey(VK_ESCAPE);
+               }});
+  DestroyWindow(owner);
+}
+
 TEST_F(Layer, TimersComeOnceHoweverManyPeriodsPassed) {
   const HWND hwnd = Make();
   ASSERT_EQ(SetTimer(hwnd, 5, 10, nullptr), 5u);
