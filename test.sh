@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once in a normal build, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer. With FUZZ=1 it also runs each fuzz target for a while
+# Checks the code's layout, builds everything, runs the tidy checks on the engine and the
+# kernel, and runs every test: once in a normal build, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer. With FUZZ=1 it also runs each fuzz target for a while
 # (FUZZ_SECONDS each, 30 by default; with FUZZ_RUNS a target stops after that many inputs).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,8 +16,12 @@ build() {  # build DIR CMAKE-OPTIONS...
   cmake --build "$dir" -j "$jobs"
 }
 
+echo "== layout (clang-format) and tidy checks (clang-tidy)"
+scripts/check_format.sh
+
 echo "== normal build"
 build build/release -DCMAKE_BUILD_TYPE=Release
+scripts/tidy.sh build/release 2>/dev/null
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"

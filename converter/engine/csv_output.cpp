@@ -124,7 +124,7 @@ void CsvOutput::SetDate(CalendarDate date) {
   out = WriteInteger(date.day, out);
   *out++ = '/';
   out = WriteInteger(date.year, out);
-  std::memcpy(out, "\",\"   \"\r\n", 9);
+  std::memcpy(out, "\",\"   \"\r\n", 9);  // NOLINT(bugprone-not-null-terminated-result): a record, no C string
   dateTailLength_ = size_t(out + 9 - dateTail_);
 }
 

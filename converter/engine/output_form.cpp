@@ -110,9 +110,9 @@ void AppendBeancountCommodity(std::string& out, std::string_view ticker) {
   for (size_t i = 0; i < ticker.size(); ++i) {
     const char c = ticker[i];
     const bool last = i + 1 == ticker.size();
-    if (i == 0 && !IsCapital(c)) AppendEscape(name, std::uint8_t(c));
-    else if (IsCapital(c) || IsDigit(c) || (c == '.' && !last)) name += c;
-    else if (c == ' ' && !last) name += '-';
+    const bool kept = i == 0 ? IsCapital(c) : IsCapital(c) || IsDigit(c) || (c == '.' && !last);
+    if (kept) name += c;
+    else if (i > 0 && c == ' ' && !last) name += '-';
     else AppendEscape(name, std::uint8_t(c));
   }
   if (ticker.size() < 2 || name[0] == '_') name.insert(0, "X'");

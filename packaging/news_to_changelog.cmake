@@ -1,0 +1,28 @@
+# Writes NEWS.md as a Debian changelog, which the package ships: each "## VERSION (DATE)" is
+# an entry, each "- " item a "  * " line, its following lines indented under it.
+#   cmake -DNEWS=NEWS.md -DOUTPUT=changelog -DMAINTAINER="Name <mail>" -P news_to_changelog.cmake
+file(STRINGS "${NEWS}" lines)
+set(text "")
+set(open FALSE)
+macro(close_entry)
+  if(open)
+    string(APPEND text "\n -- ${MAINTAINER}  ${stamp}\n\n")
+  endif()
+endmacro()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ([0-9.]+) \\(([0-9-]+)\\)$")
+    close_entry()
+    set(version "${CMAKE_MATCH_1}")
+    execute_process(COMMAND date -u -R -d "${CMAKE_MATCH_2} 12:00" OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(APPEND text "pricemill (${version}) unstable; urgency=medium\n\n")
+    set(open TRUE)
+  elseif(open AND line MATCHES "^- (.*)$")
+    string(APPEND text "  * ${CMAKE_MATCH_1}\n")
+  elseif(open AND line MATCHES "^  (.*)$")
+    string(APPEND text "    ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+close_entry()
+string(REGEX REPLACE "\n\n$" "\n" text "${text}")
+file(WRITE "${OUTPUT}" "${text}")
