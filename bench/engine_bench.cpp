@@ -36,18 +36,28 @@ struct Random {
   std::mt19937 engine;
 };
 
-const char* kTickers[] = {"IBM", "MSFT", "GE", "T", "XON", "KO", "MMM", "AAPL", "INTC", "DIS",
-                          "MRK", "PG", "JNJ", "WMT", "HWP", "DEC", "CPQ", "ORCL", "SUNW", "NOVL",
-                          "AMGN", "BA", "CAT", "DD", "EK", "GM", "F", "CHV", "MO", "UTX"};
+const char* kTickers[] = {"IBM",  "MSFT", "GE",  "T",   "XON", "KO",  "MMM", "AAPL", "INTC", "DIS",
+                          "MRK",  "PG",   "JNJ", "WMT", "HWP", "DEC", "CPQ", "ORCL", "SUNW", "NOVL",
+                          "AMGN", "BA",   "CAT", "DD",  "EK",  "GM",  "F",   "CHV",  "MO",   "UTX"};
 
 std::string Price(Random& r) {
   char text[40];
   switch (r() % 5) {
-    case 0: std::snprintf(text, sizeof text, "%u", 1 + r() % 200); break;
-    case 1: std::snprintf(text, sizeof text, "%u.%02u", r() % 500, r() % 100); break;
-    case 2: std::snprintf(text, sizeof text, "%u.%03u", r() % 100, r() % 1000); break;
-    case 3: std::snprintf(text, sizeof text, "%u", 1 + r() % 500); break;
-    default: std::snprintf(text, sizeof text, "%u.%u", 1 + r() % 80, r() % 10); break;
+    case 0:
+      std::snprintf(text, sizeof text, "%u", 1 + r() % 200);
+      break;
+    case 1:
+      std::snprintf(text, sizeof text, "%u.%02u", r() % 500, r() % 100);
+      break;
+    case 2:
+      std::snprintf(text, sizeof text, "%u.%03u", r() % 100, r() % 1000);
+      break;
+    case 3:
+      std::snprintf(text, sizeof text, "%u", 1 + r() % 500);
+      break;
+    default:
+      std::snprintf(text, sizeof text, "%u.%u", 1 + r() % 80, r() % 10);
+      break;
   }
   return text;
 }
@@ -56,8 +66,12 @@ std::string AolLine(Random& r) {
   const std::string t = kTickers[r() % 30];
   const unsigned pick = r() % 20;
   if (pick == 0) return t + "\tINTL BUS MACH\tN/A\t\r\n";
-  if (pick < 3) return t + "\tHOLDINGS CORP\t" + std::to_string(1 + r() % 9) + "," + std::to_string(100 + r() % 900) + ".50\t+2\r\n";
-  if (pick < 6) return t + "\tGEN ELEC\t" + std::to_string(1 + r() % 200) + " " + std::to_string(1 + r() % 7) + "/8\t-1/4\r\n";
+  if (pick < 3)
+    return t + "\tHOLDINGS CORP\t" + std::to_string(1 + r() % 9) + "," + std::to_string(100 + r() % 900) +
+           ".50\t+2\r\n";
+  if (pick < 6)
+    return t + "\tGEN ELEC\t" + std::to_string(1 + r() % 200) + " " + std::to_string(1 + r() % 7) +
+           "/8\t-1/4\r\n";
   if (pick < 7) return t + "\tGEN ELEC\t" + std::to_string(1 + r() % 15) + "/16\t+1/16\r\n";
   if (pick < 10) return t + "  CORP  " + Price(r) + "  +1/4\r\n";
   return t + "\tINTL BUS MACH\t" + Price(r) + "\t+1/4\r\n";
@@ -74,7 +88,8 @@ std::string CompuServeLine(Random& r) {
   std::string symbol = kTickers[r() % 30];
   if (pick < 8) symbol += r() % 2 ? " A" : " B";
   const std::string last = Price(r);
-  return symbol + std::string(8 - symbol.size() % 8, ' ') + volume + "   " + Price(r) + "   " + Price(r) + "   " + last + "\r\n";
+  return symbol + std::string(8 - symbol.size() % 8, ' ') + volume + "   " + Price(r) + "   " + Price(r) +
+         "   " + last + "\r\n";
 }
 
 std::string DowJonesLine(Random& r) {
@@ -82,7 +97,8 @@ std::string DowJonesLine(Random& r) {
   if (pick == 0) return "\r\n";
   if (pick == 1) return "  NEWS  unch\r\n";
   const std::string t = kTickers[r() % 30];
-  return t + std::string(8 - t.size(), ' ') + Price(r) + "     " + (r() % 2 ? "+" : "-") + Price(r) + "    " + std::to_string(r() % 99999) + "\r\n";
+  return t + std::string(8 - t.size(), ' ') + Price(r) + "     " + (r() % 2 ? "+" : "-") + Price(r) + "    " +
+         std::to_string(r() % 99999) + "\r\n";
 }
 
 void Generate(const std::filesystem::path& file, const char* header, std::string (*line)(Random&),
@@ -140,7 +156,8 @@ double TimeWcLines(const std::filesystem::path& file) {
 
 int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? size_t(std::atol(argv[1])) : 200;
-  const std::filesystem::path folder = argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "pricemill-bench";
+  const std::filesystem::path folder =
+      argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "pricemill-bench";
   std::filesystem::create_directories(folder);
   setenv("WIN16_DRIVE_B", folder.c_str(), 1);
 
@@ -154,9 +171,10 @@ int main(int argc, char** argv) {
   } formats[] = {
       {"America Online", "aol.txt", "America Online Quotes\r\nSymbol\tName\tLast\tChange\r\n\r\n", AolLine,
        engine::ConvertAolFile, OnOneThread<engine::AolReader>},
-      {"CompuServe", "cis.txt", "", CompuServeLine, engine::ConvertCompuServeFile, OnOneThread<engine::CompuServeReader>},
-      {"Dow Jones", "dow.txt", "Dow Jones News/Retrieval\r\nIssue     Last    Change   Volume\r\n", DowJonesLine,
-       engine::ConvertDowJonesFile, OnOneThread<engine::DowJonesReader>},
+      {"CompuServe", "cis.txt", "", CompuServeLine, engine::ConvertCompuServeFile,
+       OnOneThread<engine::CompuServeReader>},
+      {"Dow Jones", "dow.txt", "Dow Jones News/Retrieval\r\nIssue     Last    Change   Volume\r\n",
+       DowJonesLine, engine::ConvertDowJonesFile, OnOneThread<engine::DowJonesReader>},
   };
   std::printf("%-15s %6s %11s %12s %7s %11s %11s\n", "format", "MB", "wc -l MB/s", "engine MB/s", "ratio",
               "1 thread", "frame MB/s");

@@ -52,18 +52,19 @@ int main(int argc, char** argv) {
   wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 0));
   wc.lpszClassName = "BenchBackdrop";
   RegisterClass(&wc);
-  const HWND backdrop = CreateWindow("BenchBackdrop", "backdrop", WS_CAPTION | WS_SYSMENU, 0, 0, 800, 600, nullptr,
-                                     nullptr, nullptr, nullptr);
+  const HWND backdrop = CreateWindow("BenchBackdrop", "backdrop", WS_CAPTION | WS_SYSMENU, 0, 0, 800, 600,
+                                     nullptr, nullptr, nullptr, nullptr);
   ShowWindow(backdrop, SW_SHOWMAXIMIZED);
   Clock::time_point asked, boxShown;
   t::RunSteps({[&] {
                  asked = Clock::now();
                  MessageBox(backdrop, "Installation completed successfully!", "Installation complete", MB_OK);
                },
-               t::WaitFor([] { return t::OpenMessageBox() != nullptr; }, [&] {
-                 boxShown = Clock::now();
-                 t::PressKey(VK_RETURN);
-               })});
+               t::WaitFor([] { return t::OpenMessageBox() != nullptr; },
+                          [&] {
+                            boxShown = Clock::now();
+                            t::PressKey(VK_RETURN);
+                          })});
   const double box = std::chrono::duration<double, std::milli>(boxShown - asked).count();
   const GaugeStatistics& gauge = GaugeTimes();
   std::printf("attempt_ms %.2f box_ms %.2f redraws %d redraw_ms %.3f\n", attempt, box, gauge.redraws,

@@ -29,8 +29,10 @@ BOOL EndOnOkOrCancel(HWND dialog, UINT message, WPARAM wParam) {
       PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
       return TRUE;
     case WM_COMMAND:
-      if (wParam == IDOK) EndDialog(dialog, 1);
-      else if (wParam == IDCANCEL) EndDialog(dialog, 0);
+      if (wParam == IDOK)
+        EndDialog(dialog, 1);
+      else if (wParam == IDCANCEL)
+        EndDialog(dialog, 0);
       return TRUE;
   }
   return FALSE;

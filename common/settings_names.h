@@ -9,9 +9,9 @@ inline constexpr const char* kSettingsFile = "prcmil.ini";
 
 // Where the converter was installed, and the folder last chosen with Browse.
 inline constexpr const char* kSectionDirectoryLocation = "directory location";
-inline constexpr const char* kKeyBase = "base";                // written by the installer, read by nobody
-inline constexpr const char* kKeyHelp = "help";                // folder of prcmil.hlp
-inline constexpr const char* kKeyLastImport = "last_import";   // folder of the last Browse choice
+inline constexpr const char* kKeyBase = "base";               // written by the installer, read by nobody
+inline constexpr const char* kKeyHelp = "help";               // folder of prcmil.hlp
+inline constexpr const char* kKeyLastImport = "last_import";  // folder of the last Browse choice
 
 // The last source file of each format, offered the next time its conversion dialog opens.
 inline constexpr const char* kSectionDefaults = "defaults";

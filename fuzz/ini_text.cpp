@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   fuzz::Require(back.has_value());
   // What reading does to a value: blanks trimmed, one pair of enclosing quotes dropped.
   std::string_view expected = value;
-  while (!expected.empty() && (expected.front() == ' ' || expected.front() == '\t')) expected.remove_prefix(1);
+  while (!expected.empty() && (expected.front() == ' ' || expected.front() == '\t'))
+    expected.remove_prefix(1);
   while (!expected.empty() && (expected.back() == ' ' || expected.back() == '\t')) expected.remove_suffix(1);
   if (expected.size() >= 2 && (expected.front() == '"' || expected.front() == '\'') &&
       expected.back() == expected.front())

@@ -46,9 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   source = source.substr(0, source.find('\x1a'));
   const size_t blockSize = 1 + (choice >> 2) * 4;
   switch (choice & 3) {
-    case 0: Compare<engine::AolReader>(source, blockSize); break;
-    case 1: Compare<engine::CompuServeReader>(source, blockSize); break;
-    default: Compare<engine::DowJonesReader>(source, blockSize); break;
+    case 0:
+      Compare<engine::AolReader>(source, blockSize);
+      break;
+    case 1:
+      Compare<engine::CompuServeReader>(source, blockSize);
+      break;
+    default:
+      Compare<engine::DowJonesReader>(source, blockSize);
+      break;
   }
   return 0;
 }

@@ -28,14 +28,16 @@ bool WellFormed(const std::string& xml, std::string& firstName) {
     const char c = xml[at];
     if (xml.compare(at, 4, "<!--") == 0) {  // a comment, which holds no "--" of its own
       const size_t end = xml.find("-->", at + 4);
-      if (end == std::string::npos || xml.substr(at + 4, end - at - 4).find("--") != std::string::npos) return false;
+      if (end == std::string::npos || xml.substr(at + 4, end - at - 4).find("--") != std::string::npos)
+        return false;
       at = end + 3;
     } else if (c == '<') {
       const size_t end = xml.find('>', at);
       if (end == std::string::npos) return false;
       const bool closing = xml[at + 1] == '/';
       const std::string tag = xml.substr(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1));
-      if (tag.empty() || tag.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+      if (tag.empty() ||
+          tag.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
         return false;
       if (closing) {
         if (open.empty() || open.back() != tag) return false;
@@ -50,10 +52,14 @@ bool WellFormed(const std::string& xml, std::string& firstName) {
       const size_t end = xml.find(';', at);
       if (end == std::string::npos) return false;
       const std::string entity = xml.substr(at, end - at + 1);
-      if (entity == "&amp;") text += '&';
-      else if (entity == "&lt;") text += '<';
-      else if (entity == "&gt;") text += '>';
-      else return false;
+      if (entity == "&amp;")
+        text += '&';
+      else if (entity == "&lt;")
+        text += '<';
+      else if (entity == "&gt;")
+        text += '>';
+      else
+        return false;
       at = end + 1;
     } else {
       if (static_cast<unsigned char>(c) < 0x20 && c != '\n') return false;
@@ -96,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (second == std::string::npos) return 0;
   const std::string group = input.substr(0, first), item = input.substr(first + 1, second - first - 1);
   const std::string folder = input.substr(second + 1);
-  if (group.empty() || item.empty() || !win16::menu::IsMenuText(group) || !win16::menu::IsMenuText(item)) return 0;
+  if (group.empty() || item.empty() || !win16::menu::IsMenuText(group) || !win16::menu::IsMenuText(item))
+    return 0;
   if (!win16::IsValidUtf8(folder) || folder.find('\0') != std::string::npos) return 0;
   const std::string program = "/" + folder + "/prcmil.exe";
 
@@ -119,8 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     fuzz::Require(desktop_entry::Unescaped(desktop_entry::RawValue(entry, "Name")) == item);
     const std::vector<std::string> argv = desktop_entry::ParseExec(desktop_entry::RawValue(entry, "Exec"));
     std::vector<std::string> expected{program};
-    if (!runnable) expected = {"xdg-open", program};
-    else if (program.find_first_of("%=") != std::string::npos) expected = {"sh", "-c", "exec \"$0\" \"$@\"", program};
+    if (!runnable)
+      expected = {"xdg-open", program};
+    else if (program.find_first_of("%=") != std::string::npos)
+      expected = {"sh", "-c", "exec \"$0\" \"$@\"", program};
     fuzz::Require(argv == expected);
   }
   return 0;

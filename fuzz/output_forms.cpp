@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string ledger;
   engine::AppendLedgerCommodity(ledger, ticker);
   fuzz::Require(win16::IsValidUtf8(ledger));
-  if (ledger.front() == '"') fuzz::Require(ledger.size() >= 2 && ledger.back() == '"' &&
-                                           ledger.find('"', 1) == ledger.size() - 1);
+  if (ledger.front() == '"')
+    fuzz::Require(ledger.size() >= 2 && ledger.back() == '"' && ledger.find('"', 1) == ledger.size() - 1);
 
   for (const engine::OutputForm form :
        {engine::OutputForm::GnuCash, engine::OutputForm::Ledger, engine::OutputForm::Beancount}) {
@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   ShellCommand command;
   if (ReadShellCommand(commandLine.c_str(), command)) {
     fuzz::Require(command.optionWords <= command.words.size());
-    fuzz::Require(commandLine.size() >= command.rest.size() &&
-                  commandLine.compare(commandLine.size() - command.rest.size(), std::string::npos, command.rest) == 0);
+    fuzz::Require(
+        commandLine.size() >= command.rest.size() &&
+        commandLine.compare(commandLine.size() - command.rest.size(), std::string::npos, command.rest) == 0);
   } else {
     fuzz::Require(command.error.rfind("prcmil: ", 0) == 0);
   }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   engine::CalendarDate next = date, previous = date;
   engine::NextDay(next.month, next.day, next.year, next.month, next.day, next.year);
   engine::PreviousDay(previous.month, previous.day, previous.year, previous.month, previous.day,
-              previous.year);
+                      previous.year);
   if (valid && date.year < 9999 && date.year > 1901) {
     fuzz::Require(engine::IsValidDate(next.month, next.day, next.year));
     fuzz::Require(engine::IsValidDate(previous.month, previous.day, previous.year));

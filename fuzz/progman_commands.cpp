@@ -21,12 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       "[CreateGroup(Pricemill)][AddItem(" + win16::QuoteDdeArgument(path) + ",Pricemill 1.6)]";
   fuzz::Require(win16::ParseDdeCommands(command, commands));
   fuzz::Require(commands.size() == 2);
-  fuzz::Require(commands[0].name == "CreateGroup" && commands[0].arguments == std::vector<std::string>{"Pricemill"});
+  fuzz::Require(commands[0].name == "CreateGroup" &&
+                commands[0].arguments == std::vector<std::string>{"Pricemill"});
   fuzz::Require(commands[1].name == "AddItem");
   fuzz::Require(commands[1].arguments == (std::vector<std::string>{path, "Pricemill 1.6"}));
   // And as an item's name, second of two arguments.
   const std::string item = "[AddItem(c:\\prcmil\\readme.txt," + win16::QuoteDdeArgument(text) + ")]";
   fuzz::Require(win16::ParseDdeCommands(item, commands) && commands.size() == 1);
-  fuzz::Require(commands[0].arguments == (std::vector<std::string>{"c:\\prcmil\\readme.txt", std::string(text)}));
+  fuzz::Require(commands[0].arguments ==
+                (std::vector<std::string>{"c:\\prcmil\\readme.txt", std::string(text)}));
   return 0;
 }

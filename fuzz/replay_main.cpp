@@ -25,9 +25,10 @@ Input* current = nullptr;
 
 void SaveCurrent() {
   if (!current) return;
-  const std::string name = "crash-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(current->data()),
-                                              std::streamsize(current->size()));
+  const std::string name =
+      "crash-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(current->data()), std::streamsize(current->size()));
   std::fprintf(stderr, "failing input saved as %s\n", name.c_str());
 }
 
@@ -51,22 +52,31 @@ void Mutate(Input& input, const std::vector<Input>& corpus, std::mt19937_64& ran
   for (int i = 0; i < changes; ++i) {
     const size_t at = input.empty() ? 0 : random() % input.size();
     switch (random() % 7) {
-      case 0: if (!input.empty()) input[at] ^= std::uint8_t(1u << (random() % 8)); break;
-      case 1: if (!input.empty()) input[at] = std::uint8_t(random()); break;
-      case 2: input.insert(input.begin() + std::ptrdiff_t(at), std::uint8_t(random())); break;
+      case 0:
+        if (!input.empty()) input[at] ^= std::uint8_t(1u << (random() % 8));
+        break;
+      case 1:
+        if (!input.empty()) input[at] = std::uint8_t(random());
+        break;
+      case 2:
+        input.insert(input.begin() + std::ptrdiff_t(at), std::uint8_t(random()));
+        break;
       case 3: {  // an interesting byte: separators, signs, digits, slash, Ctrl-Z
         static const char kBytes[] = " \t\r\n/.,+-eE0123456789\x1a";
-        input.insert(input.begin() + std::ptrdiff_t(at), std::uint8_t(kBytes[random() % (sizeof kBytes - 1)]));
+        input.insert(input.begin() + std::ptrdiff_t(at),
+                     std::uint8_t(kBytes[random() % (sizeof kBytes - 1)]));
         break;
       }
       case 4:
-        if (!input.empty()) input.erase(input.begin() + std::ptrdiff_t(at),
-                                        input.begin() + std::ptrdiff_t(std::min(input.size(), at + 1 + random() % 8)));
+        if (!input.empty())
+          input.erase(input.begin() + std::ptrdiff_t(at),
+                      input.begin() + std::ptrdiff_t(std::min(input.size(), at + 1 + random() % 8)));
         break;
       case 5: {  // repeat a stretch, to make long lines
         const size_t length = std::min<size_t>(input.size() - at, 1 + random() % 64);
         Input stretch(input.begin() + std::ptrdiff_t(at), input.begin() + std::ptrdiff_t(at + length));
-        for (int k = int(random() % 4); k >= 0; --k) input.insert(input.begin() + std::ptrdiff_t(at), stretch.begin(), stretch.end());
+        for (int k = int(random() % 4); k >= 0; --k)
+          input.insert(input.begin() + std::ptrdiff_t(at), stretch.begin(), stretch.end());
         break;
       }
       default: {  // splice in a piece of another input
@@ -102,7 +112,10 @@ int main(int argc, char** argv) {
   }
   if (corpus.empty()) corpus.emplace_back();
   std::atexit(SaveCurrent);
-  std::signal(SIGABRT, [](int) { SaveCurrent(); std::_Exit(1); });
+  std::signal(SIGABRT, [](int) {
+    SaveCurrent();
+    std::_Exit(1);
+  });
 
   long executions = 0;
   for (Input& input : corpus) Run(input), ++executions;

@@ -27,7 +27,8 @@ constexpr double kRadialReach = 2.0;
 // The end of the pie's radial: the angle grows 3.6 degrees a percent from 12 o'clock,
 // worked out in extended precision.
 void PieEnd(INT16 percentage, INT16 cx, INT16 cy, INT16 r, INT16& x, INT16& y) {
-  const double a = double((long double)percentage * (long double)kRadiansPerPercent + (long double)kTwelveOClock);
+  const double a =
+      double((long double)percentage * (long double)kRadiansPerPercent + (long double)kTwelveOClock);
   x = INT16(cx + INT16(std::cos(a) * r * kRadialReach));
   y = INT16(cy - INT16(std::sin(a) * r * kRadialReach));
 }

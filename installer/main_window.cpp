@@ -8,9 +8,7 @@
 
 namespace {
 
-void OnCreate() {
-  Install.waitCursor = LoadCursor(nullptr, IDC_WAIT);
-}
+void OnCreate() { Install.waitCursor = LoadCursor(nullptr, IDC_WAIT); }
 
 void OnPaint(HWND hwnd) {
   PAINTSTRUCT paint;

@@ -7,7 +7,7 @@
 
 struct InstallState {
   HINSTANCE instance = nullptr;
-  HWND mainWindow = nullptr;   // the black backdrop the gauge is drawn on; it owns every dialog
+  HWND mainWindow = nullptr;     // the black backdrop the gauge is drawn on; it owns every dialog
   HCURSOR waitCursor = nullptr;  // the system hourglass, loaded when the main window is made
   // Started with --uninstall: the timer removes the installation instead (asking first
   // unless --yes was given), and the program ends with the removal's status.

@@ -23,8 +23,12 @@ namespace {
 constexpr int kServerWindow = 0;  // the window word that holds the server
 constexpr UINT kAckTimer = 1;
 
-HWND ServerOf(HWND client) { return reinterpret_cast<HWND>(std::uintptr_t(GetWindowWord(client, kServerWindow))); }
-void SetServer(HWND client, HWND server) { SetWindowWord(client, kServerWindow, WORD(std::uintptr_t(server))); }
+HWND ServerOf(HWND client) {
+  return reinterpret_cast<HWND>(std::uintptr_t(GetWindowWord(client, kServerWindow)));
+}
+void SetServer(HWND client, HWND server) {
+  SetWindowWord(client, kServerWindow, WORD(std::uintptr_t(server)));
+}
 WPARAM Handle(HWND hwnd) { return WPARAM(std::uintptr_t(hwnd)); }
 
 LRESULT OnCreate(HWND client, LPARAM lParam) {
@@ -43,8 +47,10 @@ void OnAck(HWND client, WPARAM wParam, LPARAM lParam) {
   GlobalDeleteAtom(LOWORD(DWORD(lParam)));
   GlobalDeleteAtom(HIWORD(DWORD(lParam)));
   const HWND server = reinterpret_cast<HWND>(std::uintptr_t(wParam));
-  if (!ServerOf(client)) SetServer(client, server);
-  else PostMessage(server, WM_DDE_TERMINATE, Handle(client), 0);
+  if (!ServerOf(client))
+    SetServer(client, server);
+  else
+    PostMessage(server, WM_DDE_TERMINATE, Handle(client), 0);
 }
 
 // Posts one command and waits for its acknowledgement, which it takes from the queue itself.
@@ -82,7 +88,8 @@ void EndConversation(HWND client) {
 // Data nobody asked for: its memory is freed and its item atom deleted, as a receiver must.
 void OnData(HWND client, WPARAM wParam, LPARAM lParam) {
   if (reinterpret_cast<HWND>(std::uintptr_t(wParam)) == ServerOf(client)) return;
-  if (const WORD memory = LOWORD(DWORD(lParam))) GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(memory)));
+  if (const WORD memory = LOWORD(DWORD(lParam)))
+    GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(memory)));
   GlobalDeleteAtom(HIWORD(DWORD(lParam)));
 }
 
@@ -178,9 +185,10 @@ int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir) {
   // its one backslash: c:\prcmil.exe); a folder name that would break a command's syntax
   // goes in quotes, which Program Manager reads back exactly.
   SendProgramManagerCommand(client, "[CreateGroup(%s)]", "Pricemill");
-  SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]", win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "prcmil.exe")));
-  const int result =
-      SendProgramManagerCommand(client, "[AddItem(%s,Read Me)]", win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "readme.txt")));
+  SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]",
+                            win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "prcmil.exe")));
+  const int result = SendProgramManagerCommand(
+      client, "[AddItem(%s,Read Me)]", win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "readme.txt")));
   FinishConversation(conversation);
   return result;
 }

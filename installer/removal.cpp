@@ -42,15 +42,18 @@ void RemoveFolder(const std::string& folder, RemovalReport& report) {
   struct stat st;
   if (lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   if (rmdir(host.c_str()) == 0) return;
-  if (errno == ENOTEMPTY || errno == EEXIST) report.folderKept = true;
-  else report.remains.push_back(folder + " (the empty folder could not be removed)");
+  if (errno == ENOTEMPTY || errno == EEXIST)
+    report.folderKept = true;
+  else
+    report.remains.push_back(folder + " (the empty folder could not be removed)");
 }
 
 void ForgetInstallation(RemovalReport& report) {
   bool ok = WritePrivateProfileString(kSectionDirectoryLocation, kKeyBase, nullptr, kSettingsFile) &&
             WritePrivateProfileString(kSectionDirectoryLocation, kKeyHelp, nullptr, kSettingsFile);
   char names[1024];  // room for any name the section holds: 0 means none at all
-  if (ok && GetPrivateProfileString(kSectionDirectoryLocation, nullptr, "", names, sizeof names, kSettingsFile) == 0)
+  if (ok && GetPrivateProfileString(kSectionDirectoryLocation, nullptr, "", names, sizeof names,
+                                    kSettingsFile) == 0)
     ok = WritePrivateProfileString(kSectionDirectoryLocation, nullptr, nullptr, kSettingsFile);
   if (!ok)
     report.remains.push_back("the installation's folder in the settings file " +
@@ -102,6 +105,7 @@ int RunRemoval(HWND window, bool ask) {
     if (MessageBox(window, question.c_str(), kCaption, MB_YESNO | MB_DEFBUTTON2) != IDYES) return 1;
   }
   const RemovalReport report = RemoveInstallation(Install.instance, folder);
-  MessageBox(window, RemovalMessage(folder, report).c_str(), kCaption, report.remains.empty() ? MB_OK : MB_ICONEXCLAMATION);
+  MessageBox(window, RemovalMessage(folder, report).c_str(), kCaption,
+             report.remains.empty() ? MB_OK : MB_ICONEXCLAMATION);
   return report.remains.empty() ? 0 : 1;
 }

@@ -10,6 +10,10 @@ using win16::DialogItemResource;
 
 #include "installer/pictures.inc"
 
+// The resources are tables laid out in columns, as a resource script is: the formatter
+// leaves them as they stand.
+// clang-format off
+
 constexpr DWORD kIcon = SS_ICON | WS_VISIBLE;
 
 // The welcome dialog, in dialog units: its text between two rows of eight icons.
@@ -61,3 +65,4 @@ const win16::IconResource kIcons[] = {{{"INSTALL"}, kInstallIcon}};
 }  // namespace
 
 const win16::ResourceTable ProgramResources = {{}, {}, kDialogs, kStrings, kIcons, {}};
+// clang-format on

@@ -68,7 +68,6 @@ bool SameFolder(const std::string& a, const std::string& b) {
          stat(hostB.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-
 // The destination as DOS reads it: blanks around it dropped, and each folder name's
 // trailing blanks and dots, which DOS does not keep in a name ("c:\prcmil " is c:\prcmil),
 // so that the folder made, copied into, recorded and started from is one and the same.
@@ -92,8 +91,10 @@ std::string Normalised(const std::string& typed) {
   };
   bool ok = true;
   for (size_t i = 2; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\\' || text[i] == '/') flush(ok);
-    else name += text[i];
+    if (i == text.size() || text[i] == '\\' || text[i] == '/')
+      flush(ok);
+    else
+      name += text[i];
   }
   if (!ok) return {};
   if (out.size() == 2) out += '\\';
@@ -123,7 +124,8 @@ std::string PrepareDestination(HWND window, const std::string& typed, const std:
 
   const std::string withSlash = win16::JoinDosPath(destination, "");
   if (win16::AsciiLowered(sourceDir) == withSlash || SameFolder(sourceDir, withSlash)) {
-    Refuse(window, "Please specify a directory other than the directory you are installing from", "Bad destination", 0);
+    Refuse(window, "Please specify a directory other than the directory you are installing from",
+           "Bad destination", 0);
     return {};
   }
 
@@ -141,13 +143,15 @@ std::string PrepareDestination(HWND window, const std::string& typed, const std:
   // The files themselves must fit, not only the period's 75 KB: a copy that ran out of room
   // half way would leave the user with nothing new.
   const std::uint64_t freeKb = (std::uint64_t(clusters) * sectors * bytes) >> 10;
-  const std::uint64_t neededKb = std::max<std::uint64_t>(75, (std::uint64_t(TotalSize(sourceDir)) + 1023) / 1024);
+  const std::uint64_t neededKb =
+      std::max<std::uint64_t>(75, (std::uint64_t(TotalSize(sourceDir)) + 1023) / 1024);
   if (freeKb < neededKb) {
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "%lld Kb are required to install Pricemill.  There is only %lld Kb available on your %c drive.  "
-                  "Please free disk space before continuing.",
-                  (long long)neededKb, (long long)freeKb, drive);
+    std::snprintf(
+        text, sizeof text,
+        "%lld Kb are required to install Pricemill.  There is only %lld Kb available on your %c drive.  "
+        "Please free disk space before continuing.",
+        (long long)neededKb, (long long)freeKb, drive);
     Refuse(window, text, "Not Enough Available Hard Disk Space", MB_ICONEXCLAMATION);
     return {};
   }
@@ -165,8 +169,8 @@ bool RecordInstallation(HWND window, const std::string& installDir) {
       WritePrivateProfileString(kSectionDirectoryLocation, kKeyHelp, installDir.c_str(), kSettingsFile))
     return true;
   const std::string settings = win16::HostToDosPath(win16::ProfilePath(kSettingsFile));
-  Refuse(window, ("Could not record the installation in the settings file " + settings).c_str(), "Settings error",
-         MB_ICONEXCLAMATION);
+  Refuse(window, ("Could not record the installation in the settings file " + settings).c_str(),
+         "Settings error", MB_ICONEXCLAMATION);
   return false;
 }
 

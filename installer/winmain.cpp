@@ -64,7 +64,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   }
   Install = InstallState{};
   Install.instance = instance;
-  Install.removing = options == "--uninstall" || options == "--uninstall --yes" || options == "--yes --uninstall";
+  Install.removing =
+      options == "--uninstall" || options == "--uninstall --yes" || options == "--yes --uninstall";
   Install.askFirst = Install.removing && options == "--uninstall";
   if (!Install.removing && options.rfind("--", 0) == 0) {
     std::fprintf(stderr, "install: %s: no such option (see install --help)\n", options.c_str());
@@ -74,21 +75,23 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
     // Told to remove without asking: nobody needs to answer anything.
     if (Install.removing && !Install.askFirst) return RunRemoval(nullptr, false);
     // Nobody could answer the dialogs: say so at once rather than install blind.
-    std::fputs(Install.removing ? "Pricemill Installation: no display; removing Pricemill asks first (give --yes to "
-                                  "remove it without asking)\n"
-                                : "Pricemill Installation: no display; the installer needs a desktop to ask where to "
-                                  "install\n",
+    std::fputs(Install.removing
+                   ? "Pricemill Installation: no display; removing Pricemill asks first (give --yes to "
+                     "remove it without asking)\n"
+                   : "Pricemill Installation: no display; the installer needs a desktop to ask where to "
+                     "install\n",
                stderr);
     return 1;
   }
   if (previousInstance) {
-    MessageBox(nullptr, "Only one instance of setup allowed at a time.", "Multiple instance error", MB_ICONEXCLAMATION);
+    MessageBox(nullptr, "Only one instance of setup allowed at a time.", "Multiple instance error",
+               MB_ICONEXCLAMATION);
     return 0;
   }
   if (!RegisterMainClass()) return ShowStartupFailure(Install.instance, kStringRegisterFailed, -1);
-  Install.mainWindow = CreateWindow("INSTALL", "Pricemill Installation", WS_CAPTION | WS_SYSMENU | WS_MAXIMIZE | WS_CLIPCHILDREN,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
-                                    nullptr);
+  Install.mainWindow = CreateWindow(
+      "INSTALL", "Pricemill Installation", WS_CAPTION | WS_SYSMENU | WS_MAXIMIZE | WS_CLIPCHILDREN,
+      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   if (!Install.mainWindow) return ShowStartupFailure(Install.instance, kStringCreateFailed, 2);
   ShowWindow(Install.mainWindow, SW_SHOWMAXIMIZED);
   if (!SetTimer(Install.mainWindow, 1, 200, nullptr)) {

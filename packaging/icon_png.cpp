@@ -24,7 +24,8 @@ struct Rgba {
 // The XPM picture as rows of colours: its header line, one line per colour, then the rows.
 bool ReadPicture(const char* const* xpm, int& width, int& height, std::vector<Rgba>& pixels) {
   int colours = 0, perPixel = 0;
-  if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 || perPixel != 1) return false;
+  if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 || perPixel != 1)
+    return false;
   std::map<char, Rgba> palette;
   for (int i = 1; i <= colours; ++i) {
     const std::string line = xpm[i];
@@ -78,8 +79,8 @@ bool Encode(const std::vector<Rgba>& pixels, int width, int height, int size, st
   }
   uLongf packedSize = compressBound(uLong(raw.size()));
   std::string packed(packedSize, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                uLong(raw.size()), 9) != Z_OK)
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 9) != Z_OK)
     return false;
   packed.resize(packedSize);
   std::string header;

@@ -72,8 +72,7 @@ void ShowCommandLineFormatError(HWND owner) {
 
 int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
                    const engine::ConversionOutput& output) {
-  for (char* p = commandLine; *p; ++p)
-    *p = win16::AsciiUpper(*p);
+  for (char* p = commandLine; *p; ++p) *p = win16::AsciiUpper(*p);
 
   CommandLineFields fields{};
   if (ReadCommandLineFields(commandLine, fields) < 5) {
@@ -82,7 +81,8 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
   }
   // The shell's argument is part of the command line, which fits its buffer: so does it.
   if (!wholePath.empty() && wholePath.size() < sizeof fields.sourcePath) {
-    for (size_t i = 0; i <= wholePath.size(); ++i) fields.sourcePath[i] = win16::AsciiUpper(wholePath.c_str()[i]);
+    for (size_t i = 0; i <= wholePath.size(); ++i)
+      fields.sourcePath[i] = win16::AsciiUpper(wholePath.c_str()[i]);
   }
   const engine::ConversionType type = TypeOfWord(fields.typeWord);
   if (!engine::IsValidDate(fields.month, fields.day, fields.year)) {
@@ -90,7 +90,8 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
     return 0;
   }
   engine::ConversionOutput to = output;
-  to.style.fullDate = {fields.month, fields.day, std::int16_t(fields.year < 100 ? 1900 + fields.year : fields.year)};
+  to.style.fullDate = {fields.month, fields.day,
+                       std::int16_t(fields.year < 100 ? 1900 + fields.year : fields.year)};
   engine::FoldYear(fields.year);
   const engine::ConversionTypeInfo* info = engine::FindConversionType(type);
   if (!info) {
@@ -107,4 +108,3 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
   }
   return 1;
 }
-

@@ -65,7 +65,8 @@ void OnConvert(HWND dialog) {
   }
   char path[kConvertedPathCapacity];
   GetDlgItemText(dialog, kPathField, path, sizeof path);
-  for (size_t n = std::strlen(path); n > 0 && (path[n - 1] == ' ' || path[n - 1] == '\t' || path[n - 1] == '\n'); --n)
+  for (size_t n = std::strlen(path);
+       n > 0 && (path[n - 1] == ' ' || path[n - 1] == '\t' || path[n - 1] == '\n'); --n)
     path[n - 1] = '\0';
   engine::FoldYear(DialogDate.year);
   // The path becomes the next proposal for its format whatever the conversion's outcome.
@@ -84,8 +85,7 @@ void OnBrowse(HWND dialog) {
   fileName[0] = '\0';
   fileTitle[0] = '\0';
   if (BrowseForSourceFile(GetParent(dialog), fileName, fileTitle, CurrentConversionType)) {
-    for (char* p = fileName; *p; ++p)
-      *p = win16::AsciiLower(*p);
+    for (char* p = fileName; *p; ++p) *p = win16::AsciiLower(*p);
     SetDlgItemText(dialog, kPathField, fileName);
     SendDlgItemMessage(dialog, kPathField, EM_SETSEL, 0, MAKELPARAM(0, 32767));
   }
@@ -108,8 +108,10 @@ void OnDateFieldUpdate(HWND dialog, int fieldId, engine::CalendarDate& current) 
   const char* sign = std::strpbrk(text, "+=-");
   if (sign) {
     // A step starts from the current date, never from the digits around the sign.
-    if (*sign == '-') engine::PreviousDay(current.month, current.day, current.year, current.month, current.day, current.year);
-    else engine::NextDay(current.month, current.day, current.year, current.month, current.day, current.year);
+    if (*sign == '-')
+      engine::PreviousDay(current.month, current.day, current.year, current.month, current.day, current.year);
+    else
+      engine::NextDay(current.month, current.day, current.year, current.month, current.day, current.year);
     ShowDate(dialog, current);  // comes back here, as typed text that parses to the same date
     SendDlgItemMessage(dialog, fieldId, EM_SETSEL, 0, MAKELPARAM(0, 10));
     return;
@@ -120,7 +122,8 @@ void OnDateFieldUpdate(HWND dialog, int fieldId, engine::CalendarDate& current) 
 int BrowseForSourceFile(HWND owner, char* name, char* title, engine::ConversionType type) {
   const engine::ConversionTypeInfo* info = engine::FindConversionType(type);
   char folder[kBrowseFolderCapacity];
-  GetPrivateProfileString(kSectionDirectoryLocation, kKeyLastImport, "c:", folder, sizeof folder, kSettingsFile);
+  GetPrivateProfileString(kSectionDirectoryLocation, kKeyLastImport, "c:", folder, sizeof folder,
+                          kSettingsFile);
   openRecord.hwndOwner = owner;
   openRecord.lpstrFile = name;
   openRecord.lpstrFileTitle = title;

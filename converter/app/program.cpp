@@ -20,7 +20,9 @@ HACCEL Accelerators;
 
 // The help file in the help folder, joined as every DOS path is: a drive root keeps its one
 // backslash (c:\prcmil.hlp).
-void HelpFilePath(char (&path)[256]) { win16::CopyCut(win16::JoinDosPath(HelpDirectory, "prcmil.hlp"), path, sizeof path); }
+void HelpFilePath(char (&path)[256]) {
+  win16::CopyCut(win16::JoinDosPath(HelpDirectory, "prcmil.hlp"), path, sizeof path);
+}
 
 namespace {
 
@@ -33,7 +35,8 @@ bool IsPlainFile(const std::string& host) {
 
 bool HasHelpFile(const std::string& dosFolder) {
   std::string host;
-  return win16::ResolveDosPath(win16::JoinDosPath(dosFolder, "prcmil.hlp"), host) == win16::PathLookup::Found &&
+  return win16::ResolveDosPath(win16::JoinDosPath(dosFolder, "prcmil.hlp"), host) ==
+             win16::PathLookup::Found &&
          IsPlainFile(host);
 }
 
@@ -55,7 +58,8 @@ std::string InstalledHelpFolder(size_t capacity) {
 }  // namespace
 
 void FindHelpDirectory(char (&directory)[80]) {
-  GetPrivateProfileString(kSectionDirectoryLocation, kKeyHelp, "", directory, sizeof directory, kSettingsFile);
+  GetPrivateProfileString(kSectionDirectoryLocation, kKeyHelp, "", directory, sizeof directory,
+                          kSettingsFile);
   if (directory[0]) return;
   std::string folder = kDocumentsHelpFolder;
   if (!HasHelpFile(folder)) {

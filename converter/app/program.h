@@ -10,12 +10,12 @@
 // resources, and the caption of every message box the converter shows after start-up.
 extern char ProgramName[20];
 inline constexpr const char* kProgramVersion = "1.6";  // as the window's title shows it
-extern HWND MainWindow;                  // 0 until created
+extern HWND MainWindow;                                // 0 until created
 extern HINSTANCE ProgramInstance;
-extern char HelpDirectory[80];          // the help file's folder, read when the window is made
+extern char HelpDirectory[80];                        // the help file's folder, read when the window is made
 extern engine::ConversionType CurrentConversionType;  // 0 until a conversion command sets it
 extern HCURSOR ProgramCursor;
-extern HACCEL Accelerators;             // 0 when the window is never shown
+extern HACCEL Accelerators;  // 0 when the window is never shown
 
 // The folder of the help file, as the main window takes it when it is made: the settings'
 // "help" folder whenever there is one; else c:\finance when the help file is there; else the

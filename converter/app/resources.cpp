@@ -13,6 +13,10 @@ using win16::MenuPopupResource;
 
 #include "converter/app/pictures.inc"
 
+// The resources are tables laid out in columns, as a resource script is: the formatter
+// leaves them as they stand.
+// clang-format off
+
 const MenuItemResource kFileItems[] = {
     {"&America Online -> CSV . . .\tF5", kCommandAmericaOnline},
     {"&CompuServe -> CSV . . .\tF6", kCommandCompuServe},
@@ -78,3 +82,4 @@ const win16::CursorResource kCursors[] = {{{"PRICEMILL"}, kCursorPicture, 15, 15
 }  // namespace
 
 const win16::ResourceTable ProgramResources = {kMenus, kAccelerators, kDialogs, kStrings, kIcons, kCursors};
+// clang-format on

@@ -48,7 +48,8 @@ bool ReadOption(const std::string& word, engine::ConversionOutput& output, std::
     if (!engine::ReadCurrencyCode(value, output.style.currency))
       return Refuse("a currency is a code of three letters, such as USD");
   } else if (name == "--namespace") {
-    if (!engine::IsNamespaceName(value)) return Refuse("a namespace is 1 to 40 characters of text, such as NYSE");
+    if (!engine::IsNamespaceName(value))
+      return Refuse("a namespace is 1 to 40 characters of text, such as NYSE");
     output.style.gnucashNamespace = value;
   } else {
     if (value.empty()) return Refuse("give a path to write, or - for standard output");
@@ -72,7 +73,8 @@ bool ReadShellCommand(const char* commandLine, ShellCommand& command) {
   // found by walking past each of them (and the blanks that follow) in the text itself.
   size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
-  while (command.optionWords < command.words.size() && command.words[command.optionWords].rfind("--", 0) == 0) {
+  while (command.optionWords < command.words.size() &&
+         command.words[command.optionWords].rfind("--", 0) == 0) {
     const std::string& word = command.words[command.optionWords];
     if (!ReadOption(word, command.output, command.error)) return false;
     at += word.size();
@@ -81,7 +83,8 @@ bool ReadShellCommand(const char* commandLine, ShellCommand& command) {
   }
   command.rest = text.substr(std::min(at, text.size()));
   if (command.optionWords > 0 && command.rest.empty()) {
-    command.error = "prcmil: " + command.words.back() + ": the options need a conversion after them: FORMAT MONTH DAY YEAR FILE";
+    command.error = "prcmil: " + command.words.back() +
+                    ": the options need a conversion after them: FORMAT MONTH DAY YEAR FILE";
     return false;
   }
   if (command.fromArguments && command.words.size() >= command.optionWords + 5)
@@ -129,7 +132,8 @@ void PrintUsage() {
   if (win16::ResolveDosPath(win16::JoinDosPath(folder, "prcmil.hlp"), help) == win16::PathLookup::Found)
     std::printf("Help file:     %s\n", help.c_str());
   else
-    std::printf("Help file:     none found (looked for %s)\n", win16::JoinDosPath(folder, "prcmil.hlp").c_str());
+    std::printf("Help file:     none found (looked for %s)\n",
+                win16::JoinDosPath(folder, "prcmil.hlp").c_str());
 }
 
 int AnswerShellQuestion(const char* commandLine) {

@@ -17,9 +17,9 @@ struct ShellCommand {
   // entry's), else the text cut at blanks (a program run inside a test).
   std::vector<std::string> words;
   bool fromArguments = false;
-  size_t optionWords = 0;          // how many of the words are options
+  size_t optionWords = 0;           // how many of the words are options
   engine::ConversionOutput output;  // what the options chose: the CSV beside the source by default
-  std::string rest;                // the text after the options: the documented command line
+  std::string rest;                 // the text after the options: the documented command line
   // The source path as the shell gave it, blanks included: the fifth word after the options,
   // when the words are the program's arguments; else empty, and the path is the fifth word
   // of the text.

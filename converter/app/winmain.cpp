@@ -85,9 +85,10 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
     PostQuitMessage(0);
   } else {
     if (fits && !text[0] && !win16::HaveDisplay())  // the layer will end the program: say how to use it
-      std::fputs("Pricemill: no display to show the window on; convert from the command line, such as\n"
-                 "  prcmil aol 1 15 1996 c:\\waol\\prices.txt\n",
-                 stderr);
+      std::fputs(
+          "Pricemill: no display to show the window on; convert from the command line, such as\n"
+          "  prcmil aol 1 15 1996 c:\\waol\\prices.txt\n",
+          stderr);
     ShowWindow(MainWindow, showState);
     Accelerators = LoadAccelerators(instance, ProgramName);
   }

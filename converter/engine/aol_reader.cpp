@@ -133,7 +133,8 @@ std::optional<std::string> ConvertAolFile(std::string_view sourcePath, CalendarD
   return RunConversion(sourcePath, date, AolReader{});
 }
 
-std::optional<std::string> ConvertAolFileTo(std::string_view sourcePath, CalendarDate date, const ConversionOutput& to) {
+std::optional<std::string> ConvertAolFileTo(std::string_view sourcePath, CalendarDate date,
+                                            const ConversionOutput& to) {
   return RunConversion(sourcePath, date, AolReader{}, ConversionPlan{}, to);
 }
 

@@ -29,9 +29,7 @@ CalendarDate GetToday() {
   return {Cut16(local.tm_mon + 1), Cut16(local.tm_mday), Cut16(local.tm_year + 1900)};
 }
 
-bool IsLeapYear(std::int16_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(std::int16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 bool IsValidDate(std::int16_t month, std::int16_t day, std::int16_t year) {
   if (year < 1 || month < 1 || month > 12) return false;

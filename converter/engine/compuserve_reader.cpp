@@ -83,8 +83,7 @@ void ForEachChunk(size_t length, size_t width, Visit visit) {
 // Upper-cases [p, p + length) in place: a to z become A to Z, every other byte stays.
 void UpperCase(char* p, size_t length) {
   if (length < 16) {
-    for (size_t i = 0; i < length; ++i)
-      p[i] = win16::AsciiUpper(p[i]);
+    for (size_t i = 0; i < length; ++i) p[i] = win16::AsciiUpper(p[i]);
     return;
   }
   const Chunk a = Broadcast('a'), letters = Broadcast(26), caseBit = Broadcast(0x20);
@@ -185,7 +184,8 @@ std::optional<std::string> ConvertCompuServeFile(std::string_view sourcePath, Ca
   return RunConversion(sourcePath, date, CompuServeReader{});
 }
 
-std::optional<std::string> ConvertCompuServeFileTo(std::string_view sourcePath, CalendarDate date, const ConversionOutput& to) {
+std::optional<std::string> ConvertCompuServeFileTo(std::string_view sourcePath, CalendarDate date,
+                                                   const ConversionOutput& to) {
   return RunConversion(sourcePath, date, CompuServeReader{}, ConversionPlan{}, to);
 }
 

@@ -11,7 +11,7 @@
 namespace engine {
 
 // The tickers of the index lines, in the order they are looked for.
-inline constexpr const char* CompuServeIndexNames[6] = {"DJ 15", "DJ 20", "DJ 30",
+inline constexpr const char* CompuServeIndexNames[6] = {"DJ 15", "DJ 20",  "DJ 30",
                                                         "DJ 65", "SP 400", "SP 500"};
 
 // The line step: true when `line` yields a ticker (at most 19 characters) and a price, held

@@ -76,8 +76,8 @@ CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date,
 }
 
 template <class Reader>
-void ConvertInParallel(SourceText& text, const Reader& reader, CalendarDate date,
-                       const ConversionPlan& plan, CsvOutput& csv) {
+void ConvertInParallel(SourceText& text, const Reader& reader, CalendarDate date, const ConversionPlan& plan,
+                       CsvOutput& csv) {
   const RecordStyle& style = csv.style();
   const std::function<CsvPieces(const LineBlock&)> convert = [&reader, date, &style](const LineBlock& block) {
     return ConvertBlock(block, reader, date, style);  // a copy of the reader for each block
@@ -96,15 +96,16 @@ bool ConvertSource(SourceText& text, Reader& reader, CalendarDate date, const Co
   while (!reader.LinesAreIndependent() && ReadSourceLine(text, line)) {
     if (reader.Take(line, record)) WritePriceRecord(csv, record.ticker, record.price, date);
   }
-  if (plan.workers > 1 && text.HasAtLeast(plan.parallelFrom)) ConvertInParallel(text, reader, date, plan, csv);
-  else ConvertLines(text, reader, date, csv);
+  if (plan.workers > 1 && text.HasAtLeast(plan.parallelFrom))
+    ConvertInParallel(text, reader, date, plan, csv);
+  else
+    ConvertLines(text, reader, date, csv);
   return true;
 }
 
 template <class Reader>
-std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDate date,
-                                         Reader reader, const ConversionPlan& plan = {},
-                                         const ConversionOutput& to = {}) {
+std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDate date, Reader reader,
+                                         const ConversionPlan& plan = {}, const ConversionOutput& to = {}) {
   std::optional<std::string> outputPath =
       to.path.empty() ? MakeOutputPath(sourcePath, InfoOf(to.style.form).extension) : std::optional(to.path);
   if (!outputPath) return std::nullopt;

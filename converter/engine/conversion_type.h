@@ -27,8 +27,7 @@ inline constexpr ConversionType kDowJones = 3;
 
 // A conversion: the source path and the price date (year already folded) in, the output
 // path out, or nothing when the conversion failed.
-using ConversionOperation = std::optional<std::string> (*)(std::string_view sourcePath,
-                                                           CalendarDate date);
+using ConversionOperation = std::optional<std::string> (*)(std::string_view sourcePath, CalendarDate date);
 
 // The same, written where and in the form that the output says.
 using ConversionToOperation = std::optional<std::string> (*)(std::string_view sourcePath, CalendarDate date,
@@ -39,7 +38,7 @@ struct ConversionTypeInfo {
   ConversionOperation convert;
   ConversionToOperation convertTo;
   const char* commandLineWord;
-  const char* settingsKey;    // in section "defaults" of prcmil.ini
+  const char* settingsKey;  // in section "defaults" of prcmil.ini
   const char* defaultSourcePath;
   const char* dialogCaption;
   const char* browseTitle;

@@ -23,10 +23,11 @@ std::optional<std::string> ConvertDowJonesFile(std::string_view sourcePath, Cale
 
 // The same, written where and in the form that `to` says; the path given back is the one
 // written (or "-" for standard output).
-std::optional<std::string> ConvertAolFileTo(std::string_view sourcePath, CalendarDate date, const ConversionOutput& to);
+std::optional<std::string> ConvertAolFileTo(std::string_view sourcePath, CalendarDate date,
+                                            const ConversionOutput& to);
 std::optional<std::string> ConvertCompuServeFileTo(std::string_view sourcePath, CalendarDate date,
-                                                 const ConversionOutput& to);
+                                                   const ConversionOutput& to);
 std::optional<std::string> ConvertDowJonesFileTo(std::string_view sourcePath, CalendarDate date,
-                                               const ConversionOutput& to);
+                                                 const ConversionOutput& to);
 
 }  // namespace engine

@@ -99,7 +99,8 @@ void CsvOutput::Write(CsvPieces pieces) {
     return;
   }
   for (const CsvPiece& piece : pieces)
-    if (!failed_ && _lwrite(file_, piece.text.get(), UINT(piece.length)) != UINT(piece.length)) failed_ = true;
+    if (!failed_ && _lwrite(file_, piece.text.get(), UINT(piece.length)) != UINT(piece.length))
+      failed_ = true;
 }
 
 void CsvOutput::Append(const char* text, size_t length) {
@@ -124,7 +125,9 @@ void CsvOutput::SetDate(CalendarDate date) {
   out = WriteInteger(date.day, out);
   *out++ = '/';
   out = WriteInteger(date.year, out);
-  std::memcpy(out, "\",\"   \"\r\n", 9);  // NOLINT(bugprone-not-null-terminated-result): a record, no C string
+  // A record's end, not a C string: no NUL follows it.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+  std::memcpy(out, "\",\"   \"\r\n", 9);
   dateTailLength_ = size_t(out + 9 - dateTail_);
 }
 

@@ -81,8 +81,7 @@ class CsvOutput {
 // Appends one record: "IBM", 100.5 and 3/5/96 give "IBM",100.500,"3/5/96","   " CR LF.
 inline void WritePriceRecord(CsvOutput& output, std::string_view ticker, const Price& price,
                              CalendarDate date);
-inline void WritePriceRecord(CsvOutput& output, std::string_view ticker, double price,
-                             CalendarDate date) {
+inline void WritePriceRecord(CsvOutput& output, std::string_view ticker, double price, CalendarDate date) {
   WritePriceRecord(output, ticker, Price::Binary(price), date);
 }
 

@@ -2,7 +2,9 @@
 
 namespace engine {
 
-std::optional<std::string> MakeCsvPath(std::string_view sourcePath) { return MakeOutputPath(sourcePath, ".csv"); }
+std::optional<std::string> MakeCsvPath(std::string_view sourcePath) {
+  return MakeOutputPath(sourcePath, ".csv");
+}
 
 std::optional<std::string> MakeOutputPath(std::string_view sourcePath, std::string_view extension) {
   const size_t length = sourcePath.size();

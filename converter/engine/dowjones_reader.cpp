@@ -32,7 +32,8 @@ std::optional<std::string> ConvertDowJonesFile(std::string_view sourcePath, Cale
   return RunConversion(sourcePath, date, DowJonesReader{});
 }
 
-std::optional<std::string> ConvertDowJonesFileTo(std::string_view sourcePath, CalendarDate date, const ConversionOutput& to) {
+std::optional<std::string> ConvertDowJonesFileTo(std::string_view sourcePath, CalendarDate date,
+                                                 const ConversionOutput& to) {
   return RunConversion(sourcePath, date, DowJonesReader{}, ConversionPlan{}, to);
 }
 

@@ -6,19 +6,22 @@ namespace {
 
 // Clinger's fast path: a mantissa and a power of ten that T holds exactly give the
 // correctly rounded quotient or product in one operation.
-template <class T> struct Limits;
-template <> struct Limits<float> {
+template <class T>
+struct Limits;
+template <>
+struct Limits<float> {
   static constexpr std::uint64_t kExactMantissa = std::uint64_t(1) << 24;
   static constexpr int kExactPower = 10;
 };
-template <> struct Limits<double> {
+template <>
+struct Limits<double> {
   static constexpr std::uint64_t kExactMantissa = std::uint64_t(1) << 53;
   static constexpr int kExactPower = 22;
 };
-template <class T> constexpr T kPowersOfTen[] = {
-    T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
-    T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15),
-    T(1e16), T(1e17), T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
+template <class T>
+constexpr T kPowersOfTen[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
+                              T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15),
+                              T(1e16), T(1e17), T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
 
 // The power of ten of the first nonzero digit, to tell overflow from underflow when the
 // exact reader says a long text is out of range.
@@ -52,11 +55,10 @@ T DecimalValue(const DecimalText& text) {
   using L = Limits<T>;
   if (text.exact) {
     if (text.mantissa == 0) return text.negative ? -T(0) : T(0);
-    if (text.mantissa <= L::kExactMantissa && text.power >= -L::kExactPower &&
-        text.power <= L::kExactPower) {
+    if (text.mantissa <= L::kExactMantissa && text.power >= -L::kExactPower && text.power <= L::kExactPower) {
       const T mantissa = T(text.mantissa);
-      const T value = text.power < 0 ? mantissa / kPowersOfTen<T>[-text.power]
-                                     : mantissa * kPowersOfTen<T>[text.power];
+      const T value =
+          text.power < 0 ? mantissa / kPowersOfTen<T>[-text.power] : mantissa * kPowersOfTen<T>[text.power];
       return text.negative ? -value : value;
     }
   }

@@ -58,10 +58,10 @@ inline IntegerScan ScanInteger(const char* p, const char* end) {
 // A decimal number after white space, as written: its sign, and, when it has at most 19
 // digits, its exact value as mantissa * 10^power.
 struct DecimalText {
-  const char* end;     // where reading stopped; the start when nothing matched
+  const char* end;  // where reading stopped; the start when nothing matched
   bool matched;
   bool negative;
-  bool exact;          // mantissa and power hold the value exactly
+  bool exact;  // mantissa and power hold the value exactly
   std::uint64_t mantissa;
   int power;
   const char* digits;  // the text after the sign, up to `end`
@@ -99,13 +99,29 @@ bool PrintsAsItself(const DecimalText& text, std::uint64_t& thousandths);
 // a decimal handed back through memory would cost more than the scan.
 
 namespace detail {
-inline constexpr std::uint64_t kPowersOfTen[] = {
-    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
-    100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
-    10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull};
-template <class T> inline constexpr std::uint64_t kSelfPrinting = 0;
-template <> inline constexpr std::uint64_t kSelfPrinting<float> = std::uint64_t(1) << 14;
-template <> inline constexpr std::uint64_t kSelfPrinting<double> = std::uint64_t(1) << 43;
+inline constexpr std::uint64_t kPowersOfTen[] = {1ull,
+                                                 10ull,
+                                                 100ull,
+                                                 1000ull,
+                                                 10000ull,
+                                                 100000ull,
+                                                 1000000ull,
+                                                 10000000ull,
+                                                 100000000ull,
+                                                 1000000000ull,
+                                                 10000000000ull,
+                                                 100000000000ull,
+                                                 1000000000000ull,
+                                                 10000000000000ull,
+                                                 100000000000000ull,
+                                                 1000000000000000ull,
+                                                 10000000000000000ull};
+template <class T>
+inline constexpr std::uint64_t kSelfPrinting = 0;
+template <>
+inline constexpr std::uint64_t kSelfPrinting<float> = std::uint64_t(1) << 14;
+template <>
+inline constexpr std::uint64_t kSelfPrinting<double> = std::uint64_t(1) << 43;
 }  // namespace detail
 
 inline DecimalText ScanDecimalText(const char* p, const char* end) {

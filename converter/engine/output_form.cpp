@@ -38,17 +38,18 @@ std::uint32_t Hash(std::string_view text) {
 
 // What the bytes 0x80 to 0x9F stand for in Windows-1252, the code page of the period's
 // files (0 where it has none); the bytes from 0xA0 on stand for the same code points.
-constexpr char16_t kWindows1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kWindows1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 }  // namespace
 
 void AppendAsUtf8(std::string& out, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const int length = win16::Utf8SequenceLength(text[i]);
-    if (length > 0 && i + size_t(length) <= text.size() && win16::IsValidUtf8(text.substr(i, size_t(length)))) {
+    if (length > 0 && i + size_t(length) <= text.size() &&
+        win16::IsValidUtf8(text.substr(i, size_t(length)))) {
       out.append(text, i, size_t(length));
       i += size_t(length);
       continue;
@@ -111,9 +112,12 @@ void AppendBeancountCommodity(std::string& out, std::string_view ticker) {
     const char c = ticker[i];
     const bool last = i + 1 == ticker.size();
     const bool kept = i == 0 ? IsCapital(c) : IsCapital(c) || IsDigit(c) || (c == '.' && !last);
-    if (kept) name += c;
-    else if (i > 0 && c == ' ' && !last) name += '-';
-    else AppendEscape(name, std::uint8_t(c));
+    if (kept)
+      name += c;
+    else if (i > 0 && c == ' ' && !last)
+      name += '-';
+    else
+      AppendEscape(name, std::uint8_t(c));
   }
   if (ticker.size() < 2 || name[0] == '_') name.insert(0, "X'");
   if (name.size() > kLongestCommodity) {

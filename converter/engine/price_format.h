@@ -17,10 +17,10 @@
 namespace engine {
 
 struct Price {
-  double value = 0;             // the binary price, widened to double; unused when exact
+  double value = 0;               // the binary price, widened to double; unused when exact
   std::uint64_t thousandths = 0;  // the magnitude in thousandths, when exact
   bool exact = false;
-  bool negative = false;        // the sign, when exact
+  bool negative = false;  // the sign, when exact
 
   static Price Binary(double value) { return {value, 0, false, false}; }
 };

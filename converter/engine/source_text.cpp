@@ -19,8 +19,7 @@ SourceText::SourceText(HFILE file)
       ownBuffer_(new char[kBufferSize + kSourceSlack]),
       buffer_(ownBuffer_.get()) {}
 
-SourceText::SourceText(char* text, size_t length)
-    : buffer_(text), end_(length), exhausted_(true) {
+SourceText::SourceText(char* text, size_t length) : buffer_(text), end_(length), exhausted_(true) {
   std::memset(buffer_ + end_, 0, kSourceSlack);
 }
 
@@ -51,7 +50,8 @@ void SourceText::Fill() {
   std::memmove(buffer_, buffer_ + begin_, tail);
   begin_ = 0;
   end_ = tail;
-  while (!exhausted_ && end_ - begin_ < kSourceLineLookahead) end_ += ReadFile(buffer_ + end_, kBufferSize - end_);
+  while (!exhausted_ && end_ - begin_ < kSourceLineLookahead)
+    end_ += ReadFile(buffer_ + end_, kBufferSize - end_);
   // What the newline search may load past the characters read is defined, if never used.
   std::memset(buffer_ + end_, 0, kSourceSlack);
 }

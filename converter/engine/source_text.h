@@ -59,7 +59,7 @@ class SourceText {
     if (end_ - begin_ >= characters) return true;
     if (exhausted_) return false;
     return fileSize_ < 0 || std::uint64_t(fileSize_) - std::min(fileRead_, std::uint64_t(fileSize_)) >=
-                                 characters - (end_ - begin_);
+                                characters - (end_ - begin_);
   }
 
   // Moves the next undelivered characters, at most `capacity` of them, to `into`: first
@@ -78,8 +78,8 @@ class SourceText {
   std::uint64_t fileRead_ = 0;  // characters read from the file so far
   std::unique_ptr<char[]> ownBuffer_;
   char* buffer_;
-  size_t begin_ = 0;  // first character not yet delivered
-  size_t end_ = 0;    // end of the characters read
+  size_t begin_ = 0;        // first character not yet delivered
+  size_t end_ = 0;          // end of the characters read
   bool exhausted_ = false;  // no more characters will come: end of file, Ctrl-Z or a failure
   bool failed_ = false;
 };

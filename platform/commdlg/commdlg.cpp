@@ -34,9 +34,7 @@ std::vector<std::string> Filters(LPCSTR list) {
   return filters;
 }
 
-void CopyCut(const std::string& text, LPSTR buffer, DWORD size) {
-  win16::CopyCut(text, buffer, size);
-}
+void CopyCut(const std::string& text, LPSTR buffer, DWORD size) { win16::CopyCut(text, buffer, size); }
 
 }  // namespace
 

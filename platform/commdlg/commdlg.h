@@ -13,13 +13,13 @@ struct OPENFILENAME {
   DWORD lStructSize;
   HWND hwndOwner;
   HINSTANCE hInstance;
-  LPCSTR lpstrFilter;        // pairs of description and pattern, each NUL-ended, then a NUL
+  LPCSTR lpstrFilter;  // pairs of description and pattern, each NUL-ended, then a NUL
   LPSTR lpstrCustomFilter;
   DWORD nMaxCustFilter;
-  DWORD nFilterIndex;        // from 1
-  LPSTR lpstrFile;           // the chosen file's full path
+  DWORD nFilterIndex;  // from 1
+  LPSTR lpstrFile;     // the chosen file's full path
   DWORD nMaxFile;
-  LPSTR lpstrFileTitle;      // its name and extension
+  LPSTR lpstrFileTitle;  // its name and extension
   DWORD nMaxFileTitle;
   LPCSTR lpstrInitialDir;
   LPCSTR lpstrTitle;

@@ -76,7 +76,9 @@ HGDIOBJ StockPen() {
 // What TabbedTextOut gives: the width in the low word, the height in the high one.
 LONG WidthAndHeight(int low, int high) { return LONG(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16)); }
 
-std::uint32_t ToRgb(COLORREF c) { return (std::uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+std::uint32_t ToRgb(COLORREF c) {
+  return (std::uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
 
 // The programs draw with the system font.
 constexpr const char* kFace = "System";
@@ -130,7 +132,8 @@ void FillColor(HDC dc, const RECT& rect, COLORREF color) {
          std::min(r.bottom, c->clip.bottom)};
     if (r.right <= r.left || r.bottom <= r.top) return;
   }
-  driver::FillRect(c->surface, {r.left + c->originX, r.top + c->originY, r.right + c->originX, r.bottom + c->originY},
+  driver::FillRect(c->surface,
+                   {r.left + c->originX, r.top + c->originY, r.right + c->originX, r.bottom + c->originY},
                    ToRgb(color));
 }
 
@@ -202,10 +205,14 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length) {
   const std::string s(text, size_t(length));
   const win16::driver::FontMetrics m = win16::driver::MeasureFont(kFace, kPoints);
   const UINT horizontal = c->textAlign & 6, vertical = c->textAlign & 24;
-  if (horizontal == TA_CENTER) x -= win16::driver::TextWidth(kFace, kPoints, s) / 2;
-  else if (horizontal == TA_RIGHT) x -= win16::driver::TextWidth(kFace, kPoints, s);
-  if (vertical == TA_BASELINE) y -= m.ascent;
-  else if (vertical == TA_BOTTOM) y -= m.height;
+  if (horizontal == TA_CENTER)
+    x -= win16::driver::TextWidth(kFace, kPoints, s) / 2;
+  else if (horizontal == TA_RIGHT)
+    x -= win16::driver::TextWidth(kFace, kPoints, s);
+  if (vertical == TA_BASELINE)
+    y -= m.ascent;
+  else if (vertical == TA_BOTTOM)
+    y -= m.height;
   win16::driver::DrawText(c->surface, x + c->originX, y + c->originY, s, kFace, kPoints, ToRgb(c->textColor),
                           c->backgroundMode == OPAQUE, ToRgb(c->backgroundColor));
   return TRUE;
@@ -219,7 +226,8 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
   return TRUE;
 }
 
-LONG TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int length, int tabCount, const int* tabStops, int tabOrigin) {
+LONG TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int length, int tabCount, const int* tabStops,
+                   int tabOrigin) {
   DeviceContext* c = Context(dc);
   if (!c || !text || length < 0) return 0;
   win16::driver::FontMetrics m{16, 13, 3, 8, 16, 0};
@@ -257,7 +265,8 @@ LONG TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int length, int tabCount, 
 
 namespace {
 
-BOOL ArcOrPie(HDC dc, bool pie, int left, int top, int right, int bottom, int startX, int startY, int endX, int endY) {
+BOOL ArcOrPie(HDC dc, bool pie, int left, int top, int right, int bottom, int startX, int startY, int endX,
+              int endY) {
   DeviceContext* c = Context(dc);
   if (!c) return FALSE;
   if (!c->surface) return TRUE;
@@ -265,13 +274,15 @@ BOOL ArcOrPie(HDC dc, bool pie, int left, int top, int right, int bottom, int st
   const Object* brush = ObjectOf(c->brush);
   const COLORREF penColor = pen ? pen->color : RGB(0, 0, 0);
   const int penWidth = pen ? pen->width : 1;
-  const win16::driver::Rect bounds{left + c->originX, top + c->originY, right + c->originX, bottom + c->originY};
+  const win16::driver::Rect bounds{left + c->originX, top + c->originY, right + c->originX,
+                                   bottom + c->originY};
   const int ox = c->originX, oy = c->originY;
   if (pie)
-    win16::driver::DrawPie(c->surface, bounds, startX + ox, startY + oy, endX + ox, endY + oy, ToRgb(penColor), penWidth,
-                           ToRgb(brush ? brush->color : RGB(255, 255, 255)));
+    win16::driver::DrawPie(c->surface, bounds, startX + ox, startY + oy, endX + ox, endY + oy,
+                           ToRgb(penColor), penWidth, ToRgb(brush ? brush->color : RGB(255, 255, 255)));
   else
-    win16::driver::DrawArc(c->surface, bounds, startX + ox, startY + oy, endX + ox, endY + oy, ToRgb(penColor), penWidth);
+    win16::driver::DrawArc(c->surface, bounds, startX + ox, startY + oy, endX + ox, endY + oy,
+                           ToRgb(penColor), penWidth);
   return TRUE;
 }
 

@@ -35,13 +35,11 @@ inline constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }
 inline constexpr BYTE GetBValue(COLORREF c) { return BYTE(c >> 16); }
 
 inline constexpr int TRANSPARENT = 1, OPAQUE = 2;
-inline constexpr UINT TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8,
-                      TA_BASELINE = 24;
+inline constexpr UINT TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24;
 inline constexpr int PS_SOLID = 0, PS_NULL = 5;
 
 struct TEXTMETRIC {
-  int tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading, tmAveCharWidth,
-      tmMaxCharWidth;
+  int tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading, tmAveCharWidth, tmMaxCharWidth;
 };
 
 HBRUSH CreateSolidBrush(COLORREF color);
@@ -56,7 +54,8 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length);
 // Text with its tabs expanded to the given stops (pixels from `tabOrigin`); with no stops,
 // a stop every eight average character widths. Gives the height and width of what was
 // drawn, as MAKELONG(width, height).
-LONG TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int length, int tabCount, const int* tabStops, int tabOrigin);
+LONG TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int length, int tabCount, const int* tabStops,
+                   int tabOrigin);
 // An arc, or a pie filled with the selected brush, of the ellipse in the bounding rectangle,
 // drawn with the selected pen counter-clockwise from the start radial to the end radial;
 // equal radials give the whole ellipse.

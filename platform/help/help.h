@@ -14,8 +14,7 @@
 
 #include "platform/user/windows.h"
 
-inline constexpr UINT HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_INDEX = 0x0003,
-                      HELP_KEY = 0x0101;
+inline constexpr UINT HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_INDEX = 0x0003, HELP_KEY = 0x0101;
 
 // `data` is the key text for HELP_KEY: as wide as a pointer here.
 BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, std::uintptr_t data);

@@ -23,7 +23,6 @@ std::map<char, std::int64_t>& Overrides() {
   return overrides;
 }
 
-
 }  // namespace
 
 bool DosDiskFreeSpace(int drive, DWORD& availableClusters, WORD& sectorsPerCluster, WORD& bytesPerSector) {
@@ -65,8 +64,10 @@ bool DosMakeDirectory(LPCSTR dosPath) {
 }
 
 void OverrideDriveFreeSpace(char letter, std::int64_t bytes) {
-  if (bytes < 0) Overrides().erase(AsciiUpper(letter));
-  else Overrides()[AsciiUpper(letter)] = bytes;
+  if (bytes < 0)
+    Overrides().erase(AsciiUpper(letter));
+  else
+    Overrides()[AsciiUpper(letter)] = bytes;
 }
 
 }  // namespace win16

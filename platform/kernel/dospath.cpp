@@ -86,7 +86,7 @@ std::string DriveRoot(char letter) {
 
 PathLookup ResolveDosPath(std::string_view dosPath, std::string& host) {
   host.clear();
-  std::string base;          // the directory the components are found in
+  std::string base;  // the directory the components are found in
   bool onDrive = false;
   std::string_view rest = dosPath;
   if (rest.size() >= 2 && rest[1] == ':') {

@@ -26,7 +26,7 @@
 namespace {
 
 struct OpenFile {
-  int fd = -1;                               // -1 for a free slot
+  int fd = -1;                                    // -1 for a free slot
   std::unique_ptr<win16::Replacement> replacing;  // set for a file made by CreateReplacement
 };
 
@@ -128,7 +128,8 @@ HFILE _lcreat(LPCSTR path, int attribute) {
   const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
   int fd = open(host.c_str(), flags, mode);
   struct stat link;
-  if (fd < 0 && errno == ELOOP && lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && unlink(host.c_str()) == 0)
+  if (fd < 0 && errno == ELOOP && lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+      unlink(host.c_str()) == 0)
     fd = open(host.c_str(), flags | O_EXCL, mode);
   if (fd < 0) return HFILE_ERROR;
   if (!IsPlainFile(fd) || fcntl(fd, F_SETFL, O_WRONLY) != 0 || LockedByOthers(fd, F_WRLCK) ||
@@ -229,8 +230,8 @@ bool IsOpenFileAt(HFILE file, LPCSTR path) {
   std::string host;
   if (fd < 0 || !path || ResolveDosPath(path, host) != PathLookup::Found) return false;
   struct stat open, named;
-  return fstat(fd, &open) == 0 && stat(host.c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  return fstat(fd, &open) == 0 && stat(host.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
 }
 
 }  // namespace win16

@@ -19,11 +19,11 @@ bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoringAsc
 // One line of the file, and what it is.
 struct Line {
   enum Kind { Other, Section, Key } kind = Other;
-  std::string_view text;  // without its line end
-  std::string_view name;  // the section's or the key's name, trimmed
-  std::string_view value; // the key's value, trimmed
-  size_t begin = 0;       // offset of the line in the file
-  size_t end = 0;         // offset after its line end
+  std::string_view text;   // without its line end
+  std::string_view name;   // the section's or the key's name, trimmed
+  std::string_view value;  // the key's value, trimmed
+  size_t begin = 0;        // offset of the line in the file
+  size_t end = 0;          // offset after its line end
 };
 
 Line Classify(std::string_view text, size_t begin, size_t end) {
@@ -92,8 +92,7 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
   const Place place = Locate(text, Trimmed(section), Trimmed(key));
   if (!place.haveKey) return std::nullopt;
   std::string_view value = place.keyLine.value;
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front())
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
     value = value.substr(1, value.size() - 2);
   return std::string(value);
 }
@@ -103,8 +102,7 @@ bool CanStoreIniValue(std::string_view section, std::string_view key, std::strin
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
   };
   if (breaksLines(section) || breaksLines(key) || breaksLines(value)) return false;
-  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
-    return false;
+  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos) return false;
   const std::string_view name = Trimmed(key);
   return !Trimmed(section).empty() && !name.empty() && name.front() != ';' && name.front() != '[';
 }

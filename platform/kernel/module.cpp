@@ -110,8 +110,8 @@ bool AnotherInstanceRuns() {
     struct stat program;
     const std::string folder = InstanceFolder();
     if (folder.empty() || stat("/proc/self/exe", &program) != 0) return false;
-    const std::string path = folder + "/instance-" + std::to_string(getuid()) + "-" + std::to_string(program.st_dev) +
-                             "-" + std::to_string(program.st_ino) + ".lock";
+    const std::string path = folder + "/instance-" + std::to_string(getuid()) + "-" +
+                             std::to_string(program.st_dev) + "-" + std::to_string(program.st_ino) + ".lock";
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {

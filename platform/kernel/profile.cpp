@@ -21,9 +21,7 @@
 namespace win16 {
 namespace {
 
-bool HasDirectory(const char* name) {
-  return std::strpbrk(name, "\\/:") != nullptr;
-}
+bool HasDirectory(const char* name) { return std::strpbrk(name, "\\/:") != nullptr; }
 
 // A settings file is a few hundred bytes; one far larger than this is no settings file, and
 // reading it whole would take memory without bound.
@@ -89,7 +87,8 @@ std::string ThroughLinks(const std::string& path) {
 // open. The lock file is made once and stays; a link or anything but a plain file planted
 // under its name is refused rather than followed or waited on.
 int TakeWritersLock(const std::string& path) {
-  const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int lock =
+      open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (lock < 0) return -1;
   struct stat st;
   if (fstat(lock, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -121,8 +120,8 @@ std::string ProfilePath(LPCSTR file) {
 
 }  // namespace win16
 
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                            int size, LPCSTR file) {
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR file) {
   if (!buffer || size <= 0) return 0;
   if (section && !key && file) {  // the section's key names, NUL after NUL
     std::string text;

@@ -22,8 +22,8 @@
 // and the list in a second one, and gives the number of characters copied without the last
 // NUL; a list that does not fit holds the whole names that do and gives `size` - 2. A
 // section that is not there lists none, and gives 0.
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                            int size, LPCSTR file);
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR file);
 
 // Stores `value` under `key` in `section` of `file`, creating the file (and the Windows
 // directory, where its parent folder exists), the section or the key as needed; gives TRUE

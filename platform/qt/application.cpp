@@ -40,7 +40,8 @@ void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
     std::fflush(stderr);
     _exit(1);
   }
-  if (type == QtCriticalMsg) std::fprintf(stderr, "%s: %s\n", ProgramLabel().c_str(), text.toLocal8Bit().constData());
+  if (type == QtCriticalMsg)
+    std::fprintf(stderr, "%s: %s\n", ProgramLabel().c_str(), text.toLocal8Bit().constData());
 }
 
 }  // namespace
@@ -64,7 +65,8 @@ bool Start(const char* platform, const char* programName) {
   // Nothing of Qt's is kept in the user's files: the file dialog's history and state, which
   // Qt would write to ~/.config/QtProject.conf, go to a folder that cannot exist.
   for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/pricemill-keeps-no-qt-settings"));
+    QSettings::setPath(format, QSettings::UserScope,
+                       QStringLiteral("/dev/null/pricemill-keeps-no-qt-settings"));
   application = new QApplication(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // Qt set the user's locale; numbers stay in C form
   QApplication::setQuitOnLastWindowClosed(false);
@@ -95,7 +97,8 @@ Rect WorkArea() {
 
 Rect ScreenRect() {
   Start(nullptr, nullptr);
-  const QRect r = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
+  const QRect r =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 std::string ClipboardText() {
@@ -104,7 +107,8 @@ std::string ClipboardText() {
 }
 
 void SetClipboardText(const std::string& text) {
-  if (Start(nullptr, nullptr) && QGuiApplication::clipboard()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  if (Start(nullptr, nullptr) && QGuiApplication::clipboard())
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void SetEventSink(const EventSink& s) { sink = s; }

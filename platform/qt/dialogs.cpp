@@ -24,14 +24,16 @@ int nextFileDialog = 1;
 int OpenFileDialog(const FileDialogSpec& spec) {
   if (!Start(nullptr, nullptr)) return 0;
   const int id = nextFileDialog++;
-  auto* dialog = new QFileDialog(nullptr, QString::fromStdString(spec.title), QString::fromStdString(spec.directory));
+  auto* dialog =
+      new QFileDialog(nullptr, QString::fromStdString(spec.title), QString::fromStdString(spec.directory));
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   QStringList filters;
   for (const std::string& f : spec.filters) filters << QString::fromStdString(f);
   dialog->setNameFilters(filters);
-  if (spec.filterIndex >= 0 && spec.filterIndex < filters.size()) dialog->selectNameFilter(filters[spec.filterIndex]);
+  if (spec.filterIndex >= 0 && spec.filterIndex < filters.size())
+    dialog->selectNameFilter(filters[spec.filterIndex]);
   dialog->setWindowModality(Qt::ApplicationModal);
   fileDialogs[id].dialog = dialog;
   QObject::connect(dialog, &QDialog::finished, [id, dialog](int result) {
@@ -87,7 +89,8 @@ bool ShowHelp(const std::string& hostPath, const std::string& anchor) {
     helpViewer->resize(560, 480);
   }
   helpViewer->setSource(QUrl::fromLocalFile(QString::fromStdString(hostPath)));
-  helpViewer->setWindowTitle(helpViewer->documentTitle().isEmpty() ? QStringLiteral("Help") : helpViewer->documentTitle());
+  helpViewer->setWindowTitle(helpViewer->documentTitle().isEmpty() ? QStringLiteral("Help")
+                                                                   : helpViewer->documentTitle());
   if (!anchor.empty()) helpViewer->scrollToAnchor(QString::fromStdString(anchor));
   // The topic asked for comes to the front, above the dialog that asked for it.
   helpViewer->show();

@@ -25,7 +25,7 @@ enum class SurfaceKind { Frame, Static, Edit, Button, Icon };
 
 struct Picture {  // an icon or a cursor picture: XPM rows, or a stock one
   const char* const* xpm = nullptr;
-  int stock = 0;    // 32512 arrow/application, 32514 wait, 32515 exclamation
+  int stock = 0;  // 32512 arrow/application, 32514 wait, 32515 exclamation
   int hotX = 0, hotY = 0;
 };
 
@@ -38,22 +38,22 @@ struct MenuEntry {
 struct SurfaceSpec {
   SurfaceKind kind = SurfaceKind::Frame;
   std::uintptr_t owner = 0;
-  int parent = 0;           // the frame whose client area holds a control
-  Rect rect{};              // a frame: its client area on the screen; a control: in the client area
-  std::string text;         // title, label, button text
-  std::string fontFace;     // controls and dialogs; empty for the system font
+  int parent = 0;        // the frame whose client area holds a control
+  Rect rect{};           // a frame: its client area on the screen; a control: in the client area
+  std::string text;      // title, label, button text
+  std::string fontFace;  // controls and dialogs; empty for the system font
   int fontPoints = 0;
   // A frame: what the window manager is to offer, as the window's styles say.
-  bool dialog = false;      // a dialog's frame (the window manager's dialog type)
-  int ownerFrame = 0;       // the frame it belongs to, which it stays in front of; 0 for none
-  bool modal = false;       // blocks its owner while it is shown
+  bool dialog = false;  // a dialog's frame (the window manager's dialog type)
+  int ownerFrame = 0;   // the frame it belongs to, which it stays in front of; 0 for none
+  bool modal = false;   // blocks its owner while it is shown
   bool caption = true, closeBox = true, minimizeBox = false, maximizeBox = false;
-  bool sizable = false;     // the user may resize it
-  bool maximized = false;   // shown maximised, filling the work area
+  bool sizable = false;    // the user may resize it
+  bool maximized = false;  // shown maximised, filling the work area
   bool defaultButton = false;
   bool leftAligned = true;
-  bool noPrefix = false;    // a static that shows "&" as it is
-  Picture icon;             // a frame's icon, or an icon control's picture
+  bool noPrefix = false;  // a static that shows "&" as it is
+  Picture icon;           // a frame's icon, or an icon control's picture
 };
 
 struct FontMetrics {
@@ -66,7 +66,7 @@ struct FileDialogSpec {
   std::string title;
   std::string directory;  // a host folder
   std::vector<std::string> filters;
-  int filterIndex = 0;    // from 0
+  int filterIndex = 0;  // from 0
   bool mustExist = true;
 };
 

@@ -4,7 +4,8 @@ asm(".section .rodata\n"
     ".balign 64\n"
     ".global win16_driver_blob\n"
     "win16_driver_blob:\n"
-    ".incbin \"" WIN16_DRIVER_MODULE "\"\n"
+    ".incbin \"" WIN16_DRIVER_MODULE
+    "\"\n"
     ".global win16_driver_blob_end\n"
     "win16_driver_blob_end:\n"
     ".previous\n");

@@ -25,7 +25,7 @@
 
 namespace win16::driver {
 
-inline EventSink sink{};                  // where input and window changes are reported
+inline EventSink sink{};                     // where input and window changes are reported
 inline QApplication* application = nullptr;  // Qt, once started
 
 struct Surface {
@@ -36,11 +36,11 @@ struct Surface {
   QMenuBar* menuBar = nullptr;
   QImage backing;
   bool blocked = false;
-  bool maximized = false;  // a frame to show maximised
+  bool maximized = false;         // a frame to show maximised
   bool fixWhenMaximized = false;  // a frame without a sizing border, to keep its maximised size
-  int paints = 0;  // times the backing image went to the screen
-  QRect dirty;     // what was drawn into the backing image since it last went to the screen
-  bool presentDue = false;  // drawing waits to go to the screen at the next frame
+  int paints = 0;                 // times the backing image went to the screen
+  QRect dirty;                    // what was drawn into the backing image since it last went to the screen
+  bool presentDue = false;        // drawing waits to go to the screen at the next frame
   std::chrono::steady_clock::time_point lastPresent{};
   QTimer* presentTimer = nullptr;  // owned by the client widget
 };

@@ -44,7 +44,9 @@ Surface* FrameOf(QWidget* widget) {
   return it == surfaceOfWidget.end() ? nullptr : Find(it->second);
 }
 
-QColor Color(std::uint32_t rgb) { return QColor(int(rgb >> 16) & 0xff, int(rgb >> 8) & 0xff, int(rgb) & 0xff); }
+QColor Color(std::uint32_t rgb) {
+  return QColor(int(rgb >> 16) & 0xff, int(rgb >> 8) & 0xff, int(rgb) & 0xff);
+}
 
 QFont Font(const std::string& face, int points) {
   QFont font(QString::fromStdString(face.empty() ? "System" : face));
@@ -125,7 +127,8 @@ class ClientWidget : public QWidget {
  private:
   void Report(unsigned message, QMouseEvent* e) {
     Surface* s = Find(id_);
-    if (s && !s->blocked && sink.mouse) sink.mouse(s->owner, message, int(e->position().x()), int(e->position().y()));
+    if (s && !s->blocked && sink.mouse)
+      sink.mouse(s->owner, message, int(e->position().x()), int(e->position().y()));
   }
   int id_;
 };
@@ -179,7 +182,8 @@ class FrameWidget : public QWidget {
   // Once the window manager has maximised a frame without a sizing border, its size stays.
   void FixMaximizedSize() {
     Surface* s = Find(id_);
-    if (!s || !s->fixWhenMaximized || !isMaximized() || !windowHandle() || !windowHandle()->isExposed()) return;
+    if (!s || !s->fixWhenMaximized || !isMaximized() || !windowHandle() || !windowHandle()->isExposed())
+      return;
     s->fixWhenMaximized = false;
     setFixedSize(size());
   }
@@ -188,8 +192,9 @@ class FrameWidget : public QWidget {
     if (!s || !s->client || !sink.frameMoved) return;
     const QPoint origin = s->client->mapToGlobal(QPoint(0, 0));
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    sink.frameMoved(s->owner, {origin.x(), origin.y(), origin.x() + s->client->width(), origin.y() + s->client->height()},
-                    state);
+    sink.frameMoved(
+        s->owner, {origin.x(), origin.y(), origin.x() + s->client->width(), origin.y() + s->client->height()},
+        state);
   }
   int id_;
 };
@@ -289,8 +294,10 @@ void DestroySurface(int id) {
 void ShowSurface(int id, bool visible) {
   Surface* s = Find(id);
   if (!s) return;
-  if (visible && s->maximized) s->widget->showMaximized();
-  else s->widget->setVisible(visible);
+  if (visible && s->maximized)
+    s->widget->showMaximized();
+  else
+    s->widget->setVisible(visible);
   if (visible && s->kind == SurfaceKind::Frame) {
     // Painting reaches the screen only once the window is exposed: wait for that, briefly.
     for (int i = 0; i < 200 && !(s->widget->windowHandle() && s->widget->windowHandle()->isExposed()); ++i) {
@@ -324,10 +331,12 @@ void SetSurfaceText(int id, const std::string& text) {
   Surface* s = Find(id);
   if (!s) return;
   const QString t = QString::fromStdString(text);
-  if (s->kind == SurfaceKind::Frame) s->widget->setWindowTitle(t);
+  if (s->kind == SurfaceKind::Frame)
+    s->widget->setWindowTitle(t);
   else if (auto* label = qobject_cast<QLabel*>(s->widget))
     label->setText(label->property("win16NoPrefix").toBool() ? t : StaticText(text));
-  else if (auto* button = qobject_cast<QPushButton*>(s->widget)) button->setText(t);
+  else if (auto* button = qobject_cast<QPushButton*>(s->widget))
+    button->setText(t);
 }
 
 void SetMenu(int id, const std::vector<MenuEntry>& menu, int height) {
@@ -357,10 +366,16 @@ void SetEditState(int id, const std::string& text, int start, int end) {
   const QString t = QString::fromStdString(text);
   if (edit->text() != t) edit->setText(t);
   // The layer counts bytes of UTF-8, the widget UTF-16 units.
-  const auto units = [&](int bytes) { return int(QString::fromUtf8(text.data(), qsizetype(std::min<size_t>(size_t(std::max(bytes, 0)), text.size()))).size()); };
+  const auto units = [&](int bytes) {
+    return int(
+        QString::fromUtf8(text.data(), qsizetype(std::min<size_t>(size_t(std::max(bytes, 0)), text.size())))
+            .size());
+  };
   start = units(start), end = units(end);
-  if (start == end) edit->setCursorPosition(end);
-  else edit->setSelection(start, end - start);
+  if (start == end)
+    edit->setCursorPosition(end);
+  else
+    edit->setSelection(start, end - start);
 }
 
 void SetButtonDefault(int id, bool drawnAsDefault) {
@@ -384,9 +399,12 @@ void ResizeFrame(int id, int width, int height) {
 void SetFrameState(int id, int state) {
   Surface* s = Find(id);
   if (!s || s->kind != SurfaceKind::Frame) return;
-  if (state == 1) s->widget->showMinimized();
-  else if (state == 2) s->widget->showMaximized();
-  else s->widget->showNormal();
+  if (state == 1)
+    s->widget->showMinimized();
+  else if (state == 2)
+    s->widget->showMaximized();
+  else
+    s->widget->showNormal();
   QCoreApplication::processEvents();
 }
 int OpenMenu(int id) {
@@ -447,8 +465,10 @@ void SetCursorPicture(int id, const Picture& picture) {
 void GrabMouse(int id, bool grab) {
   Surface* s = Find(id);
   if (!s || !s->client) return;
-  if (grab) s->client->grabMouse();
-  else s->client->releaseMouse();
+  if (grab)
+    s->client->grabMouse();
+  else
+    s->client->releaseMouse();
 }
 
 }  // namespace win16::driver

@@ -17,32 +17,55 @@ int VirtualKey(const QKeyEvent* e) {
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return 0x70 + (key - Qt::Key_F1);
   switch (key) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
-    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Delete: return 0x2E;
-    case Qt::Key_Plus: case Qt::Key_Equal: return 0xBB;
-    case Qt::Key_Minus: return 0xBD;
-    case Qt::Key_Slash: return 0xBF;
+    case Qt::Key_Backspace:
+      return 0x08;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 0x0D;
+    case Qt::Key_Escape:
+      return 0x1B;
+    case Qt::Key_Space:
+      return 0x20;
+    case Qt::Key_End:
+      return 0x23;
+    case Qt::Key_Home:
+      return 0x24;
+    case Qt::Key_Left:
+      return 0x25;
+    case Qt::Key_Up:
+      return 0x26;
+    case Qt::Key_Right:
+      return 0x27;
+    case Qt::Key_Down:
+      return 0x28;
+    case Qt::Key_Delete:
+      return 0x2E;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      return 0xBB;
+    case Qt::Key_Minus:
+      return 0xBD;
+    case Qt::Key_Slash:
+      return 0xBF;
   }
   return 0;
 }
 
 int Character(const QKeyEvent* e, int virtualKey) {
-  if ((e->modifiers() & Qt::ControlModifier) && virtualKey >= 'A' && virtualKey <= 'Z') return virtualKey & 0x1f;
+  if ((e->modifiers() & Qt::ControlModifier) && virtualKey >= 'A' && virtualKey <= 'Z')
+    return virtualKey & 0x1f;
   switch (virtualKey) {
-    case 0x08: return 8;
-    case 0x09: return '\t';
-    case 0x0D: return '\r';
-    case 0x1B: return 27;
+    case 0x08:
+      return 8;
+    case 0x09:
+      return '\t';
+    case 0x0D:
+      return '\r';
+    case 0x1B:
+      return 27;
   }
   // The character typed, whole: the layer gives it to the program as UTF-8.
   const QString text = e->text();
@@ -103,9 +126,12 @@ class InputFilter : public QObject {
       Surface* s = Find(id);
       if (s && s->kind == SurfaceKind::Edit) {  // the layer places the caret and selects itself
         auto* m = static_cast<QMouseEvent*>(event);
-        const unsigned message = type == QEvent::MouseButtonPress ? 0x0201 : type == QEvent::MouseButtonRelease ? 0x0202
-                               : type == QEvent::MouseButtonDblClick ? 0x0203 : 0x0200;
-        if (m->button() != Qt::LeftButton && !(message == 0x0200 && (m->buttons() & Qt::LeftButton))) return message != 0x0200;
+        const unsigned message = type == QEvent::MouseButtonPress      ? 0x0201
+                                 : type == QEvent::MouseButtonRelease  ? 0x0202
+                                 : type == QEvent::MouseButtonDblClick ? 0x0203
+                                                                       : 0x0200;
+        if (m->button() != Qt::LeftButton && !(message == 0x0200 && (m->buttons() & Qt::LeftButton)))
+          return message != 0x0200;
         const QPoint at = s->widget->mapFromGlobal(m->globalPosition().toPoint());
         if (sink.mouse) sink.mouse(s->owner, message, at.x(), at.y());
         return true;
@@ -135,15 +161,24 @@ QObject* NewInputFilter() { return new InputFilter; }
 void PressScreenKey(int virtualKey, bool alt) {
   Qt::Key key = Qt::Key_unknown;
   QString text;
-  if (virtualKey >= 'A' && virtualKey <= 'Z') key = Qt::Key(Qt::Key_A + (virtualKey - 'A')), text = QChar(virtualKey + 32);
-  else if (virtualKey >= 0x70 && virtualKey <= 0x7B) key = Qt::Key(Qt::Key_F1 + (virtualKey - 0x70));
-  else if (virtualKey == 0x25) key = Qt::Key_Left;
-  else if (virtualKey == 0x27) key = Qt::Key_Right;
-  else if (virtualKey == 0x26) key = Qt::Key_Up;
-  else if (virtualKey == 0x28) key = Qt::Key_Down;
-  else if (virtualKey == 0x1B) key = Qt::Key_Escape;
-  else if (virtualKey == 0x0D) key = Qt::Key_Return;
-  else if (virtualKey == 0x12) key = Qt::Key_Alt;
+  if (virtualKey >= 'A' && virtualKey <= 'Z')
+    key = Qt::Key(Qt::Key_A + (virtualKey - 'A')), text = QChar(virtualKey + 32);
+  else if (virtualKey >= 0x70 && virtualKey <= 0x7B)
+    key = Qt::Key(Qt::Key_F1 + (virtualKey - 0x70));
+  else if (virtualKey == 0x25)
+    key = Qt::Key_Left;
+  else if (virtualKey == 0x27)
+    key = Qt::Key_Right;
+  else if (virtualKey == 0x26)
+    key = Qt::Key_Up;
+  else if (virtualKey == 0x28)
+    key = Qt::Key_Down;
+  else if (virtualKey == 0x1B)
+    key = Qt::Key_Escape;
+  else if (virtualKey == 0x0D)
+    key = Qt::Key_Return;
+  else if (virtualKey == 0x12)
+    key = Qt::Key_Alt;
   QWidget* target = QApplication::activePopupWidget();
   if (!target) target = QApplication::focusWidget();
   if (!target) target = QApplication::activeWindow();

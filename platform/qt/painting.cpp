@@ -32,7 +32,8 @@ void DrawText(int id, int x, int y, const std::string& text, const std::string& 
   if (opaque) painter.fillRect(QRect(x, y, metrics.horizontalAdvance(t), metrics.height()), Color(backRgb));
   painter.setPen(Color(textRgb));
   painter.drawText(x, y + metrics.ascent(), t);
-  Touch(*s, QRect(x, y, metrics.horizontalAdvance(t), metrics.height()).united(metrics.boundingRect(t).translated(x, y + metrics.ascent())));
+  Touch(*s, QRect(x, y, metrics.horizontalAdvance(t), metrics.height())
+                .united(metrics.boundingRect(t).translated(x, y + metrics.ascent())));
 }
 
 namespace {
@@ -71,20 +72,23 @@ void DrawArcOrPie(int id, const Rect& b, int startX, int startY, int endX, int e
     painter.drawArc(bounds, start, span);
   } else {
     painter.setBrush(QBrush(Color(*brushRgb)));
-    if (span >= 360 * 16) painter.drawEllipse(bounds);
-    else painter.drawPie(bounds, start, span);
+    if (span >= 360 * 16)
+      painter.drawEllipse(bounds);
+    else
+      painter.drawPie(bounds, start, span);
   }
   Touch(*s, bounds.adjusted(-penWidth, -penWidth, penWidth, penWidth));
 }
 
 }  // namespace
 
-void DrawArc(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb, int penWidth) {
+void DrawArc(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb,
+             int penWidth) {
   DrawArcOrPie(id, b, startX, startY, endX, endY, penRgb, penWidth, nullptr);
 }
 
-void DrawPie(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb, int penWidth,
-             std::uint32_t brushRgb) {
+void DrawPie(int id, const Rect& b, int startX, int startY, int endX, int endY, std::uint32_t penRgb,
+             int penWidth, std::uint32_t brushRgb) {
   DrawArcOrPie(id, b, startX, startY, endX, endY, penRgb, penWidth, &brushRgb);
 }
 
@@ -134,8 +138,10 @@ void FlushAll(bool dueOnly) {
 void Present(int id) {
   Surface* s = Find(id);
   if (!s || !s->client || s->dirty.isEmpty()) return;
-  if (std::chrono::steady_clock::now() - s->lastPresent >= kFrameInterval) Flush(*s);
-  else SchedulePresent(id, *s);  // the next present after this frame, or the next wait, shows it
+  if (std::chrono::steady_clock::now() - s->lastPresent >= kFrameInterval)
+    Flush(*s);
+  else
+    SchedulePresent(id, *s);  // the next present after this frame, or the next wait, shows it
 }
 
 // A paint's drawing, which the program may well go on with at once (a band erased, then

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(argv[2], "--save") == 0) {
     QPixmap part = picture;
-    if (argc >= 8) part = picture.copy(std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
+    if (argc >= 8)
+      part = picture.copy(std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
     return part.save(argv[3]) ? 0 : 1;
   }
   const QImage image = picture.toImage();

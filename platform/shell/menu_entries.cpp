@@ -42,10 +42,14 @@ bool WriteFile(const std::string& folder, const std::string& name, const std::st
 std::string Xml(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
   return out;
 }
@@ -83,12 +87,18 @@ std::string MergeText(const std::string& group, const std::vector<std::string>& 
   std::string text =
       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
       " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-      "<!-- " + MergeMark(group) + " -->\n"
+      "<!-- " +
+      MergeMark(group) +
+      " -->\n"
       "<Menu>\n"
       "  <Name>Applications</Name>\n"
       "  <Menu>\n"
-      "    <Name>" + Xml(group) + "</Name>\n"
-      "    <Directory>" + GroupId(group) + ".directory</Directory>\n"
+      "    <Name>" +
+      Xml(group) +
+      "</Name>\n"
+      "    <Directory>" +
+      GroupId(group) +
+      ".directory</Directory>\n"
       "    <Include>\n";
   for (const std::string& file : itemFiles) text += "      <Filename>" + Xml(file) + "</Filename>\n";
   text += "    </Include>\n  </Menu>\n</Menu>\n";
@@ -135,7 +145,8 @@ std::string SafeName(const std::string& name) {
     const char c = AsciiLower(name[i]);
     if (kept(c)) {
       out += c;
-    } else if (c == ' ' && !out.empty() && kept(out.back()) && i + 1 < name.size() && kept(AsciiLower(name[i + 1]))) {
+    } else if (c == ' ' && !out.empty() && kept(out.back()) && i + 1 < name.size() &&
+               kept(AsciiLower(name[i + 1]))) {
       out += '-';
     } else {
       const unsigned char b = static_cast<unsigned char>(c);
@@ -164,11 +175,16 @@ std::string ExecArgument(const std::string& argument) {
 std::string EscapedValue(const std::string& value) {
   std::string out;
   for (char c : value) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\r') out += "\\r";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
   }
   return out;
 }
@@ -201,9 +217,12 @@ void RemoveGroupFolder(const std::string& group) {
 // xdg-open.
 std::string ExecLine(const std::string& program, const std::vector<std::string>& arguments, bool runnable) {
   std::string exec;
-  if (!runnable) exec = "xdg-open " + ExecArgument(program);
-  else if (program.find_first_of("%=") == std::string::npos) exec = ExecArgument(program);
-  else exec = "sh -c " + ExecArgument("exec \"$0\" \"$@\"") + " " + ExecArgument(program);
+  if (!runnable)
+    exec = "xdg-open " + ExecArgument(program);
+  else if (program.find_first_of("%=") == std::string::npos)
+    exec = ExecArgument(program);
+  else
+    exec = "sh -c " + ExecArgument("exec \"$0\" \"$@\"") + " " + ExecArgument(program);
   for (const std::string& a : arguments) exec.append(" ").append(ExecArgument(a));
   return exec;
 }
@@ -211,7 +230,8 @@ std::string ExecLine(const std::string& program, const std::vector<std::string>&
 }  // namespace
 
 std::string DirectoryText(const std::string& group) {
-  return "[Desktop Entry]\nType=Directory\nName=" + EscapedValue(group) + "\nIcon=folder\n" + GroupMark(group);
+  return "[Desktop Entry]\nType=Directory\nName=" + EscapedValue(group) + "\nIcon=folder\n" +
+         GroupMark(group);
 }
 
 // An item: its name, what it runs, and what a desktop needs to show it well: a comment, the
@@ -220,13 +240,14 @@ std::string DirectoryText(const std::string& group) {
 // bars tie them to the entry (the layer's programs name their windows after their file).
 std::string ItemText(const std::string& group, const std::string& item, const std::string& program,
                      const std::vector<std::string>& arguments, bool runnable) {
-  std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapedValue(item) + "\nComment=" +
-                     EscapedValue(item + ", in the " + group + " group") +
+  std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapedValue(item) +
+                     "\nComment=" + EscapedValue(item + ", in the " + group + " group") +
                      "\nExec=" + EscapedValue(ExecLine(program, arguments, runnable)) +
                      "\nIcon=" + (runnable ? "application-x-executable" : "text-x-generic") +
                      "\nTerminal=false\nCategories=Office;Finance;\n";
   const std::string windowClass = ProgramNameOf(program);
-  if (runnable && IsMenuText(windowClass) && !windowClass.empty()) text += "StartupWMClass=" + EscapedValue(windowClass) + "\n";
+  if (runnable && IsMenuText(windowClass) && !windowClass.empty())
+    text += "StartupWMClass=" + EscapedValue(windowClass) + "\n";
   return text + GroupMark(group);
 }
 
@@ -243,7 +264,8 @@ bool CreateGroup(const std::string& group) {
 
 bool AddItem(const std::string& group, const std::string& item, const std::string& program,
              const std::vector<std::string>& arguments) {
-  bool ok = IsMenuText(group) && IsMenuText(item) && IsValidUtf8(program) && !program.empty() && program[0] == '/';
+  bool ok =
+      IsMenuText(group) && IsMenuText(item) && IsValidUtf8(program) && !program.empty() && program[0] == '/';
   for (const std::string& a : arguments) ok = ok && IsValidUtf8(a);
   if (ok) {
     const std::string entry = ItemText(group, item, program, arguments, IsProgram(program));
@@ -277,7 +299,8 @@ bool DeleteGroup(const std::string& group) {
   const std::string mark = GroupMark(group);
   const std::string merged = "<!-- " + MergeMark(group) + " -->\n";
   std::vector<std::pair<std::string, std::string>> files;  // path, mark
-  for (const std::string& file : ItemFiles(group)) files.emplace_back(ApplicationsFolder() + "/" + file, mark);
+  for (const std::string& file : ItemFiles(group))
+    files.emplace_back(ApplicationsFolder() + "/" + file, mark);
   files.emplace_back(MergeFolder() + "/" + GroupId(group) + ".menu", merged);
   files.emplace_back(DirectoriesFolder() + "/" + GroupId(group) + ".directory", mark);
   bool found = false, ok = true;

@@ -43,14 +43,16 @@ std::string Absolute(const std::string& host) {
 
 // An item's command line: the program and its arguments. A command line that names a file
 // whole is that file (a folder with blanks); otherwise the program ends at the first blank.
-bool SplitCommandLine(const std::string& commandLine, std::string& program, std::vector<std::string>& arguments) {
+bool SplitCommandLine(const std::string& commandLine, std::string& program,
+                      std::vector<std::string>& arguments) {
   std::string host;
   if (ResolveDosPath(commandLine, host) == PathLookup::Found) {
     program = Absolute(host);
     return true;
   }
   const size_t blank = commandLine.find(' ');
-  if (blank == std::string::npos || ResolveDosPath(commandLine.substr(0, blank), host) != PathLookup::Found) return false;
+  if (blank == std::string::npos || ResolveDosPath(commandLine.substr(0, blank), host) != PathLookup::Found)
+    return false;
   program = Absolute(host);
   for (size_t at = blank + 1; at < commandLine.size();) {
     size_t end = commandLine.find(' ', at);
@@ -74,7 +76,8 @@ bool Execute(const std::string& name, const std::vector<std::string>& args) {
     std::string program;
     std::vector<std::string> arguments;
     if (!SplitCommandLine(args[0], program, arguments)) return false;
-    std::string item = args.size() > 1 && !args[1].empty() ? args[1] : program.substr(program.find_last_of('/') + 1);
+    std::string item =
+        args.size() > 1 && !args[1].empty() ? args[1] : program.substr(program.find_last_of('/') + 1);
     return menu::AddItem(currentGroup, item, program, arguments);
   }
   return false;  // a command Program Manager does not know, or one without its arguments
@@ -97,7 +100,8 @@ void OnExecute(HWND hwnd, HWND client, LPARAM lParam) {
     ok = ExecuteAll(text);
     GlobalUnlock(memory);
   }
-  PostMessage(client, WM_DDE_ACK, WPARAM(std::uintptr_t(hwnd)), MAKELPARAM(ok ? 0x8000 : 0, HIWORD(DWORD(lParam))));
+  PostMessage(client, WM_DDE_ACK, WPARAM(std::uintptr_t(hwnd)),
+              MAKELPARAM(ok ? 0x8000 : 0, HIWORD(DWORD(lParam))));
 }
 
 LRESULT ProgmanProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -128,7 +132,8 @@ void StartProgramManager(UINT showState) {
   wc.lpfnWndProc = ProgmanProc;
   wc.lpszClassName = "PROGMAN";
   RegisterClass(&wc);
-  window = CreateWindow("PROGMAN", "Program Manager", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  window = CreateWindow("PROGMAN", "Program Manager", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
+                        nullptr, nullptr);
   if (IsWindow(window)) {
     KeepOffScreen(window);  // the desktop's menu is Program Manager's face here
     ShowWindow(window, int(showState));
@@ -146,7 +151,8 @@ UINT StartHostProgram(const std::string& commandLine) {
     at = end + 1;
   }
   std::string host;
-  if (words.empty() || ResolveDosPath(words[0], host) != PathLookup::Found || access(host.c_str(), X_OK) != 0) return 2;
+  if (words.empty() || ResolveDosPath(words[0], host) != PathLookup::Found || access(host.c_str(), X_OK) != 0)
+    return 2;
   const pid_t child = fork();
   if (child < 0) return 0;
   if (child == 0) {
@@ -185,7 +191,8 @@ UINT WinExec(LPCSTR commandLine, UINT showState) {
   if (!commandLine) return 2;
   std::string line = commandLine;
   std::string first = line.substr(0, line.find(' '));
-  if (win16::EqualsIgnoringAsciiCase(first, "PROGMAN") || win16::EqualsIgnoringAsciiCase(first, "PROGMAN.EXE")) {
+  if (win16::EqualsIgnoringAsciiCase(first, "PROGMAN") ||
+      win16::EqualsIgnoringAsciiCase(first, "PROGMAN.EXE")) {
     win16::StartProgramManager(showState);
     return 33;
   }

@@ -70,11 +70,21 @@ void RunSteps(std::vector<Step> steps) {
 void PressKey(WORD virtualKey, char32_t character, bool shift, bool alt) {
   if (!character) {
     switch (virtualKey) {
-      case VK_RETURN: character = '\r'; break;
-      case VK_ESCAPE: character = 27; break;
-      case VK_TAB: character = '\t'; break;
-      case VK_BACK: character = 8; break;
-      case VK_SPACE: character = ' '; break;
+      case VK_RETURN:
+        character = '\r';
+        break;
+      case VK_ESCAPE:
+        character = 27;
+        break;
+      case VK_TAB:
+        character = '\t';
+        break;
+      case VK_BACK:
+        character = 8;
+        break;
+      case VK_SPACE:
+        character = ' ';
+        break;
     }
   }
   LayerEventSink().key(0, true, virtualKey, int(character), alt, shift);
@@ -92,12 +102,18 @@ void TypeText(const std::string& text) {
       point = (point << 6) | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
     i += size_t(length);
     WORD vk = 0;
-    if (c >= 'a' && c <= 'z') vk = WORD(AsciiUpper(c));
-    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) vk = WORD(c);
-    else if (c == '+' || c == '=') vk = 0xBB;
-    else if (c == '-') vk = 0xBD;
-    else if (c == '/') vk = 0xBF;
-    else if (c == ' ') vk = VK_SPACE;
+    if (c >= 'a' && c <= 'z')
+      vk = WORD(AsciiUpper(c));
+    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+      vk = WORD(c);
+    else if (c == '+' || c == '=')
+      vk = 0xBB;
+    else if (c == '-')
+      vk = 0xBD;
+    else if (c == '/')
+      vk = 0xBF;
+    else if (c == ' ')
+      vk = VK_SPACE;
     PressKey(vk, point);
   }
 }
@@ -129,9 +145,13 @@ int SurfaceOf(HWND hwnd) { return SurfaceOfWindow(hwnd); }
 }  // namespace
 
 void PressKeyOnScreen(WORD virtualKey, bool alt) { driver::PressScreenKey(virtualKey, alt); }
-void ResizeOnScreen(HWND frame, int width, int height) { driver::ResizeFrame(SurfaceOf(frame), width, height); }
+void ResizeOnScreen(HWND frame, int width, int height) {
+  driver::ResizeFrame(SurfaceOf(frame), width, height);
+}
 void SetStateOnScreen(HWND frame, int showState) {
-  driver::SetFrameState(SurfaceOf(frame), showState == SW_SHOWMINIMIZED ? 1 : showState == SW_SHOWMAXIMIZED ? 2 : 0);
+  driver::SetFrameState(SurfaceOf(frame), showState == SW_SHOWMINIMIZED   ? 1
+                                          : showState == SW_SHOWMAXIMIZED ? 2
+                                                                          : 0);
 }
 bool DrawnAsDefault(HWND button) { return SurfaceOf(button) && driver::ButtonIsDefault(SurfaceOf(button)); }
 int OpenMenuOf(HWND frame) { return SurfaceOf(frame) ? driver::OpenMenu(SurfaceOf(frame)) : -1; }

@@ -37,11 +37,12 @@ Step WaitFor(std::function<bool()> condition, Step then);
 std::string ActiveTitle();
 
 // Input, as the display driver reports it.
-void PressKey(WORD virtualKey, char32_t character = 0, bool shift = false, bool alt = false);  // down and up, to the focus
+void PressKey(WORD virtualKey, char32_t character = 0, bool shift = false,
+              bool alt = false);         // down and up, to the focus
 void TypeText(const std::string& text);  // each character (UTF-8), to the focus
 void ChooseMenuCommand(HWND frame, int command);
 void ClickButton(HWND button);
-void ClickAt(HWND hwnd, int x, int y);  // a left click at client coordinates of a window
+void ClickAt(HWND hwnd, int x, int y);                  // a left click at client coordinates of a window
 void DragAcross(HWND hwnd, int fromX, int toX, int y);  // the left button held from one x to another
 void DoubleClickAt(HWND hwnd, int x, int y);
 void CloseBox(HWND frame);  // the frame's close box (or the system menu's Close)
@@ -57,7 +58,7 @@ void SetStateOnScreen(HWND frame, int showState);  // SW_SHOWMINIMIZED, SW_SHOWM
 std::string TextOf(HWND hwnd);
 std::pair<int, int> SelectionOf(HWND edit);
 COLORREF ClientPixel(HWND frame, int x, int y);  // from the frame's backing image
-int ScreenPaints(HWND frame);  // how often the frame's picture has been put on the screen
+int ScreenPaints(HWND frame);                    // how often the frame's picture has been put on the screen
 bool DrawnAsDefault(HWND button);
 int OpenMenuOf(HWND frame);  // the index of the frame's selected menu, -1 for none
 bool HelpViewerShown();

@@ -16,7 +16,8 @@ HWND cursorWindow = nullptr;  // the window the mouse was last over
 
 void ShowCursorOn(HWND hwnd) {
   const Window* w = WindowFromHandle(hwnd);
-  if (w && w->surface && driver::Started()) driver::SetCursorPicture(w->surface, CursorPicture(currentCursor));
+  if (w && w->surface && driver::Started())
+    driver::SetCursorPicture(w->surface, CursorPicture(currentCursor));
 }
 
 }  // namespace
@@ -57,7 +58,8 @@ HWND SetCapture(HWND hwnd) {
   Window* w = WindowFromHandle(hwnd);
   if (!w) return previous;
   captureWindow = hwnd;
-  if (Window* top = WindowFromHandle(TopLevelOf(hwnd)); top && top->surface) driver::GrabMouse(top->surface, true);
+  if (Window* top = WindowFromHandle(TopLevelOf(hwnd)); top && top->surface)
+    driver::GrabMouse(top->surface, true);
   return previous;
 }
 

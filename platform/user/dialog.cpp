@@ -41,7 +41,6 @@ void Command(HWND dialog, int id) {
   SendMessage(dialog, WM_COMMAND, WPARAM(id), MAKELPARAM(WORD(std::uintptr_t(control)), BN_CLICKED));
 }
 
-
 // The letter a control's text underlines ("&Date" underlines D), or 0.
 char MnemonicOf(const Window& control) {
   const std::string& text = control.text;
@@ -118,9 +117,10 @@ HWND CreateDialogFromTemplate(const DialogResource& t, HWND owner, DLGPROC proce
     const bool icon = std::strcmp(item.className, "STATIC") == 0 && (item.style & 0xF) == SS_ICON;
     // An icon static given no size takes the icon's, 32 by 32 pixels.
     const bool iconSized = icon && item.cx == 0 && item.cy == 0;
-    HWND control = CreateWindow(item.className, icon ? "" : item.text, (item.style | WS_CHILD) & ~WS_VISIBLE,
-                                px(item.x), py(item.y), iconSized ? 32 : px(item.cx), iconSized ? 32 : py(item.cy), dialog,
-                                reinterpret_cast<HMENU>(std::uintptr_t(WORD(item.id))), nullptr, nullptr);
+    HWND control =
+        CreateWindow(item.className, icon ? "" : item.text, (item.style | WS_CHILD) & ~WS_VISIBLE, px(item.x),
+                     py(item.y), iconSized ? 32 : px(item.cx), iconSized ? 32 : py(item.cy), dialog,
+                     reinterpret_cast<HMENU>(std::uintptr_t(WORD(item.id))), nullptr, nullptr);
     if (Window* c = WindowFromHandle(control)) {
       if (icon) c->iconName = item.text ? item.text : "";
       if (item.style & WS_VISIBLE) c->visible = true;
@@ -231,7 +231,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     switch (msg->wParam) {
       case VK_RETURN:
         Command(dialog, focus && IsPushButton(*focus) && focus->parent == dialog ? focus->controlId
-                                                                                : DefaultButtonId(dialog));
+                                                                                 : DefaultButtonId(dialog));
         return TRUE;
       case VK_ESCAPE:
         Command(dialog, IDCANCEL);
@@ -242,15 +242,19 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         auto at = std::find(stops.begin(), stops.end(), focus);
         const bool backwards = (msg->lParam >> 16) & 1;  // shift held
         Window* next;
-        if (at == stops.end()) next = stops.front();
-        else if (backwards) next = at == stops.begin() ? stops.back() : *(at - 1);
-        else next = (at + 1) == stops.end() ? stops.front() : *(at + 1);
+        if (at == stops.end())
+          next = stops.front();
+        else if (backwards)
+          next = at == stops.begin() ? stops.back() : *(at - 1);
+        else
+          next = (at + 1) == stops.end() ? stops.front() : *(at + 1);
         DialogFocus(*next);
         return TRUE;
       }
     }
   }
-  if (msg->message == WM_CHAR && (msg->wParam == '\r' || msg->wParam == 27 || msg->wParam == '\t')) return TRUE;
+  if (msg->message == WM_CHAR && (msg->wParam == '\r' || msg->wParam == 27 || msg->wParam == '\t'))
+    return TRUE;
   // Alt with a letter is a mnemonic, and so is a letter typed while a push button has the
   // focus; a letter that matches nothing types nothing.
   if (msg->message == WM_SYSCHAR) {

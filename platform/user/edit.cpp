@@ -104,8 +104,10 @@ void Erase(HWND hwnd, Window& w, bool forward) {
   if (w.edit.selectionStart == w.edit.selectionEnd) {
     if (forward && w.edit.selectionEnd >= int(w.text.size())) return;
     if (!forward && w.edit.selectionStart == 0) return;
-    if (forward) w.edit.selectionEnd = int(Utf8Next(w.text, size_t(w.edit.selectionEnd)));
-    else w.edit.selectionStart = int(Utf8Previous(w.text, size_t(w.edit.selectionStart)));
+    if (forward)
+      w.edit.selectionEnd = int(Utf8Next(w.text, size_t(w.edit.selectionEnd)));
+    else
+      w.edit.selectionStart = int(Utf8Previous(w.text, size_t(w.edit.selectionStart)));
   }
   ReplaceSelection(w, "");
   Changed(hwnd);
@@ -115,8 +117,10 @@ void Erase(HWND hwnd, Window& w, bool forward) {
 // byte that cannot continue what was kept starts afresh.
 void TypeByte(HWND hwnd, Window& w, char byte) {
   std::string& pending = w.editLimits.pending;
-  if (!IsUtf8Continuation(byte)) pending.clear();
-  else if (pending.empty()) return;
+  if (!IsUtf8Continuation(byte))
+    pending.clear();
+  else if (pending.empty())
+    return;
   pending += byte;
   const int length = Utf8SequenceLength(pending[0]);
   if (length == 0) {
@@ -155,12 +159,23 @@ LRESULT OnKeyDown(HWND hwnd, Window& w, WPARAM wParam, LPARAM lParam) {
   const bool empty = w.edit.selectionStart == w.edit.selectionEnd;
   int caret = w.edit.selectionEnd;
   switch (wParam) {
-    case VK_LEFT: caret = shift || empty ? int(Utf8Previous(w.text, size_t(caret))) : SelectionLow(w); break;
-    case VK_RIGHT: caret = shift || empty ? int(Utf8Next(w.text, size_t(caret))) : SelectionHigh(w); break;
-    case VK_HOME: caret = 0; break;
-    case VK_END: caret = length; break;
-    case VK_DELETE: Erase(hwnd, w, true); return 0;
-    default: return DefWindowProc(hwnd, WM_KEYDOWN, wParam, lParam);
+    case VK_LEFT:
+      caret = shift || empty ? int(Utf8Previous(w.text, size_t(caret))) : SelectionLow(w);
+      break;
+    case VK_RIGHT:
+      caret = shift || empty ? int(Utf8Next(w.text, size_t(caret))) : SelectionHigh(w);
+      break;
+    case VK_HOME:
+      caret = 0;
+      break;
+    case VK_END:
+      caret = length;
+      break;
+    case VK_DELETE:
+      Erase(hwnd, w, true);
+      return 0;
+    default:
+      return DefWindowProc(hwnd, WM_KEYDOWN, wParam, lParam);
   }
   w.edit.selectionEnd = caret;
   if (!shift) w.edit.selectionStart = caret;

@@ -60,17 +60,17 @@ struct Window {
   HWND owner = nullptr;   // a dialog's owner
   Task* task = nullptr;
   std::string text;
-  RECT rect{};            // the window rectangle: on the screen, or a child's in its parent's client area
+  RECT rect{};  // the window rectangle: on the screen, or a child's in its parent's client area
   NonClient frame;
   int controlId = 0;
   HMENU menu = nullptr;
   std::vector<WORD> extraWords;
   bool visible = false;
   bool enabled = true;
-  bool maximized = false;  // a top-level window shown maximised
-  bool minimized = false;  // a top-level window shown minimised (an icon)
+  bool maximized = false;      // a top-level window shown maximised
+  bool minimized = false;      // a top-level window shown minimised (an icon)
   bool neverOnScreen = false;  // a window of the layer's own that is never put on the screen
-  int sizeState = 0;       // SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED, as last reported
+  int sizeState = 0;           // SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED, as last reported
   bool needsPaint = false, needsErase = false;
   RECT invalid{};  // the part of the client waiting for WM_PAINT: the bounds of what was invalidated
   HWND lastFocus = nullptr;  // the child that had the focus when the frame lost it

@@ -89,4 +89,3 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg) {
   }
   return 0;
 }
-

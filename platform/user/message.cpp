@@ -62,7 +62,8 @@ Window* KeyboardTarget() {
 // A key's lParam: a repeat count of 1, and (the layer's own) bit 16 for a held shift key.
 void OnKey(std::uintptr_t, bool down, int virtualKey, int character, bool alt, bool shift) {
   const UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-  PostTo(KeyboardTarget(), message, WPARAM(virtualKey), 1 | (shift ? LPARAM(1) << 16 : 0), DWORD(down ? character : 0));
+  PostTo(KeyboardTarget(), message, WPARAM(virtualKey), 1 | (shift ? LPARAM(1) << 16 : 0),
+         DWORD(down ? character : 0));
 }
 
 void OnMouse(std::uintptr_t owner, unsigned message, int x, int y) {
@@ -197,8 +198,8 @@ bool DispatchOtherTask() {
 }
 
 const driver::EventSink& LayerEventSink() {
-  static const driver::EventSink sink{OnKey,     OnMouse,      OnClose,    OnMenuCommand, OnButtonClicked,
-                                      OnExposed, OnFrameMoved, OnActivated};
+  static const driver::EventSink sink{OnKey,           OnMouse,   OnClose,      OnMenuCommand,
+                                      OnButtonClicked, OnExposed, OnFrameMoved, OnActivated};
   return sink;
 }
 
@@ -255,8 +256,8 @@ BOOL TranslateMessage(const MSG* msg) {
   // order, as a multi-byte code page has them.
   const std::string bytes = Utf8Encode(char32_t(msg->character));
   for (auto b = bytes.rbegin(); b != bytes.rend(); ++b)
-    w->task->queue.push_front(
-        MSG{msg->hwnd, charMessage, WPARAM(static_cast<unsigned char>(*b)), msg->lParam, msg->time, msg->pt, 0});
+    w->task->queue.push_front(MSG{msg->hwnd, charMessage, WPARAM(static_cast<unsigned char>(*b)), msg->lParam,
+                                  msg->time, msg->pt, 0});
   return !bytes.empty();
 }
 

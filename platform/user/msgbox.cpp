@@ -18,7 +18,8 @@ std::vector<MessageBoxRecord> history;
 // The box as one line on standard error, answered at once: nobody is there to press it, so
 // OK, or No to a question.
 int HeadlessMessageBox(LPCSTR text, LPCSTR caption, UINT type) {
-  const std::string line = std::string(caption ? caption : ProgramName().c_str()) + ": " + (text ? text : "") + "\n";
+  const std::string line =
+      std::string(caption ? caption : ProgramName().c_str()) + ": " + (text ? text : "") + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
@@ -35,7 +36,8 @@ BOOL MessageBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM) {
       GetWindowRect(box, &r);
       const driver::Rect screen = driver::ScreenRect();
       const int w = r.right - r.left, h = r.bottom - r.top;
-      MoveWindow(box, screen.left + (screen.Width() - w) / 2, screen.top + (screen.Height() - h) / 2, w, h, FALSE);
+      MoveWindow(box, screen.left + (screen.Width() - w) / 2, screen.top + (screen.Height() - h) / 2, w, h,
+                 FALSE);
       return TRUE;
     }
     case WM_CLOSE:
@@ -43,8 +45,10 @@ BOOL MessageBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM) {
       return TRUE;
     case WM_COMMAND:
       if (IsQuestion(box)) {
-        if (wParam == IDYES) EndDialog(box, IDYES);
-        else if (wParam == IDNO || wParam == IDCANCEL) EndDialog(box, IDNO);  // Esc is No
+        if (wParam == IDYES)
+          EndDialog(box, IDYES);
+        else if (wParam == IDNO || wParam == IDCANCEL)
+          EndDialog(box, IDNO);  // Esc is No
       } else if (wParam == IDOK || wParam == IDCANCEL) {
         EndDialog(box, IDOK);
       }
@@ -97,16 +101,24 @@ int WindowedMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const DialogItemResource items[] = {
       {-1, "STATIC", body.c_str(), SS_LEFT | SS_NOPREFIX | WS_VISIBLE, textX, 12, textWidth, textHeight},
       {-2, "STATIC", type & MB_ICONMASK ? "#exclamation" : "", SS_ICON | WS_VISIBLE, 10, 8, 18, 20},
-      question ? (noFirst ? no : yes) : DialogItemResource{IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE,
-                                                           width / 2 - 20, buttonsY, 40, 14},
+      question ? (noFirst ? no : yes)
+               : DialogItemResource{IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE,
+                                    width / 2 - 20, buttonsY, 40, 14},
       noFirst ? yes : no,
   };
   std::vector<DialogItemResource> shown{items[0]};
   if (icon) shown.push_back(items[1]);
   shown.push_back(items[2]);
   if (question) shown.push_back(items[3]);
-  const DialogResource t{{}, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 0, 0, width, buttonsY + 20,
-                         caption ? caption : ProgramName().c_str(), "Helv", 8,
+  const DialogResource t{{},
+                         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                         0,
+                         0,
+                         width,
+                         buttonsY + 20,
+                         caption ? caption : ProgramName().c_str(),
+                         "Helv",
+                         8,
                          std::span<const DialogItemResource>(shown)};
   openBoxes.push_back({owner, caption ? caption : "", body, type & MB_ICONMASK, nullptr});
   history.push_back(openBoxes.back());

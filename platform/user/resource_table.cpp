@@ -72,4 +72,3 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     if (NameMatches(icon.name, name)) return reinterpret_cast<HICON>(AddPicture({icon.xpm, 0, 0, 0}));
   return nullptr;
 }
-

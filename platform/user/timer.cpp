@@ -38,7 +38,8 @@ int NextTimerIn() {
   if (timers.empty()) return -1;
   auto next = timers.front().due;
   for (const Timer& t : timers) next = std::min(next, t.due);
-  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count();
+  const auto wait =
+      std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count();
   return wait < 0 ? 0 : int(wait);
 }
 
@@ -68,6 +69,7 @@ BOOL KillTimer(HWND hwnd, UINT id) {
   if (timers.size() == before) return FALSE;
   // A WM_TIMER already taken from the timer stays; one still queued for it is dropped.
   Task& task = CurrentTask();
-  std::erase_if(task.queue, [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id; });
+  std::erase_if(task.queue,
+                [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id; });
   return TRUE;
 }

@@ -27,8 +27,10 @@ bool SameName(const std::string& a, LPCSTR b) { return b && EqualsIgnoringAsciiC
 
 std::string ClassNameOf(LPCSTR name) {
   std::string text;
-  if (IS_INTRESOURCE(name)) text.append(1, '#').append(std::to_string(std::uintptr_t(name)));
-  else text.append(name);
+  if (IS_INTRESOURCE(name))
+    text.append(1, '#').append(std::to_string(std::uintptr_t(name)));
+  else
+    text.append(name);
   return text;
 }
 
@@ -75,9 +77,13 @@ void RegisterBuiltinClasses() {
   static bool done = false;
   if (done) return;
   done = true;
-  const struct { const char* name; WindowProcedure procedure; } builtins[] = {
-      {"BUTTON", ButtonProcedure}, {"EDIT", EditProcedure}, {"STATIC", StaticProcedure},
-      {kDialogClass, DialogWindowProcedure}};
+  const struct {
+    const char* name;
+    WindowProcedure procedure;
+  } builtins[] = {{"BUTTON", ButtonProcedure},
+                  {"EDIT", EditProcedure},
+                  {"STATIC", StaticProcedure},
+                  {kDialogClass, DialogWindowProcedure}};
   for (const auto& b : builtins) {
     auto c = std::make_unique<WindowClass>();
     c->name = b.name;
@@ -90,9 +96,12 @@ void RegisterBuiltinClasses() {
 NonClient FrameFor(DWORD style, bool hasMenu) {
   NonClient frame;
   if (style & WS_CHILD) return frame;
-  if (style & WS_THICKFRAME) frame.border = 4;
-  else if ((style & WS_DLGFRAME) || (style & DS_MODALFRAME)) frame.border = 4;
-  else if (style & WS_BORDER) frame.border = 1;
+  if (style & WS_THICKFRAME)
+    frame.border = 4;
+  else if ((style & WS_DLGFRAME) || (style & DS_MODALFRAME))
+    frame.border = 4;
+  else if (style & WS_BORDER)
+    frame.border = 1;
   if ((style & WS_CAPTION) == WS_CAPTION) frame.caption = 20;
   if (hasMenu) frame.menu = MenuHeight();
   return frame;
@@ -102,7 +111,8 @@ driver::Rect ClientOnScreen(const Window& w) {
   if (!IsTopLevel(w)) {
     POINT origin{0, 0};
     ClientToScreen(w.handle, &origin);
-    return {origin.x, origin.y, origin.x + (w.rect.right - w.rect.left), origin.y + (w.rect.bottom - w.rect.top)};
+    return {origin.x, origin.y, origin.x + (w.rect.right - w.rect.left),
+            origin.y + (w.rect.bottom - w.rect.top)};
   }
   const NonClient& f = w.frame;
   return {w.rect.left + f.border, w.rect.top + f.border + f.caption + f.menu, w.rect.right - f.border,
@@ -152,10 +162,14 @@ void Realize(Window& w) {
     spec.rect = {w.rect.left, w.rect.top, w.rect.right, w.rect.bottom};
     Window* dialog = WindowFromHandle(w.parent);
     if (dialog) spec.fontFace = FaceFor(dialog->fontFace), spec.fontPoints = dialog->fontPoints;
-    if (cls == "EDIT") spec.kind = driver::SurfaceKind::Edit;
-    else if (cls == "BUTTON") spec.kind = driver::SurfaceKind::Button, spec.defaultButton = (w.style & 0xF) == BS_DEFPUSHBUTTON;
-    else if ((w.style & 0xF) == SS_ICON) spec.kind = driver::SurfaceKind::Icon, spec.icon = IconPicture(FindProgramIcon(w.iconName));
-    else spec.kind = driver::SurfaceKind::Static, spec.noPrefix = w.style & SS_NOPREFIX;
+    if (cls == "EDIT")
+      spec.kind = driver::SurfaceKind::Edit;
+    else if (cls == "BUTTON")
+      spec.kind = driver::SurfaceKind::Button, spec.defaultButton = (w.style & 0xF) == BS_DEFPUSHBUTTON;
+    else if ((w.style & 0xF) == SS_ICON)
+      spec.kind = driver::SurfaceKind::Icon, spec.icon = IconPicture(FindProgramIcon(w.iconName));
+    else
+      spec.kind = driver::SurfaceKind::Static, spec.noPrefix = w.style & SS_NOPREFIX;
     w.surface = driver::CreateSurface(spec);
     if (spec.kind == driver::SurfaceKind::Edit) SyncEdit(w);
   }
@@ -177,7 +191,8 @@ void Uncover(const Window& gone, const driver::Rect& covered) {
   for (Window* w : AllWindows()) {
     if (w == &gone || !w->visible || !IsTopLevel(*w) || w->minimized) continue;
     const driver::Rect client = ClientOnScreen(*w);
-    const RECT r{std::max(covered.left, client.left) - client.left, std::max(covered.top, client.top) - client.top,
+    const RECT r{std::max(covered.left, client.left) - client.left,
+                 std::max(covered.top, client.top) - client.top,
                  std::min(covered.right, client.right) - client.left,
                  std::min(covered.bottom, client.bottom) - client.top};
     if (r.right > r.left && r.bottom > r.top) InvalidateRect(w->handle, &r, TRUE);
@@ -191,7 +206,8 @@ void FitOnScreen(Window& w) {
   if (!StartDisplay()) return;
   const driver::Rect area = driver::WorkArea();
   RECT r = w.rect;
-  const LONG width = std::min(r.right - r.left, LONG(area.Width())), height = std::min(r.bottom - r.top, LONG(area.Height()));
+  const LONG width = std::min(r.right - r.left, LONG(area.Width())),
+             height = std::min(r.bottom - r.top, LONG(area.Height()));
   const LONG left = std::clamp(r.left, LONG(area.left), LONG(area.right) - width);
   const LONG top = std::clamp(r.top, LONG(area.top), LONG(area.bottom) - height);
   if (left == r.left && top == r.top && width == r.right - r.left && height == r.bottom - r.top) return;
@@ -209,7 +225,8 @@ void Maximize(Window& w) {
   if (!StartDisplay()) return;
   const driver::Rect area = driver::WorkArea();
   const NonClient& f = w.frame;
-  w.rect = {area.left - f.border, area.top - f.border - f.caption, area.right + f.border, area.bottom + f.border};
+  w.rect = {area.left - f.border, area.top - f.border - f.caption, area.right + f.border,
+            area.bottom + f.border};
 }
 
 void SyncEdit(Window& w) {
@@ -250,8 +267,8 @@ BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* wndClass) {
   return TRUE;
 }
 
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, void* param) {
   const WindowClass* c = FindClass(className);
   if (!c) return nullptr;
   if ((style & WS_CHILD) && !WindowFromHandle(parent)) return nullptr;
@@ -279,7 +296,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
   w.rect = {x, y, x + width, y + height};
   const HWND hwnd = w.handle;
 
-  CREATESTRUCT create{param, instance, menu, parent, height, width, y, x, LONG(style), windowName, className, 0};
+  CREATESTRUCT create{param, instance, menu,        parent,     height,    width,
+                      y,     x,        LONG(style), windowName, className, 0};
   if (!SendMessage(hwnd, WM_NCCREATE, 0, LPARAM(std::uintptr_t(&create)))) {
     DestroyWindow(hwnd);
     return nullptr;
@@ -337,8 +355,10 @@ BOOL ShowWindow(HWND hwnd, int showState) {
   w->visible = show;
   if (show) {
     InvalidateWhole(*w);
-    if (IsTopLevel(*w) && !w->surface && (showState == SW_SHOWMAXIMIZED || (w->style & WS_MAXIMIZE))) Maximize(*w);
-    else if (IsTopLevel(*w) && !w->surface && !w->neverOnScreen) FitOnScreen(*w);
+    if (IsTopLevel(*w) && !w->surface && (showState == SW_SHOWMAXIMIZED || (w->style & WS_MAXIMIZE)))
+      Maximize(*w);
+    else if (IsTopLevel(*w) && !w->surface && !w->neverOnScreen)
+      FitOnScreen(*w);
     w = WindowFromHandle(hwnd);
     if (!w) return was;
     Realize(*w);
@@ -426,7 +446,9 @@ void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
   Window* w = WindowFromHandle(hwnd);
   if (!w) return;
   w->rect = {x, y, x + width, y + height};
-  if (w->surface) driver::SetSurfaceRect(w->surface, IsTopLevel(*w) ? FrameSurfaceRect(*w) : driver::Rect{x, y, x + width, y + height});
+  if (w->surface)
+    driver::SetSurfaceRect(w->surface,
+                           IsTopLevel(*w) ? FrameSurfaceRect(*w) : driver::Rect{x, y, x + width, y + height});
   const driver::Rect client = ClientOnScreen(*w);
   SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(client.left), WORD(client.top)));
   SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(WORD(client.Width()), WORD(client.Height())));
@@ -463,8 +485,10 @@ void FocusInsideActive() {
   Window* top = WindowFromHandle(activeWindow);
   if (!top) return;
   const HWND inside = WindowFromHandle(top->lastFocus) ? top->lastFocus : activeWindow;
-  if (TopLevelOf(GetFocus()) != activeWindow) SetFocus(inside);
-  else if (Window* f = WindowFromHandle(GetFocus()); f && f->surface) driver::FocusSurface(f->surface);
+  if (TopLevelOf(GetFocus()) != activeWindow)
+    SetFocus(inside);
+  else if (Window* f = WindowFromHandle(GetFocus()); f && f->surface)
+    driver::FocusSurface(f->surface);
 }
 
 }  // namespace

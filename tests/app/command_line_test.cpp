@@ -1,7 +1,7 @@
 // The unattended conversion, end to end: the built prcmil run with a scratch home and no
 // display, as a user would run it from a shell or a script.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -15,8 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/app/command_line.h"
@@ -69,10 +69,10 @@ class SilentDisplay {
 struct Case {
   std::string commandLine;  // split at blanks into arguments
   int exitStatus;
-  std::string message;      // what standard error says, after "Pricemill: "
-  const char* csvFile;      // the CSV expected, relative to the home directory
+  std::string message;  // what standard error says, after "Pricemill: "
+  const char* csvFile;  // the CSV expected, relative to the home directory
   std::string csv;
-  std::string settings;     // prcmil.ini afterwards
+  std::string settings;  // prcmil.ini afterwards
 };
 
 class CommandLine : public ::testing::Test {
@@ -111,12 +111,12 @@ TEST_F(CommandLine, ConvertsOrSaysExactlyOneThing) {
        "[defaults]\naol=C:\\WAOL\\PRICES.TXT\n"},
       {"AOL 1 15 2000 c:\\waol\\prices.txt", 0, "", "waol/prices.csv", Record("IBM", "100.500", "1/15/0"),
        "[defaults]\naol=C:\\WAOL\\PRICES.TXT\n"},
-      {"CIS 2 29 1996 c:\\cserve\\prices.txt", 0, "", "cserve/prices.csv", Record("IBM", "100.750", "2/29/96"),
-       "[defaults]\ncompuserve=C:\\CSERVE\\PRICES.TXT\n"},
-      {"DOW 1 15 1900 c:\\djones\\prices.txt", 0, "", "djones/prices.csv", Record("IBM", "100.250", "1/15/1900"),
-       "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n"},
-      {"/dowjones 1 15 96 c:\\djones\\prices.txt", 0, "", "djones/prices.csv", Record("IBM", "100.250", "1/15/96"),
-       "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n"},
+      {"CIS 2 29 1996 c:\\cserve\\prices.txt", 0, "", "cserve/prices.csv",
+       Record("IBM", "100.750", "2/29/96"), "[defaults]\ncompuserve=C:\\CSERVE\\PRICES.TXT\n"},
+      {"DOW 1 15 1900 c:\\djones\\prices.txt", 0, "", "djones/prices.csv",
+       Record("IBM", "100.250", "1/15/1900"), "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n"},
+      {"/dowjones 1 15 96 c:\\djones\\prices.txt", 0, "", "djones/prices.csv",
+       Record("IBM", "100.250", "1/15/96"), "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n"},
       {"-dow 1 15 96 c:\\djones\\prices.txt more words", 0, "", "djones/prices.csv",
        Record("IBM", "100.250", "1/15/96"), "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n"},
       {"aolcis 1 15 96 c:\\waol\\prices.txt", 0, "", "waol/prices.csv", Record("IBM", "100.500", "1/15/96"),
@@ -177,10 +177,11 @@ TEST_F(CommandLine, ASuccessfulConversionNeverTouchesTheDisplay) {
   // Neither the window system nor the check whether a display is there may call it.
   SilentDisplay display(4242);
   ASSERT_TRUE(display.listening());
-  const ProcessResult result = RunProcess(
-      PRCMIL, {"dow", "1", "15", "96", "c:\\djones\\prices.txt"},
-      {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}, {"DISPLAY", ":4242"}},
-      {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  const ProcessResult result = RunProcess(PRCMIL, {"dow", "1", "15", "96", "c:\\djones\\prices.txt"},
+                                          {{"HOME", home.path().string()},
+                                           {"WIN16_WINDOWS_DIR", (home / "windows").string()},
+                                           {"DISPLAY", ":4242"}},
+                                          {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFileBytes(home / "djones/prices.csv"), Record("IBM", "100.250", "1/15/96"));
@@ -192,23 +193,27 @@ TEST_F(CommandLine, ASuccessfulConversionNeverTouchesTheDisplay) {
 TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
   SilentDisplay display(4243);
   ASSERT_TRUE(display.listening());
-  const std::map<std::string, std::string> withDisplay = {
-      {"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}, {"DISPLAY", ":4243"}};
+  const std::map<std::string, std::string> withDisplay = {{"HOME", home.path().string()},
+                                                          {"WIN16_WINDOWS_DIR", (home / "windows").string()},
+                                                          {"DISPLAY", ":4243"}};
   const std::map<std::string, std::string> without = {{"HOME", home.path().string()},
-                                                       {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
+                                                      {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
   const std::string version = "prcmil (Pricemill) 1.6\n";
   for (const auto* set : {&withDisplay, &without}) {
     for (const char* question : {"--help", "-h", "--version", "-V"}) {
       SCOPED_TRACE(std::string(question) + (set == &withDisplay ? " with a display" : " without one"));
-      const ProcessResult result = RunProcess(PRCMIL, {question}, *set, {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+      const ProcessResult result =
+          RunProcess(PRCMIL, {question}, *set, {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
       EXPECT_EQ(result.exitStatus, 0);
       EXPECT_EQ(result.err, "");
       if (question[1] == 'V' || question[2] == 'v') {
         EXPECT_EQ(result.out, version);
       } else {
-        EXPECT_EQ(result.out.rfind("Usage: prcmil [OPTION...] [FORMAT MONTH DAY YEAR FILE]\n", 0), 0u) << result.out;
+        EXPECT_EQ(result.out.rfind("Usage: prcmil [OPTION...] [FORMAT MONTH DAY YEAR FILE]\n", 0), 0u)
+            << result.out;
         EXPECT_NE(result.out.find("  --to=FORM "), std::string::npos) << "the options are listed";
-        EXPECT_NE(result.out.find("Settings file: " + (home / "windows/prcmil.ini").string() + "\n"), std::string::npos);
+        EXPECT_NE(result.out.find("Settings file: " + (home / "windows/prcmil.ini").string() + "\n"),
+                  std::string::npos);
         EXPECT_NE(result.out.find("Help file:     "), std::string::npos);
       }
     }
@@ -242,9 +247,13 @@ TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
 TEST_F(CommandLine, TakesTheFifthArgumentWholeAsThePath) {
   home.Write("my prices/dow  prices.txt", kDowFile);
   home.Write("my", kAolFile);  // what the first word alone would name
-  const struct { std::vector<std::string> arguments; const char* csv; } cases[] = {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* csv;
+  } cases[] = {
       {{"dow", "1", "15", "96", "d:/my prices/dow  prices.txt"}, "my prices/dow  prices.csv"},
-      {{"dow", "1", "15", "96", "c:\\my prices\\dow  prices.txt", "and", "more"}, "my prices/dow  prices.csv"},
+      {{"dow", "1", "15", "96", "c:\\my prices\\dow  prices.txt", "and", "more"},
+       "my prices/dow  prices.csv"},
       {{"dow", "1", "15", "96", (home / "my prices/dow  prices.txt").string()}, "my prices/dow  prices.csv"},
       {{"dow 1 15 96 c:\\djones\\prices.txt"}, "djones/prices.csv"},
   };
@@ -268,10 +277,15 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing)
   const std::map<std::string, std::string> env = {{"HOME", home.path().string()},
                                                   {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
   const std::string file = "c:\\djones\\prices.txt";
-  const struct { std::vector<std::string> options; const char* written; std::string text; } forms[] = {
+  const struct {
+    std::vector<std::string> options;
+    const char* written;
+    std::string text;
+  } forms[] = {
       {{"--to=ledger"}, "djones/prices.ledger", "P 1996-01-15 IBM 100.250 USD\n"},
       {{"--to=beancount", "--currency=eur"}, "djones/prices.beancount", "1996-01-15 price IBM 100.250 EUR\n"},
-      {{"--to=gnucash", "--namespace=NASDAQ"}, "djones/prices.csv",
+      {{"--to=gnucash", "--namespace=NASDAQ"},
+       "djones/prices.csv",
        "Namespace,Symbol,Price,Date,Currency\n\"NASDAQ\",\"IBM\",100.250,1996-01-15,USD\n"},
       {{"--to=csv", "--output=d:/out/all.csv"}, "out/all.csv", Record("IBM", "100.250", "1/15/96")},
       {{"--output=" + (home / "plain.txt").string()}, "plain.txt", Record("IBM", "100.250", "1/15/96")},
@@ -293,13 +307,16 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing)
 
   // To standard output: the prices alone, and no file beside the source.
   fs::remove(home / "djones/prices.ledger");
-  const ProcessResult out = RunProcess(PRCMIL, {"--to=ledger", "--output=-", "dow", "1", "15", "1996", file}, env);
+  const ProcessResult out =
+      RunProcess(PRCMIL, {"--to=ledger", "--output=-", "dow", "1", "15", "1996", file}, env);
   EXPECT_EQ(out.exitStatus, 0);
   EXPECT_EQ(out.out, "P 1996-01-15 IBM 100.250 USD\n");
   EXPECT_EQ(out.err, "");
   EXPECT_FALSE(fs::exists(home / "djones/prices.ledger"));
 
-  const struct { std::string option, message; } wrong[] = {
+  const struct {
+    std::string option, message;
+  } wrong[] = {
       {"--to=qif", "prcmil: --to=qif: no such form; the forms are csv, gnucash, ledger and beancount\n"},
       {"--to", "prcmil: --to: the option needs a value, as in --to=ledger\n"},
       {"--currency=US", "prcmil: --currency=US: a currency is a code of three letters, such as USD\n"},
@@ -320,7 +337,8 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing)
   }
   const ProcessResult alone = RunProcess(PRCMIL, {"--to=ledger"}, env);
   EXPECT_EQ(alone.exitStatus, 2);
-  EXPECT_EQ(alone.err, "prcmil: --to=ledger: the options need a conversion after them: FORMAT MONTH DAY YEAR FILE\n");
+  EXPECT_EQ(alone.err,
+            "prcmil: --to=ledger: the options need a conversion after them: FORMAT MONTH DAY YEAR FILE\n");
   // An output that is the source itself is refused, as the CSV of a .csv source is.
   const ProcessResult self = RunProcess(PRCMIL, {"--output=" + file, "dow", "1", "15", "96", file}, env);
   EXPECT_EQ(self.exitStatus, 1);
@@ -378,7 +396,10 @@ TEST_F(CommandLine, ADisplayThatCannotBeUsedCountsAsNone) {
   ASSERT_TRUE(silent.listening());
   const std::string runtime = (home / "runtime").string();
   std::filesystem::create_directories(runtime);
-  const struct { std::map<std::string, std::string> set; const char* why; } cases[] = {
+  const struct {
+    std::map<std::string, std::string> set;
+    const char* why;
+  } cases[] = {
       {{{"DISPLAY", ":4243"}}, "nobody listens"},
       {{{"DISPLAY", "unix:4243.0"}}, "nobody listens, named with its host"},
       {{{"DISPLAY", "localhost:4243"}}, "nobody listens on the network"},
@@ -405,7 +426,8 @@ TEST_F(CommandLine, ADisplayThatCannotBeUsedCountsAsNone) {
     const auto started = std::chrono::steady_clock::now();
     const ProcessResult result = RunProcess(PRCMIL, {"bogus"}, set);
     EXPECT_EQ(result.exitStatus, 1) << c.why;
-    EXPECT_EQ(result.err, "Pricemill: Bad command line option format.  See Online Help for details.\n") << c.why;
+    EXPECT_EQ(result.err, "Pricemill: Bad command line option format.  See Online Help for details.\n")
+        << c.why;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.why;
   }
 }
@@ -420,9 +442,11 @@ TEST_F(CommandLine, ASuccessfulConversionMapsNoQtLibrary) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a display there is: still nothing loads
     setenv("WIN16_WINDOWS_DIR", (home / "windows").c_str(), 1);
     setenv("HOME", home.path().c_str(), 1);
-    const int status = win16::testing::RunProgram(WinMain, ProgramResources, "dow 1 15 96 c:\\djones\\prices.txt", {});
+    const int status =
+        win16::testing::RunProgram(WinMain, ProgramResources, "dow 1 15 96 c:\\djones\\prices.txt", {});
     const std::string maps = ReadFileBytes("/proc/self/maps");
-    const bool qt = maps.find("libQt6") != std::string::npos || maps.find("win16-display-driver") != std::string::npos;
+    const bool qt =
+        maps.find("libQt6") != std::string::npos || maps.find("win16-display-driver") != std::string::npos;
     _exit(status == 0 && !qt ? 0 : status == 0 ? 3 : 4);
   }
   int status = 0;
@@ -438,11 +462,13 @@ TEST_F(CommandLine, ADriverThatCannotBeLoadedIsAMessageAndStatusOne) {
   // Qt's libraries damaged: the first window cannot be had, and the program says so.
   home.Write("broken/libQt6Widgets.so.6", "not a library");
   for (const char* arguments : {"", "bogus"}) {
-    const ProcessResult result = RunProcess(
-        PRCMIL, arguments[0] ? std::vector<std::string>{arguments} : std::vector<std::string>{},
-        {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()},
-         {"QT_QPA_PLATFORM", "offscreen"}, {"LD_LIBRARY_PATH", (home / "broken").string()}},
-        {"DISPLAY", "WAYLAND_DISPLAY"}, std::chrono::seconds(20));
+    const ProcessResult result =
+        RunProcess(PRCMIL, arguments[0] ? std::vector<std::string>{arguments} : std::vector<std::string>{},
+                   {{"HOME", home.path().string()},
+                    {"WIN16_WINDOWS_DIR", (home / "windows").string()},
+                    {"QT_QPA_PLATFORM", "offscreen"},
+                    {"LD_LIBRARY_PATH", (home / "broken").string()}},
+                   {"DISPLAY", "WAYLAND_DISPLAY"}, std::chrono::seconds(20));
     EXPECT_EQ(result.exitStatus, 1) << arguments;
     EXPECT_NE(result.err.find("prcmil: the window system's driver could not be loaded: "), std::string::npos)
         << arguments << result.err;
@@ -456,7 +482,13 @@ TEST_F(CommandLine, WithoutArgumentsAndWithoutADisplayItEnds) {
 }
 
 TEST(ReadCommandLineFields, ReadsLikeScanf) {
-  const struct { const char* text; int count; const char* type; int month, day, year; const char* path; } cases[] = {
+  const struct {
+    const char* text;
+    int count;
+    const char* type;
+    int month, day, year;
+    const char* path;
+  } cases[] = {
       {"AOL 1 15 1996 C:\\X.TXT", 5, "AOL", 1, 15, 1996, "C:\\X.TXT"},
       {"  AOL\t+1\n-15 \v 70000  P  rest", 5, "AOL", 1, -15, 4464, "P"},
       {"AOL 1/15/96 C:\\X", 2, "AOL", 1, 0, 0, ""},

@@ -19,7 +19,6 @@ namespace t = win16::testing;
 
 namespace {
 
-
 std::string Today() {
   const engine::CalendarDate d = engine::GetToday();
   char text[24];
@@ -67,175 +66,235 @@ class ConversionDialog : public ::testing::Test {
 TEST_F(ConversionDialog, OpensWithTodayAndTheProposalSelected) {
   const std::string today = Today();
   Run(kCommandCompuServe, {[&] {
-    EXPECT_EQ(t::TextOf(Dialog()), "CompuServe to CSV");
-    EXPECT_EQ(Text(kDateField), today);
-    EXPECT_EQ(GetFocus(), Field(kDateField));
-    EXPECT_EQ(t::SelectionOf(Field(kDateField)), std::make_pair(0, int(today.size())));
-    EXPECT_EQ(Text(kPathField), "c:\\cserve\\prices.txt");
-    EXPECT_EQ(t::SelectionOf(Field(kPathField)), std::make_pair(0, 20));
-    EXPECT_EQ(DialogDate, engine::GetToday());
-    t::PressKey(VK_ESCAPE);
-  }});
+        EXPECT_EQ(t::TextOf(Dialog()), "CompuServe to CSV");
+        EXPECT_EQ(Text(kDateField), today);
+        EXPECT_EQ(GetFocus(), Field(kDateField));
+        EXPECT_EQ(t::SelectionOf(Field(kDateField)), std::make_pair(0, int(today.size())));
+        EXPECT_EQ(Text(kPathField), "c:\\cserve\\prices.txt");
+        EXPECT_EQ(t::SelectionOf(Field(kPathField)), std::make_pair(0, 20));
+        EXPECT_EQ(DialogDate, engine::GetToday());
+        t::PressKey(VK_ESCAPE);
+      }});
   home.Write("windows/prcmil.ini", "[defaults]\naol=c:\\mine\\aol.txt\n");
   Run(kCommandAmericaOnline, {[&] {
-    EXPECT_EQ(Text(kPathField), "c:\\mine\\aol.txt");
-    t::CloseBox(Dialog());
-  }});
+        EXPECT_EQ(Text(kPathField), "c:\\mine\\aol.txt");
+        t::CloseBox(Dialog());
+      }});
   EXPECT_EQ(Settings(), "[defaults]\naol=c:\\mine\\aol.txt\n") << "Cancel and close write nothing";
 }
 
 TEST_F(ConversionDialog, PlusEqualsAndMinusStepTheDate) {
   Run(kCommandAmericaOnline, {
-      [&] { TypeDate("12/31/1996"); },
-      [&] { EXPECT_EQ(DialogDate, (engine::CalendarDate{12, 31, 1996})); t::TypeText("+"); },  // over the selection
-      [&] { t::TypeText("+"); },
-      [&] {
-        EXPECT_EQ(Text(kDateField), "1/2/1997") << "the step selects the date, so the next key replaces it";
-        EXPECT_EQ(t::SelectionOf(Field(kDateField)), std::make_pair(0, 8));
-        t::TypeText("=");
-      },
-      [&] { EXPECT_EQ(Text(kDateField), "1/3/1997"); TypeDate("3/1/1996"); },
-      [&] { CaretToEnd(kDateField); t::TypeText("-"); },
-      [&] { EXPECT_EQ(Text(kDateField), "2/29/1996"); TypeDate("1/15/1996"); },
-      [&] { CaretToEnd(kDateField); t::TypeText("+"); },
-      [&] {
-        EXPECT_EQ(Text(kDateField), "1/16/1996") << "from the current date, the sign not kept";
-        EXPECT_EQ(DialogDate, (engine::CalendarDate{1, 16, 1996}));
-        TypeDate("12/31/1999");
-      },
-      [&] { t::TypeText("+"); },
-      [&] { EXPECT_EQ(Text(kDateField), "1/1/2000"); t::PressKey(VK_ESCAPE); },
-  });
+                                 [&] { TypeDate("12/31/1996"); },
+                                 [&] {
+                                   EXPECT_EQ(DialogDate, (engine::CalendarDate{12, 31, 1996}));
+                                   t::TypeText("+");
+                                 },  // over the selection
+                                 [&] { t::TypeText("+"); },
+                                 [&] {
+                                   EXPECT_EQ(Text(kDateField), "1/2/1997")
+                                       << "the step selects the date, so the next key replaces it";
+                                   EXPECT_EQ(t::SelectionOf(Field(kDateField)), std::make_pair(0, 8));
+                                   t::TypeText("=");
+                                 },
+                                 [&] {
+                                   EXPECT_EQ(Text(kDateField), "1/3/1997");
+                                   TypeDate("3/1/1996");
+                                 },
+                                 [&] {
+                                   CaretToEnd(kDateField);
+                                   t::TypeText("-");
+                                 },
+                                 [&] {
+                                   EXPECT_EQ(Text(kDateField), "2/29/1996");
+                                   TypeDate("1/15/1996");
+                                 },
+                                 [&] {
+                                   CaretToEnd(kDateField);
+                                   t::TypeText("+");
+                                 },
+                                 [&] {
+                                   EXPECT_EQ(Text(kDateField), "1/16/1996")
+                                       << "from the current date, the sign not kept";
+                                   EXPECT_EQ(DialogDate, (engine::CalendarDate{1, 16, 1996}));
+                                   TypeDate("12/31/1999");
+                                 },
+                                 [&] { t::TypeText("+"); },
+                                 [&] {
+                                   EXPECT_EQ(Text(kDateField), "1/1/2000");
+                                   t::PressKey(VK_ESCAPE);
+                                 },
+                             });
 }
 
 TEST_F(ConversionDialog, TypingKeepsTheLastValidDate) {
   Run(kCommandAmericaOnline, {
-      [&] { TypeDate("2/3/19"); },
-      [&] { EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 2019})); t::TypeText("9"); },
-      [&] { EXPECT_EQ(Text(kDateField), "2/3/199"); EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 2019})); t::TypeText("6"); },
-      [&] {
-        EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 1996}));
-        for (int i = 0; i < 4; ++i) t::PressKey(VK_BACK);
-      },
-      [&] { EXPECT_EQ(Text(kDateField), "2/3/"); EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 2000})); t::PressKey(VK_ESCAPE); },
-  });
+                                 [&] { TypeDate("2/3/19"); },
+                                 [&] {
+                                   EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 2019}));
+                                   t::TypeText("9");
+                                 },
+                                 [&] {
+                                   EXPECT_EQ(Text(kDateField), "2/3/199");
+                                   EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 2019}));
+                                   t::TypeText("6");
+                                 },
+                                 [&] {
+                                   EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 1996}));
+                                   for (int i = 0; i < 4; ++i) t::PressKey(VK_BACK);
+                                 },
+                                 [&] {
+                                   EXPECT_EQ(Text(kDateField), "2/3/");
+                                   EXPECT_EQ(DialogDate, (engine::CalendarDate{2, 3, 2000}));
+                                   t::PressKey(VK_ESCAPE);
+                                 },
+                             });
 }
 
 TEST_F(ConversionDialog, TheDateFieldTakesNoMoreThanItsWidthShows) {
   Run(kCommandAmericaOnline, {[&] { TypeDate("12/31/1996 and then some more words than fit"); },
-             [&] {
-               const std::string shown = Text(kDateField);
-               EXPECT_EQ(shown.substr(0, 10), "12/31/1996");
-               EXPECT_LT(shown.size(), 30u) << shown;
-               t::PressKey(VK_ESCAPE);
-             }});
+                              [&] {
+                                const std::string shown = Text(kDateField);
+                                EXPECT_EQ(shown.substr(0, 10), "12/31/1996");
+                                EXPECT_LT(shown.size(), 30u) << shown;
+                                t::PressKey(VK_ESCAPE);
+                              }});
 }
 
 TEST_F(ConversionDialog, ConvertStoresThePathConvertsAndSaysWhere) {
   Run(kCommandAmericaOnline, {[&] {
-               TypeDate("1/15/96");
-               SetDlgItemText(Dialog(), kPathField, "c:\\waol\\prices.txt   ");  // trailing blanks go
-               SetFocus(Field(kPathField));
-               t::PressKey(VK_RETURN);  // Enter in either field is Convert
-             },
-             [&] {
-               const win16::MessageBoxRecord* box = t::OpenMessageBox();
-               ASSERT_TRUE(box);
-               EXPECT_EQ(box->text, "Saved converted file as c:\\waol\\prices.csv");
-               EXPECT_EQ(box->caption, "Pricemill");
-               EXPECT_EQ(box->icon, 0u);
-               EXPECT_NE(box->owner, Main()) << "owned by the dialog";
-               t::PressKey(VK_RETURN);
-             }});
+                                TypeDate("1/15/96");
+                                SetDlgItemText(Dialog(), kPathField,
+                                               "c:\\waol\\prices.txt   ");  // trailing blanks go
+                                SetFocus(Field(kPathField));
+                                t::PressKey(VK_RETURN);  // Enter in either field is Convert
+                              },
+                              [&] {
+                                const win16::MessageBoxRecord* box = t::OpenMessageBox();
+                                ASSERT_TRUE(box);
+                                EXPECT_EQ(box->text, "Saved converted file as c:\\waol\\prices.csv");
+                                EXPECT_EQ(box->caption, "Pricemill");
+                                EXPECT_EQ(box->icon, 0u);
+                                EXPECT_NE(box->owner, Main()) << "owned by the dialog";
+                                t::PressKey(VK_RETURN);
+                              }});
   EXPECT_EQ(ReadFileBytes(home / "waol/prices.csv"), "\"IBM\",100.500,\"1/15/96\",\"   \"\r\n");
   EXPECT_EQ(Settings(), "[defaults]\naol=c:\\waol\\prices.txt\n");
-  Run(kCommandAmericaOnline, {[&] { TypeDate("1/15/00"); t::PressKey(VK_RETURN); }, [&] { t::PressKey(VK_RETURN); }});
+  Run(kCommandAmericaOnline, {[&] {
+                                TypeDate("1/15/00");
+                                t::PressKey(VK_RETURN);
+                              },
+                              [&] { t::PressKey(VK_RETURN); }});
   EXPECT_EQ(ReadFileBytes(home / "waol/prices.csv"), "\"IBM\",100.500,\"1/15/0\",\"   \"\r\n");
 }
 
 TEST_F(ConversionDialog, AnInvalidDateKeepsTheDialogOpen) {
-  Run(kCommandAmericaOnline, {[&] { TypeDate("13/1/1996"); t::PressKey(VK_RETURN); },
-             [&] {
-               ASSERT_TRUE(t::OpenMessageBox());
-               EXPECT_EQ(t::OpenMessageBox()->text, "Please enter a valid date");
-               t::PressKey(VK_RETURN);
-             },
-             [&] {
-               EXPECT_EQ(t::TextOf(Dialog()), "America Online to CSV") << "still open";
-               EXPECT_EQ(DialogDate, (engine::CalendarDate{13, 1, 1996})) << "what the failed parse wrote";
-               CaretToEnd(kDateField);
-               t::TypeText("+");  // a month beyond the table has no days: on to the next year
-             },
-             [&] { EXPECT_EQ(Text(kDateField), "1/1/1997"); t::PressKey(VK_ESCAPE); }});
+  Run(kCommandAmericaOnline,
+      {[&] {
+         TypeDate("13/1/1996");
+         t::PressKey(VK_RETURN);
+       },
+       [&] {
+         ASSERT_TRUE(t::OpenMessageBox());
+         EXPECT_EQ(t::OpenMessageBox()->text, "Please enter a valid date");
+         t::PressKey(VK_RETURN);
+       },
+       [&] {
+         EXPECT_EQ(t::TextOf(Dialog()), "America Online to CSV") << "still open";
+         EXPECT_EQ(DialogDate, (engine::CalendarDate{13, 1, 1996})) << "what the failed parse wrote";
+         CaretToEnd(kDateField);
+         t::TypeText("+");  // a month beyond the table has no days: on to the next year
+       },
+       [&] {
+         EXPECT_EQ(Text(kDateField), "1/1/1997");
+         t::PressKey(VK_ESCAPE);
+       }});
   EXPECT_EQ(Settings(), "") << "nothing stored";
 }
 
 TEST_F(ConversionDialog, FailedConversionsStillStoreTheirPath) {
   const std::string sixty = "c:\\" + std::string(53, 'p') + ".txt";
   ASSERT_EQ(sixty.size(), 60u);
-  const struct { std::string path, stored; } cases[] = {
+  const struct {
+    std::string path, stored;
+  } cases[] = {
       {sixty, sixty.substr(0, 49)},  // cut to 49 characters and refused as longer than 48
       {"   ", ""},
       {"c:\\nowhere\\prices.txt", "c:\\nowhere\\prices.txt"},
   };
   for (const auto& c : cases) {
-    Run(kCommandCompuServe, {[&] { SetDlgItemText(Dialog(), kPathField, c.path.c_str()); t::ClickButton(Field(IDOK)); },
-               [&] {
-                 ASSERT_TRUE(t::OpenMessageBox());
-                 EXPECT_EQ(t::OpenMessageBox()->text, "File either does not exist or conversion failed");
-                 t::PressKey(VK_RETURN);
-               }});
+    Run(kCommandCompuServe, {[&] {
+                               SetDlgItemText(Dialog(), kPathField, c.path.c_str());
+                               t::ClickButton(Field(IDOK));
+                             },
+                             [&] {
+                               ASSERT_TRUE(t::OpenMessageBox());
+                               EXPECT_EQ(t::OpenMessageBox()->text,
+                                         "File either does not exist or conversion failed");
+                               t::PressKey(VK_RETURN);
+                             }});
     EXPECT_EQ(Settings(), "[defaults]\ncompuserve=" + c.stored + "\n") << c.path;
   }
-  Run(kCommandCompuServe, {[&] { EXPECT_EQ(Text(kPathField), "c:\\nowhere\\prices.txt") << "offered again"; t::PressKey(VK_ESCAPE); }});
+  Run(kCommandCompuServe, {[&] {
+        EXPECT_EQ(Text(kPathField), "c:\\nowhere\\prices.txt") << "offered again";
+        t::PressKey(VK_ESCAPE);
+      }});
 }
 
 TEST_F(ConversionDialog, BrowseFillsThePathInLowerCaseAndRemembersTheFolder) {
   home.Write("DATA/AOL/PRICES.TXT", "x");
   home.Write("PRICES.TXT", "x");
   home.Write("A/A", "x");
-  const struct { const char* file; const char* field; const char* folder; } cases[] = {
+  const struct {
+    const char* file;
+    const char* field;
+    const char* folder;
+  } cases[] = {
       {"DATA/AOL/PRICES.TXT", "c:\\data\\aol\\prices.txt", "C:\\DATA\\AOL"},
       {"PRICES.TXT", "c:\\prices.txt", "C:"},
       {"A/A", "c:\\a\\a", "C:\\A"},
   };
   for (const auto& c : cases) {
     Run(kCommandAmericaOnline, {[&] { t::ClickButton(Field(kBrowseButton)); },
-               [&] {
-                 std::string title, folder;
-                 ASSERT_TRUE(win16::OpenDialogShown(&title, &folder));
-                 EXPECT_EQ(title, "Convert - America Online");
-                 win16::AnswerOpenDialog((home / c.file).string());
-               },
-               [&] {
-                 EXPECT_FALSE(win16::OpenDialogShown());
-                 EXPECT_EQ(Text(kPathField), c.field);
-                 EXPECT_EQ(GetFocus(), Field(kPathField));
-                 t::PressKey(VK_ESCAPE);
-               }});
+                                [&] {
+                                  std::string title, folder;
+                                  ASSERT_TRUE(win16::OpenDialogShown(&title, &folder));
+                                  EXPECT_EQ(title, "Convert - America Online");
+                                  win16::AnswerOpenDialog((home / c.file).string());
+                                },
+                                [&] {
+                                  EXPECT_FALSE(win16::OpenDialogShown());
+                                  EXPECT_EQ(Text(kPathField), c.field);
+                                  EXPECT_EQ(GetFocus(), Field(kPathField));
+                                  t::PressKey(VK_ESCAPE);
+                                }});
     EXPECT_EQ(Settings(), std::string("[directory location]\nlast_import=") + c.folder + "\n") << c.file;
   }
   // A cancelled Browse changes nothing; the next one starts in the remembered folder.
   Run(kCommandAmericaOnline, {[&] { t::ClickButton(Field(kBrowseButton)); },
-             [&] {
-               std::string folder;
-               ASSERT_TRUE(win16::OpenDialogShown(nullptr, &folder));
-               EXPECT_EQ(folder, (home / "A").string());
-               win16::AnswerOpenDialog("");
-             },
-             [&] { EXPECT_EQ(Text(kPathField), "c:\\waol\\prices.txt"); EXPECT_EQ(GetFocus(), Field(kPathField)); t::PressKey(VK_ESCAPE); }});
+                              [&] {
+                                std::string folder;
+                                ASSERT_TRUE(win16::OpenDialogShown(nullptr, &folder));
+                                EXPECT_EQ(folder, (home / "A").string());
+                                win16::AnswerOpenDialog("");
+                              },
+                              [&] {
+                                EXPECT_EQ(Text(kPathField), "c:\\waol\\prices.txt");
+                                EXPECT_EQ(GetFocus(), Field(kPathField));
+                                t::PressKey(VK_ESCAPE);
+                              }});
 }
 
 TEST_F(ConversionDialog, AChoiceTooLongForTheRecordIsRefusedAsTheOpenDialogRefusesIt) {
   const std::string deep = std::string(40, 'd') + "/" + std::string(30, 'f') + ".txt";  // over 67 in DOS form
   home.Write(deep, "x");
   Run(kCommandAmericaOnline, {[&] { t::ClickButton(Field(kBrowseButton)); },
-             [&] { win16::AnswerOpenDialog((home / deep).string()); },
-             [&] {
-               EXPECT_EQ(Text(kPathField), "c:\\waol\\prices.txt") << "unchanged";
-               EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
-               t::PressKey(VK_ESCAPE);
-             }});
+                              [&] { win16::AnswerOpenDialog((home / deep).string()); },
+                              [&] {
+                                EXPECT_EQ(Text(kPathField), "c:\\waol\\prices.txt") << "unchanged";
+                                EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+                                t::PressKey(VK_ESCAPE);
+                              }});
   EXPECT_EQ(Settings(), "") << "no folder remembered";
 }
 
@@ -243,8 +302,12 @@ TEST_F(ConversionDialog, HelpAsksForTheFormatsTopic) {
   home.Write("windows/prcmil.ini", "[directory location]\nhelp=c:\\prcmil\n");
   std::filesystem::create_directories(home / "prcmil");
   std::filesystem::copy_file(HELP_FILE, home / "prcmil/prcmil.hlp");
-  const struct { int command; const char* keyword; } cases[] = {
-      {kCommandAmericaOnline, "America Online"}, {kCommandCompuServe, "compuserve"}, {kCommandDowJones, "Dow Jones"}};
+  const struct {
+    int command;
+    const char* keyword;
+  } cases[] = {{kCommandAmericaOnline, "America Online"},
+               {kCommandCompuServe, "compuserve"},
+               {kCommandDowJones, "Dow Jones"}};
   for (const auto& c : cases) {
     Run(c.command, {[&] { t::ClickButton(Field(kHelpButton)); },
                     [&] {
@@ -260,18 +323,24 @@ TEST_F(ConversionDialog, HelpAsksForTheFormatsTopic) {
 }
 
 TEST_F(ConversionDialog, TheWholeRoadFromF6ToTheFile) {
-  home.Write("cserve/prices.txt", "TICKER VOLUME HIGH LOW LAST\nibm 12345 101.25 99.5 100.75\nDJ 30 0 1 2 3900.35\n");
-  const int result = t::RunProgram(WinMain, ProgramResources, "", {
-      [&] { t::PressKey(VK_F6); },
-      [&] { TypeDate("1/15/1996"); },
-      [&] { t::PressKey(VK_RETURN); },
-      [&] {
-        ASSERT_TRUE(t::OpenMessageBox());
-        EXPECT_EQ(t::OpenMessageBox()->text, "Saved converted file as c:\\cserve\\prices.csv");
-        t::PressKey(VK_RETURN);
-      },
-      [&] { EXPECT_EQ(GetActiveWindow(), Main()); t::PressKey(VK_F3); },
-  });
+  home.Write("cserve/prices.txt",
+             "TICKER VOLUME HIGH LOW LAST\nibm 12345 101.25 99.5 100.75\nDJ 30 0 1 2 3900.35\n");
+  const int result = t::RunProgram(WinMain, ProgramResources, "",
+                                   {
+                                       [&] { t::PressKey(VK_F6); },
+                                       [&] { TypeDate("1/15/1996"); },
+                                       [&] { t::PressKey(VK_RETURN); },
+                                       [&] {
+                                         ASSERT_TRUE(t::OpenMessageBox());
+                                         EXPECT_EQ(t::OpenMessageBox()->text,
+                                                   "Saved converted file as c:\\cserve\\prices.csv");
+                                         t::PressKey(VK_RETURN);
+                                       },
+                                       [&] {
+                                         EXPECT_EQ(GetActiveWindow(), Main());
+                                         t::PressKey(VK_F3);
+                                       },
+                                   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadFileBytes(home / "cserve/prices.csv"),
             "\"IBM\",100.750,\"1/15/96\",\"   \"\r\n\"DJ 30\",3900.350,\"1/15/96\",\"   \"\r\n");

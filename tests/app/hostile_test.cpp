@@ -66,12 +66,14 @@ TEST_F(Hostile, AFullDiskLeavesTheEarlierCsvAndNothingElse) {
   fs::create_directories(disk);
   home.Write("prices.txt", DowJonesFile(60000));
   const std::string script =
-      "mount -t tmpfs -o size=128k tmpfs \"$1\" && cp \"$2\" \"$1/prices.txt\" && printf earlier > \"$1/prices.csv\" && "
-      "\"$3\" dow 1 15 96 'T:\\DISK\\PRICES.TXT' 2>&1; echo \"status $?\"; cat \"$1/prices.csv\"; echo; ls \"$1\"";
-  const ProcessResult result = RunProcess(
-      "/usr/bin/unshare", {"--user", "--map-root-user", "--mount", "sh", "-c", script, "sh", disk.string(),
-                           (home / "prices.txt").string(), PRCMIL},
-      Environment());
+      "mount -t tmpfs -o size=128k tmpfs \"$1\" && cp \"$2\" \"$1/prices.txt\" && printf earlier > "
+      "\"$1/prices.csv\" && "
+      "\"$3\" dow 1 15 96 'T:\\DISK\\PRICES.TXT' 2>&1; echo \"status $?\"; cat \"$1/prices.csv\"; echo; ls "
+      "\"$1\"";
+  const ProcessResult result = RunProcess("/usr/bin/unshare",
+                                          {"--user", "--map-root-user", "--mount", "sh", "-c", script, "sh",
+                                           disk.string(), (home / "prices.txt").string(), PRCMIL},
+                                          Environment());
   EXPECT_EQ(result.out, kFailed + "status 1\nearlier\nprices.csv\nprices.txt\n") << result.err;
 }
 
@@ -81,8 +83,10 @@ TEST_F(Hostile, ACsvNameThatIsALinkNeverReachesWhatItPointsAt) {
   const struct { const char* how; } cases[] = {{"symbolic"}, {"hard"}};
   for (const auto& c : cases) {
     fs::remove(home / "prices.csv");
-    if (std::string(c.how) == "hard") fs::create_hard_link(home / "victim.dat", home / "prices.csv");
-    else fs::create_symlink("victim.dat", home / "prices.csv");
+    if (std::string(c.how) == "hard")
+      fs::create_hard_link(home / "victim.dat", home / "prices.csv");
+    else
+      fs::create_symlink("victim.dat", home / "prices.csv");
     const ProcessResult result = Convert({"dow", "1", "15", "96", "T:\\prices.txt"});
     EXPECT_EQ(result.exitStatus, 0) << c.how << result.err;
     EXPECT_EQ(ReadFileBytes(home / "victim.dat"), "precious") << c.how;
@@ -123,7 +127,8 @@ TEST_F(Hostile, SourcesThatAreNotPlainFilesAreRefusedAtOnce) {
       EXPECT_EQ(result.err, kFailed) << source;
     }
   }
-  EXPECT_EQ(Entries(home.path()), (std::set<std::string>{"fifo.txt", "folder.txt", "sock.txt", "windows", "zero.txt"}));
+  EXPECT_EQ(Entries(home.path()),
+            (std::set<std::string>{"fifo.txt", "folder.txt", "sock.txt", "windows", "zero.txt"}));
 }
 
 TEST_F(Hostile, ASettingsFileThatIsNoPlainFileReadsAsNoneAndStays) {
@@ -177,7 +182,9 @@ TEST_F(Hostile, KilledWritersLeaveNothingBehind) {
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    if (fs::exists(windows() / "prcmil.ini")) { EXPECT_EQ(ReadFileBytes(windows() / "prcmil.ini"), stored); }
+    if (fs::exists(windows() / "prcmil.ini")) {
+      EXPECT_EQ(ReadFileBytes(windows() / "prcmil.ini"), stored);
+    }
   }
   // What a writer on a file system without unnamed files leaves when killed, and a file of
   // the user's that merely looks alike.
@@ -187,7 +194,8 @@ TEST_F(Hostile, KilledWritersLeaveNothingBehind) {
   const ProcessResult result = Convert({"dow", "1", "15", "96", "T:\\prices.txt"});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(ReadFileBytes(windows() / "prcmil.ini"), stored);
-  EXPECT_EQ(Entries(windows()), (std::set<std::string>{"prcmil.ini", "prcmil.ini.backup", "prcmil.ini.lock"}));
+  EXPECT_EQ(Entries(windows()),
+            (std::set<std::string>{"prcmil.ini", "prcmil.ini.backup", "prcmil.ini.lock"}));
   EXPECT_EQ(Entries(home.path()), (std::set<std::string>{"prices.csv", "prices.txt", "windows"}));
 }
 
@@ -214,7 +222,9 @@ TEST_F(Hostile, ReplacedFilesKeepTheirModeAndOwner) {
   chmod(files[1].c_str(), 0604);
   const bool root = geteuid() == 0;
   for (const fs::path& file : files) {
-    if (root) { ASSERT_EQ(chown(file.c_str(), 1234, 1235), 0); }
+    if (root) {
+      ASSERT_EQ(chown(file.c_str(), 1234, 1235), 0);
+    }
   }
   const mode_t mask = umask(027);
   EXPECT_EQ(Convert({"dow", "1", "15", "96", "T:\\prices.txt"}).exitStatus, 0);
@@ -222,8 +232,10 @@ TEST_F(Hostile, ReplacedFilesKeepTheirModeAndOwner) {
   umask(mask);
   EXPECT_EQ(ReadFileBytes(files[0]), "[defaults]\ndowjones=T:\\OTHER.TXT\n");
   EXPECT_EQ(ReadFileBytes(files[1]).substr(0, kRecord.size()), kRecord);
-  const struct { fs::path file; mode_t mode; } cases[] = {
-      {files[0], 0640}, {files[1], 0604}, {home / "other.csv", 0640}};
+  const struct {
+    fs::path file;
+    mode_t mode;
+  } cases[] = {{files[0], 0640}, {files[1], 0604}, {home / "other.csv", 0640}};
   for (const auto& c : cases) {
     struct stat st;
     ASSERT_EQ(stat(c.file.c_str(), &st), 0);
@@ -244,8 +256,9 @@ TEST_F(Hostile, AHomeThatIsNotThereIsNeverMade) {
   const fs::path fresh = home / "fresh";
   fs::create_directories(fresh);
   for (const fs::path& user : {missing, fresh}) {
-    const ProcessResult result = RunProcess(PRCMIL, {"dow", "1", "15", "96", "T:\\prices.txt"}, {{"HOME", user.string()}},
-                                            {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WIN16_WINDOWS_DIR", "XDG_CONFIG_HOME"});
+    const ProcessResult result =
+        RunProcess(PRCMIL, {"dow", "1", "15", "96", "T:\\prices.txt"}, {{"HOME", user.string()}},
+                   {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WIN16_WINDOWS_DIR", "XDG_CONFIG_HOME"});
     EXPECT_EQ(result.exitStatus, 0) << user << result.err;
   }
   EXPECT_FALSE(fs::exists(missing));

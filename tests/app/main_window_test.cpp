@@ -37,24 +37,25 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, OpensTitledBlueAndPlacedInDialogUnitsThenF3Ends) {
-  const int result = Run("", {[&] {
-    const HWND main = Main();
-    ASSERT_TRUE(main);
-    EXPECT_EQ(main, MainWindow);
-    EXPECT_TRUE(IsWindowVisible(main));
-    RECT r;
-    GetWindowRect(main, &r);
-    // 82, 89 and 220 by 137 dialog units of the 8 by 16 system font.
-    EXPECT_EQ(r.left, 164);
-    EXPECT_EQ(r.top, 178);
-    EXPECT_EQ(r.right - r.left, 440);
-    EXPECT_EQ(r.bottom - r.top, 274);
-    RECT client;
-    GetClientRect(main, &client);
-    EXPECT_EQ(t::ClientPixel(main, client.right / 2, client.bottom / 2), RGB(0, 0, 255));
-    EXPECT_EQ(t::ClientPixel(main, 1, 1), RGB(0, 0, 255));
-    t::PressKey(VK_F3);
-  }});
+  const int result =
+      Run("", {[&] {
+            const HWND main = Main();
+            ASSERT_TRUE(main);
+            EXPECT_EQ(main, MainWindow);
+            EXPECT_TRUE(IsWindowVisible(main));
+            RECT r;
+            GetWindowRect(main, &r);
+            // 82, 89 and 220 by 137 dialog units of the 8 by 16 system font.
+            EXPECT_EQ(r.left, 164);
+            EXPECT_EQ(r.top, 178);
+            EXPECT_EQ(r.right - r.left, 440);
+            EXPECT_EQ(r.bottom - r.top, 274);
+            RECT client;
+            GetClientRect(main, &client);
+            EXPECT_EQ(t::ClientPixel(main, client.right / 2, client.bottom / 2), RGB(0, 0, 255));
+            EXPECT_EQ(t::ClientPixel(main, 1, 1), RGB(0, 0, 255));
+            t::PressKey(VK_F3);
+          }});
   EXPECT_EQ(result, 0);
   WNDCLASS wc;
   EXPECT_FALSE(GetClassInfo(nullptr, "Pricemill", &wc)) << "the class is cleaned up";
@@ -80,41 +81,88 @@ TEST_F(MainWindowTest, AboutIsCentredOverTheClientAreaAndEndsThreeWays) {
   };
   std::vector<HWND> seen;
   const int result = Run("", {
-      openAbout, checkAbout, [&] { seen.push_back(GetActiveWindow()); t::PressKey(VK_RETURN); },
-      [&] { EXPECT_FALSE(IsWindow(seen.back())); EXPECT_TRUE(IsWindowEnabled(Main())); openAbout(); },
-      checkAbout, [&] { seen.push_back(GetActiveWindow()); t::PressKey(VK_ESCAPE); },
-      [&] { EXPECT_FALSE(IsWindow(seen.back())); openAbout(); },
-      checkAbout, [&] { seen.push_back(GetActiveWindow()); t::CloseBox(GetActiveWindow()); },
-      [&] { EXPECT_FALSE(IsWindow(seen.back())); EXPECT_EQ(GetActiveWindow(), Main()); t::PressKey(VK_F3); },
-  });
+                                 openAbout,
+                                 checkAbout,
+                                 [&] {
+                                   seen.push_back(GetActiveWindow());
+                                   t::PressKey(VK_RETURN);
+                                 },
+                                 [&] {
+                                   EXPECT_FALSE(IsWindow(seen.back()));
+                                   EXPECT_TRUE(IsWindowEnabled(Main()));
+                                   openAbout();
+                                 },
+                                 checkAbout,
+                                 [&] {
+                                   seen.push_back(GetActiveWindow());
+                                   t::PressKey(VK_ESCAPE);
+                                 },
+                                 [&] {
+                                   EXPECT_FALSE(IsWindow(seen.back()));
+                                   openAbout();
+                                 },
+                                 checkAbout,
+                                 [&] {
+                                   seen.push_back(GetActiveWindow());
+                                   t::CloseBox(GetActiveWindow());
+                                 },
+                                 [&] {
+                                   EXPECT_FALSE(IsWindow(seen.back()));
+                                   EXPECT_EQ(GetActiveWindow(), Main());
+                                   t::PressKey(VK_F3);
+                                 },
+                             });
   EXPECT_EQ(result, 0);
 }
 
 TEST_F(MainWindowTest, AcceleratorsActOnlyInTheMainLoop) {
   HWND about = nullptr;
   const int result = Run("", {
-      [&] { t::ChooseMenuCommand(Main(), kCommandAbout); },
-      [&] { about = GetActiveWindow(); t::PressKey(VK_F3); t::PressKey(VK_F5); },
-      [&] {
-        EXPECT_TRUE(IsWindow(about)) << "F3 does nothing while a dialog is open";
-        EXPECT_EQ(CurrentConversionType, 0) << "nor does F5";
-        t::PressKey(VK_ESCAPE);
-      },
-      [&] { t::PressKey(VK_F6); },
-      [&] { EXPECT_EQ(CurrentConversionType, 2); EXPECT_EQ(t::TextOf(GetActiveWindow()), "CompuServe to CSV"); t::PressKey(VK_ESCAPE); },
-      [&] { t::PressKey(VK_F7); },
-      [&] { EXPECT_EQ(CurrentConversionType, 3); EXPECT_EQ(t::TextOf(GetActiveWindow()), "Dow Jones to CSV"); t::PressKey(VK_ESCAPE); },
-      [&] { t::PressKey(VK_F5); },
-      [&] { EXPECT_EQ(CurrentConversionType, 1); EXPECT_EQ(t::TextOf(GetActiveWindow()), "America Online to CSV"); t::PressKey(VK_ESCAPE); },
-      [&] { EXPECT_EQ(GetActiveWindow(), Main()); t::PressKey(VK_F3); },
-  });
+                                 [&] { t::ChooseMenuCommand(Main(), kCommandAbout); },
+                                 [&] {
+                                   about = GetActiveWindow();
+                                   t::PressKey(VK_F3);
+                                   t::PressKey(VK_F5);
+                                 },
+                                 [&] {
+                                   EXPECT_TRUE(IsWindow(about)) << "F3 does nothing while a dialog is open";
+                                   EXPECT_EQ(CurrentConversionType, 0) << "nor does F5";
+                                   t::PressKey(VK_ESCAPE);
+                                 },
+                                 [&] { t::PressKey(VK_F6); },
+                                 [&] {
+                                   EXPECT_EQ(CurrentConversionType, 2);
+                                   EXPECT_EQ(t::TextOf(GetActiveWindow()), "CompuServe to CSV");
+                                   t::PressKey(VK_ESCAPE);
+                                 },
+                                 [&] { t::PressKey(VK_F7); },
+                                 [&] {
+                                   EXPECT_EQ(CurrentConversionType, 3);
+                                   EXPECT_EQ(t::TextOf(GetActiveWindow()), "Dow Jones to CSV");
+                                   t::PressKey(VK_ESCAPE);
+                                 },
+                                 [&] { t::PressKey(VK_F5); },
+                                 [&] {
+                                   EXPECT_EQ(CurrentConversionType, 1);
+                                   EXPECT_EQ(t::TextOf(GetActiveWindow()), "America Online to CSV");
+                                   t::PressKey(VK_ESCAPE);
+                                 },
+                                 [&] {
+                                   EXPECT_EQ(GetActiveWindow(), Main());
+                                   t::PressKey(VK_F3);
+                                 },
+                             });
   EXPECT_EQ(result, 0);
 }
 
 TEST_F(MainWindowTest, HelpContentsOpensTheHelpFileOnlyWhenItIsThere) {
   // Without an installation the help file is looked for in c:\finance: nothing happens.
   int result = Run("", {[&] { t::ChooseMenuCommand(Main(), kCommandHelpContents); },
-                        [&] { EXPECT_FALSE(t::HelpViewerShown()); EXPECT_TRUE(t::MessageBoxes().empty()); t::PressKey(VK_F3); }});
+                        [&] {
+                          EXPECT_FALSE(t::HelpViewerShown());
+                          EXPECT_TRUE(t::MessageBoxes().empty());
+                          t::PressKey(VK_F3);
+                        }});
   EXPECT_EQ(result, 0);
 }
 
@@ -123,13 +171,26 @@ TEST_F(MainWindowTest, HelpContentsOpensTheHelpFileOnlyWhenItIsThere) {
 // beside the program); else c:\finance, where nothing is found.
 TEST_F(MainWindowTest, TheHelpFileIsTheStoredOneTheDocumentsOneOrTheOneInstalledWithTheProgram) {
   const std::string help = "<html><body><a name=\"contents\"></a>Help</body></html>";
-  const struct { const char* program; std::vector<const char*> files; const char* settings; const char* opened; } cases[] = {
+  const struct {
+    const char* program;
+    std::vector<const char*> files;
+    const char* settings;
+    const char* opened;
+  } cases[] = {
       {"pkg/bin/prcmil", {"pkg/share/pricemill/prcmil.hlp"}, "", "C:\\pkg\\share\\pricemill\\prcmil.hlp"},
       {"tree/prcmil", {"tree/prcmil.hlp"}, "", "C:\\tree\\prcmil.hlp"},
-      {"pkg/bin/prcmil", {"pkg/share/pricemill/prcmil.hlp", "finance/prcmil.hlp"}, "", "c:\\finance\\prcmil.hlp"},
-      {"pkg/bin/prcmil", {"pkg/share/pricemill/prcmil.hlp", "mine/prcmil.hlp"}, "[directory location]\nhelp=c:\\mine\n",
+      {"pkg/bin/prcmil",
+       {"pkg/share/pricemill/prcmil.hlp", "finance/prcmil.hlp"},
+       "",
+       "c:\\finance\\prcmil.hlp"},
+      {"pkg/bin/prcmil",
+       {"pkg/share/pricemill/prcmil.hlp", "mine/prcmil.hlp"},
+       "[directory location]\nhelp=c:\\mine\n",
        "c:\\mine\\prcmil.hlp"},
-      {"pkg/bin/prcmil", {"pkg/share/pricemill/prcmil.hlp"}, "[directory location]\nhelp=c:\\gone\n", nullptr},
+      {"pkg/bin/prcmil",
+       {"pkg/share/pricemill/prcmil.hlp"},
+       "[directory location]\nhelp=c:\\gone\n",
+       nullptr},
       {"pkg/bin/prcmil", {}, "", nullptr},
   };
   for (const auto& c : cases) {
@@ -173,33 +234,41 @@ TEST_F(MainWindowTest, ClosingAsksTheHelpViewerToQuitButExitDoesNot) {
   home.Write("prcmil/prcmil.hlp", "<html><body><a name=\"contents\"></a>Help</body></html>");
   home.Write("windows/prcmil.ini", "[directory location]\nhelp=c:\\prcmil\n");
   int result = Run("", {[&] { t::ChooseMenuCommand(Main(), kCommandHelpContents); },
-                        [&] { EXPECT_TRUE(t::HelpViewerShown()); t::PressKey(VK_F3); }});
+                        [&] {
+                          EXPECT_TRUE(t::HelpViewerShown());
+                          t::PressKey(VK_F3);
+                        }});
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(t::HelpViewerShown()) << "Exit makes no help-quit request";
   result = Run("", {[&] { t::ChooseMenuCommand(Main(), kCommandHelpContents); },
-                    [&] { EXPECT_TRUE(t::HelpViewerShown()); t::CloseBox(Main()); }});
+                    [&] {
+                      EXPECT_TRUE(t::HelpViewerShown());
+                      t::CloseBox(Main());
+                    }});
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(t::HelpViewerShown()) << "closing the window asks the viewer to quit";
 }
 
 TEST_F(MainWindowTest, AFailedCommandLineShowsItsBoxAndThenTheWindow) {
-  const int result = Run("foo 1 15 96 c:\\x.txt", {
-      [&] {
-        const win16::MessageBoxRecord* box = t::OpenMessageBox();
-        ASSERT_TRUE(box);
-        EXPECT_EQ(box->text, "Unrecognized conversion type specified on command line");
-        EXPECT_EQ(box->caption, "Pricemill");
-        EXPECT_EQ(box->owner, Main());
-        EXPECT_EQ(box->icon, 0u);
-        EXPECT_FALSE(IsWindowVisible(Main())) << "the window is shown after the message";
-        t::PressKey(VK_RETURN);
-      },
-      [&] {
-        EXPECT_FALSE(t::OpenMessageBox());
-        EXPECT_TRUE(IsWindowVisible(Main()));
-        t::PressKey(VK_F3);
-      },
-  });
+  const int result = Run("foo 1 15 96 c:\\x.txt",
+                         {
+                             [&] {
+                               const win16::MessageBoxRecord* box = t::OpenMessageBox();
+                               ASSERT_TRUE(box);
+                               EXPECT_EQ(box->text, "Unrecognized conversion type specified on command line");
+                               EXPECT_EQ(box->caption, "Pricemill");
+                               EXPECT_EQ(box->owner, Main());
+                               EXPECT_EQ(box->icon, 0u);
+                               EXPECT_FALSE(IsWindowVisible(Main()))
+                                   << "the window is shown after the message";
+                               t::PressKey(VK_RETURN);
+                             },
+                             [&] {
+                               EXPECT_FALSE(t::OpenMessageBox());
+                               EXPECT_TRUE(IsWindowVisible(Main()));
+                               t::PressKey(VK_F3);
+                             },
+                         });
   EXPECT_EQ(result, 0);
   ASSERT_EQ(t::MessageBoxes().size(), 1u);
 }
@@ -221,14 +290,14 @@ TEST_F(MainWindowTest, AClassThatCannotBeRegisteredEndsTheStartWithMinusOne) {
   wc.lpszClassName = "Pricemill";
   ASSERT_TRUE(RegisterClass(&wc));
   const int result = Run("", {[&] {
-    const win16::MessageBoxRecord* box = t::OpenMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->text, "Error registering window class");
-    EXPECT_EQ(box->caption, "") << "no caption of its own";
-    EXPECT_EQ(box->owner, nullptr);
-    EXPECT_EQ(box->icon, UINT(MB_ICONEXCLAMATION));
-    t::PressKey(VK_RETURN);
-  }});
+                           const win16::MessageBoxRecord* box = t::OpenMessageBox();
+                           ASSERT_TRUE(box);
+                           EXPECT_EQ(box->text, "Error registering window class");
+                           EXPECT_EQ(box->caption, "") << "no caption of its own";
+                           EXPECT_EQ(box->owner, nullptr);
+                           EXPECT_EQ(box->icon, UINT(MB_ICONEXCLAMATION));
+                           t::PressKey(VK_RETURN);
+                         }});
   EXPECT_EQ(result, -1);
   EXPECT_EQ(FindWindow("Pricemill", nullptr), nullptr);
   UnregisterClass("Pricemill", nullptr);  // the next program's class is its own
@@ -237,9 +306,10 @@ TEST_F(MainWindowTest, AClassThatCannotBeRegisteredEndsTheStartWithMinusOne) {
 TEST_F(MainWindowTest, ALaterInstanceWorksLikeTheFirst) {
   // Classes belong to one process here: a later instance finds none and registers its own.
   const int result = t::RunProgram(WinMain, ProgramResources, "", {[&] {
-    EXPECT_TRUE(IsWindowVisible(Main()));
-    t::PressKey(VK_F3);
-  }}, true);
+                                     EXPECT_TRUE(IsWindowVisible(Main()));
+                                     t::PressKey(VK_F3);
+                                   }},
+                                   true);
   EXPECT_EQ(result, 0);
 }
 

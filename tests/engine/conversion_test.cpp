@@ -24,7 +24,10 @@ size_t EntriesIn(const ScratchDir& dir) {
 }
 
 TEST(MakeCsvPath, ReplacesAnExtensionInTheLastFourCharacters) {
-  const struct { const char* source; const char* output; } cases[] = {
+  const struct {
+    const char* source;
+    const char* output;
+  } cases[] = {
       {"prices.txt", "prices.csv"},
       {"c:\\data\\prices", "c:\\data\\prices.csv"},
       {"prices.text", "prices.text.csv"},
@@ -33,7 +36,7 @@ TEST(MakeCsvPath, ReplacesAnExtensionInTheLastFourCharacters) {
       {"name.", "name.csv"},
       {"c:\\x.", "c:\\x.csv"},
       {"abcd.", "abcd.csv"},
-      {"ab.cde", "ab.csv"},           // the fourth-to-last character
+      {"ab.cde", "ab.csv"},  // the fourth-to-last character
       {"ab.cdef", "ab.cdef.csv"},
       {"12345", "12345.csv"},
       {"c:\\a\\.txt", "c:\\a\\.csv"},
@@ -53,7 +56,7 @@ TEST(MakeCsvPath, AcceptsFiveToFortyEightCharacters) {
 
 TEST(Conversion, FailsWithoutTouchingAnythingForBadPathsAndMissingFiles) {
   ScratchDir dir;
-  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\a", kDate));                      // 4 characters
+  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\a", kDate));                        // 4 characters
   EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\" + std::string(46, 'a'), kDate));  // 49
   EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\missing.txt", kDate));
   EXPECT_FALSE(engine::ConvertDowJonesFile("Q:\\no\\such\\drive.txt", kDate));
@@ -92,7 +95,7 @@ TEST(Conversion, AmericaOnlineNeedsItsThreeHeaderLines) {
   dir.Write("two.txt", "header\nIBM\tX\t5\n");
   EXPECT_FALSE(engine::ConvertAolFile("T:\\two.txt", kDate));
   EXPECT_FALSE(std::filesystem::exists(dir / "two.csv"));  // a failure leaves no output
-  dir.Write("two.csv", kDowJonesCsv);  // nor does it touch an earlier one
+  dir.Write("two.csv", kDowJonesCsv);                      // nor does it touch an earlier one
   EXPECT_FALSE(engine::ConvertAolFile("T:\\two.txt", kDate));
   EXPECT_EQ(ReadFileBytes(dir / "two.csv"), kDowJonesCsv);
   dir.Write("none.txt", "");
@@ -110,8 +113,8 @@ TEST(Conversion, RefusesAnOutputThatIsTheSourceItself) {
   std::filesystem::create_hard_link(dir / "linked.txt", dir / "linked.csv");
   std::filesystem::create_symlink(dir / "linked.txt", dir / "symbol.csv");
   std::filesystem::create_symlink(dir / "linked.txt", dir / "symbol.txt");
-  for (const char* source : {"T:\\same.csv", "T:\\SAME.CSV", "T:\\upper.CSV", "T:\\linked.txt",
-                             "T:\\symbol.txt"}) {
+  for (const char* source :
+       {"T:\\same.csv", "T:\\SAME.CSV", "T:\\upper.CSV", "T:\\linked.txt", "T:\\symbol.txt"}) {
     EXPECT_FALSE(engine::ConvertDowJonesFile(source, kDate)) << source;
   }
   EXPECT_EQ(ReadFileBytes(dir / "same.csv"), csv);
@@ -145,8 +148,10 @@ TEST(Conversion, ACsvNameThatIsALinkIsReplacedNotWrittenThrough) {
   dir.Write("victim.dat", victim);
   for (const char* target : {"victim.dat", "/dev/full", "hard"}) {
     std::filesystem::remove(dir / "prices.csv");
-    if (std::string(target) == "hard") std::filesystem::create_hard_link(dir / "victim.dat", dir / "prices.csv");
-    else std::filesystem::create_symlink(target, dir / "prices.csv");
+    if (std::string(target) == "hard")
+      std::filesystem::create_hard_link(dir / "victim.dat", dir / "prices.csv");
+    else
+      std::filesystem::create_symlink(target, dir / "prices.csv");
     EXPECT_EQ(engine::ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv") << target;
     EXPECT_FALSE(std::filesystem::is_symlink(dir / "prices.csv")) << target;
     EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), kDowJonesCsv) << target;
@@ -189,9 +194,12 @@ TEST(Conversion, TheSourceIsSharedWhileItIsRead) {
 TEST(Conversion, AnyBytesConvertOrAreSkipped) {
   // NULs, bytes above 127, a line of a megabyte, and no final newline: every reader goes on
   // to the good lines after them.
-  const std::string garbage = std::string("\0\0x\t\xff\xfe 1 2 3 4\n", 16) +
-                              std::string(1 << 20, '7') + "\n" + std::string(5000, '\t') + "\n";
-  const struct { engine::ConversionOperation convert; std::string good, expected; } readers[] = {
+  const std::string garbage = std::string("\0\0x\t\xff\xfe 1 2 3 4\n", 16) + std::string(1 << 20, '7') +
+                              "\n" + std::string(5000, '\t') + "\n";
+  const struct {
+    engine::ConversionOperation convert;
+    std::string good, expected;
+  } readers[] = {
       {engine::ConvertAolFile, "GE\tX\t6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
       {engine::ConvertCompuServeFile, "GE 1 2 3 6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},
       {engine::ConvertDowJonesFile, "GE 6", "\"GE\",6.000,\"3/5/96\",\"   \"\r\n"},

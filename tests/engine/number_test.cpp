@@ -31,25 +31,30 @@ std::string Printf(double price) {
 }
 
 TEST(ScanDecimal, TakesTheLongestPrefixOfItsForm) {
-  const struct { const char* text; bool matched; int length; double value; } cases[] = {
+  const struct {
+    const char* text;
+    bool matched;
+    int length;
+    double value;
+  } cases[] = {
       // text          matched  chars read  value
-      {"100.25",       true,    6,          100.25},
-      {"  \t\n12x",    true,    6,          12},
-      {"+5",           true,    2,          5},
-      {"-.5",          true,    3,          -0.5},
-      {"5.",           true,    2,          5},
-      {".",            false,   0,          0},
-      {"-",            false,   0,          0},
-      {"",             false,   0,          0},
-      {"1e",           true,    1,          1},
-      {"1e+",          true,    1,          1},
-      {"1E2x",         true,    3,          100},
-      {"1.5e-1",       true,    6,          0.15},
-      {"1.2.3",        true,    3,          1.2},
-      {"1,234.50",     true,    1,          1},
-      {"inf",          false,   0,          0},
-      {"nan",          false,   0,          0},
-      {"0x1p3",        true,    1,          0},
+      {"100.25", true, 6, 100.25},
+      {"  \t\n12x", true, 6, 12},
+      {"+5", true, 2, 5},
+      {"-.5", true, 3, -0.5},
+      {"5.", true, 2, 5},
+      {".", false, 0, 0},
+      {"-", false, 0, 0},
+      {"", false, 0, 0},
+      {"1e", true, 1, 1},
+      {"1e+", true, 1, 1},
+      {"1E2x", true, 3, 100},
+      {"1.5e-1", true, 6, 0.15},
+      {"1.2.3", true, 3, 1.2},
+      {"1,234.50", true, 1, 1},
+      {"inf", false, 0, 0},
+      {"nan", false, 0, 0},
+      {"0x1p3", true, 1, 0},
       {"00000000000000000000000000123.5", true, 31, 123.5},
       {"0.000000000000000000000000001", true, 29, 1e-27},
   };
@@ -119,7 +124,7 @@ TEST(PriceFromDecimal, KeptDigitsPrintAsTheBinaryValue) {
   };
   using Kept = std::pair<bool, bool>;
   EXPECT_EQ(check("16383.999"), Kept(true, true));
-  EXPECT_EQ(check("16384"), Kept(false, true));    // float spacing is 2^-9 from here on
+  EXPECT_EQ(check("16384"), Kept(false, true));  // float spacing is 2^-9 from here on
   EXPECT_EQ(check("-0.000"), Kept(true, true));
   EXPECT_EQ(check("8796093022207.999"), Kept(false, true));
   EXPECT_EQ(check("8796093022208"), Kept(false, false));
@@ -128,7 +133,8 @@ TEST(PriceFromDecimal, KeptDigitsPrintAsTheBinaryValue) {
   std::mt19937_64 random(5);
   for (int i = 0; i < 100000; ++i) {
     const std::uint64_t thousandths = random() % (std::uint64_t(1) << (random() % 54));
-    std::string text = std::to_string(thousandths / 1000) + "." + std::to_string(1000 + thousandths % 1000).substr(1);
+    std::string text =
+        std::to_string(thousandths / 1000) + "." + std::to_string(1000 + thousandths % 1000).substr(1);
     check(random() % 2 ? text : "-" + text);
   }
 }
@@ -139,10 +145,14 @@ std::string Formatted(const engine::Price& price) {
 }
 
 TEST(ScanInteger, NeedsADigitAndKeepsTheLow16Bits) {
-  const struct { const char* text; bool matched; int length; int value; } cases[] = {
-      {"12", true, 2, 12},        {" -7/", true, 3, -7},   {"+", false, 0, 0},
-      {"/2", false, 0, 0},        {"70000", true, 5, 4464}, {"-32768", true, 6, -32768},
-      {"12,345", true, 2, 12},
+  const struct {
+    const char* text;
+    bool matched;
+    int length;
+    int value;
+  } cases[] = {
+      {"12", true, 2, 12},      {" -7/", true, 3, -7},       {"+", false, 0, 0},      {"/2", false, 0, 0},
+      {"70000", true, 5, 4464}, {"-32768", true, 6, -32768}, {"12,345", true, 2, 12},
   };
   for (const auto& c : cases) {
     const engine::IntegerScan scan = engine::ScanInteger(c.text, c.text + std::strlen(c.text));
@@ -154,18 +164,30 @@ TEST(ScanInteger, NeedsADigitAndKeepsTheLow16Bits) {
 }
 
 TEST(FormatPrice, WritesWhatPrintfWrites) {
-  const struct { double price; const char* text; } cases[] = {
-      {0.5, "0.500"},        {100, "100.000"},          {-0.25, "-0.250"},
-      {100.5, "100.500"},    {0.0625, "0.062"},         {0.1875, "0.188"},
-      {-0.0001, "-0.000"},   {-0.0, "-0.000"},          {0.0005, "0.001"},
-      {0.00049999, "0.000"}, {1e-300, "0.000"},         {double(1234567.891f), "1234567.875"},
-      {1234567.891, "1234567.891"}, {99999.999f, "100000.000"},
+  const struct {
+    double price;
+    const char* text;
+  } cases[] = {
+      {0.5, "0.500"},
+      {100, "100.000"},
+      {-0.25, "-0.250"},
+      {100.5, "100.500"},
+      {0.0625, "0.062"},
+      {0.1875, "0.188"},
+      {-0.0001, "-0.000"},
+      {-0.0, "-0.000"},
+      {0.0005, "0.001"},
+      {0.00049999, "0.000"},
+      {1e-300, "0.000"},
+      {double(1234567.891f), "1234567.875"},
+      {1234567.891, "1234567.891"},
+      {99999.999f, "100000.000"},
       {1e20, "100000000000000000000.000"},
   };
   for (const auto& c : cases) EXPECT_EQ(Formatted(c.price), c.text) << c.price;
   // Around 2^43, where the exact integer path hands over to the library.
-  for (double edge : {std::ldexp(1.0, 43), std::nextafter(std::ldexp(1.0, 43), 0.0),
-                      -std::ldexp(1.0, 43), 1.7976931348623157e308, 4.9e-324})
+  for (double edge : {std::ldexp(1.0, 43), std::nextafter(std::ldexp(1.0, 43), 0.0), -std::ldexp(1.0, 43),
+                      1.7976931348623157e308, 4.9e-324})
     EXPECT_EQ(Formatted(edge), Printf(edge)) << edge;
 }
 

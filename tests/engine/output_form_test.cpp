@@ -14,7 +14,8 @@
 
 namespace {
 
-std::string Records(const engine::RecordStyle& style, std::initializer_list<std::pair<std::string, double>> records) {
+std::string Records(const engine::RecordStyle& style,
+                    std::initializer_list<std::pair<std::string, double>> records) {
   engine::CsvOutput output(style);
   for (const auto& [ticker, price] : records) engine::WritePriceRecord(output, ticker, price, {1, 15, 96});
   std::string text;
@@ -31,20 +32,28 @@ engine::RecordStyle Style(engine::OutputForm form) {
 
 TEST(OutputForms, WriteOneLinePerRecordWithTheFullYearAndTheRecordsDecimals) {
   using engine::OutputForm;
-  const struct { OutputForm form; const char* text; } cases[] = {
-      {OutputForm::Csv, "\"IBM\",150.625,\"1/15/96\",\"   \"\r\n\"BRK A\",32100.000,\"1/15/96\",\"   \"\r\n"
-                        "\"T\",0.062,\"1/15/96\",\"   \"\r\n\"Q\"\",-0.000,\"1/15/96\",\"   \"\r\n"},
-      {OutputForm::GnuCash, "\"NYSE\",\"IBM\",150.625,1996-01-15,USD\n\"NYSE\",\"BRK A\",32100.000,1996-01-15,USD\n"
-                            "\"NYSE\",\"T\",0.062,1996-01-15,USD\n\"NYSE\",\"Q\"\"\",-0.000,1996-01-15,USD\n"},
-      {OutputForm::Ledger, "P 1996-01-15 IBM 150.625 USD\nP 1996-01-15 \"BRK A\" 32100.000 USD\n"
-                           "P 1996-01-15 T 0.062 USD\nP 1996-01-15 \"Q'\" -0.000 USD\n"},
-      {OutputForm::Beancount, "1996-01-15 price IBM 150.625 USD\n1996-01-15 price BRK-A 32100.000 USD\n"
-                              "1996-01-15 price X'T 0.062 USD\n1996-01-15 price Q_22 -0.000 USD\n"},
+  const struct {
+    OutputForm form;
+    const char* text;
+  } cases[] = {
+      {OutputForm::Csv,
+       "\"IBM\",150.625,\"1/15/96\",\"   \"\r\n\"BRK A\",32100.000,\"1/15/96\",\"   \"\r\n"
+       "\"T\",0.062,\"1/15/96\",\"   \"\r\n\"Q\"\",-0.000,\"1/15/96\",\"   \"\r\n"},
+      {OutputForm::GnuCash,
+       "\"NYSE\",\"IBM\",150.625,1996-01-15,USD\n\"NYSE\",\"BRK A\",32100.000,1996-01-15,USD\n"
+       "\"NYSE\",\"T\",0.062,1996-01-15,USD\n\"NYSE\",\"Q\"\"\",-0.000,1996-01-15,USD\n"},
+      {OutputForm::Ledger,
+       "P 1996-01-15 IBM 150.625 USD\nP 1996-01-15 \"BRK A\" 32100.000 USD\n"
+       "P 1996-01-15 T 0.062 USD\nP 1996-01-15 \"Q'\" -0.000 USD\n"},
+      {OutputForm::Beancount,
+       "1996-01-15 price IBM 150.625 USD\n1996-01-15 price BRK-A 32100.000 USD\n"
+       "1996-01-15 price X'T 0.062 USD\n1996-01-15 price Q_22 -0.000 USD\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(engine::InfoOf(c.form).name);
     // 0.0625 ties to even, as the record's "%.3f" does; the CSV record doubles no quote.
-    EXPECT_EQ(Records(Style(c.form), {{"IBM", 150.625}, {"BRK A", 32100}, {"T", 0.0625}, {"Q\"", -0.0001}}), c.text);
+    EXPECT_EQ(Records(Style(c.form), {{"IBM", 150.625}, {"BRK A", 32100}, {"T", 0.0625}, {"Q\"", -0.0001}}),
+              c.text);
   }
   // Another currency and namespace; a year before 1000 keeps four digits.
   engine::RecordStyle style = Style(OutputForm::GnuCash);
@@ -58,15 +67,21 @@ TEST(OutputForms, TheGnuCashFileStartsWithItsColumnsAndTheFormPicksTheExtension)
   ScratchDir scratch;
   scratch.Write("prices.txt", "Issue\nIBM 100.5\n");
   const std::string source = (scratch / "prices.txt").string();
-  const struct { const char* name; const char* file; const char* text; } cases[] = {
-      {"gnucash", "prices.csv", "Namespace,Symbol,Price,Date,Currency\n\"NYSE\",\"IBM\",100.500,1996-01-15,USD\n"},
+  const struct {
+    const char* name;
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"gnucash", "prices.csv",
+       "Namespace,Symbol,Price,Date,Currency\n\"NYSE\",\"IBM\",100.500,1996-01-15,USD\n"},
       {"ledger", "prices.ledger", "P 1996-01-15 IBM 100.500 USD\n"},
       {"beancount", "prices.beancount", "1996-01-15 price IBM 100.500 USD\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const engine::ConversionOutput to{Style(engine::FindOutputForm(c.name)->form), ""};
-    EXPECT_EQ(engine::RunConversion(source, {1, 15, 96}, engine::DowJonesReader{}, {}, to), (scratch / c.file).string());
+    EXPECT_EQ(engine::RunConversion(source, {1, 15, 96}, engine::DowJonesReader{}, {}, to),
+              (scratch / c.file).string());
     EXPECT_EQ(ReadFileBytes(scratch / c.file), c.text);
   }
   EXPECT_EQ(engine::FindOutputForm("Ledger"), nullptr) << "form names are exact";
@@ -74,9 +89,17 @@ TEST(OutputForms, TheGnuCashFileStartsWithItsColumnsAndTheFormPicksTheExtension)
 }
 
 TEST(LedgerCommodity, IsQuotedUnlessItIsLettersAndIsAlwaysUtf8) {
-  const struct { std::string ticker, written; } cases[] = {
-      {"IBM", "IBM"},         {"ab", "ab"},           {"BRK A", "\"BRK A\""},   {"DJ 30", "\"DJ 30\""},
-      {"BRK.A", "\"BRK.A\""}, {"3M", "\"3M\""},       {"A\"B", "\"A'B\""},      {"", "\"\""},
+  const struct {
+    std::string ticker, written;
+  } cases[] = {
+      {"IBM", "IBM"},
+      {"ab", "ab"},
+      {"BRK A", "\"BRK A\""},
+      {"DJ 30", "\"DJ 30\""},
+      {"BRK.A", "\"BRK.A\""},
+      {"3M", "\"3M\""},
+      {"A\"B", "\"A'B\""},
+      {"", "\"\""},
       {"\xE9T\xE9", "\"\xC3\xA9T\xC3\xA9\""},          // a Windows-1252 byte is its character
       {"\xC3\xA9t\xC3\xA9", "\"\xC3\xA9t\xC3\xA9\""},  // UTF-8 stays as it is
       {"A\x80\x81", "\"A\xE2\x82\xAC\xEF\xBF\xBD\""},  // the euro; a byte for no character
@@ -89,11 +112,25 @@ TEST(LedgerCommodity, IsQuotedUnlessItIsLettersAndIsAlwaysUtf8) {
 }
 
 TEST(BeancountCommodity, FollowsTheCommodityRuleAndKeepsDistinctSymbolsDistinct) {
-  const struct { std::string ticker, commodity; } cases[] = {
-      {"IBM", "IBM"},         {"BRK A", "BRK-A"},     {"DJ 30", "DJ-30"},         {"SP 500", "SP-500"},
-      {"T", "X'T"},           {"F", "X'F"},           {"BRK-A", "BRK_2DA"},       {"BRK_A", "BRK_5FA"},
-      {"BRK.A", "BRK.A"},     {"ABC.", "ABC_2E"},     {"ABC ", "ABC_20"},         {"3M", "X'_33M"},
-      {"ab", "X'_61_62"},     {"low", "X'_6C_6F_77"}, {"\xE9T\xE9", "X'_E9T_E9"}, {"", "X'0"},
+  const struct {
+    std::string ticker, commodity;
+  } cases[] = {
+      {"IBM", "IBM"},
+      {"BRK A", "BRK-A"},
+      {"DJ 30", "DJ-30"},
+      {"SP 500", "SP-500"},
+      {"T", "X'T"},
+      {"F", "X'F"},
+      {"BRK-A", "BRK_2DA"},
+      {"BRK_A", "BRK_5FA"},
+      {"BRK.A", "BRK.A"},
+      {"ABC.", "ABC_2E"},
+      {"ABC ", "ABC_20"},
+      {"3M", "X'_33M"},
+      {"ab", "X'_61_62"},
+      {"low", "X'_6C_6F_77"},
+      {"\xE9T\xE9", "X'_E9T_E9"},
+      {"", "X'0"},
       {"NINETEENCHARSXXXXXX", "NINETEENCHARSXXXXXX"},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNO'"},  // and eight hex digits, below
   };
@@ -115,9 +152,12 @@ TEST(BeancountCommodity, FollowsTheCommodityRuleAndKeepsDistinctSymbolsDistinct)
 }
 
 TEST(OutputOptions, TakeCurrenciesOfThreeLettersAndNamespacesOfText) {
-  const struct { const char* text; const char* code; } currencies[] = {
-      {"USD", "USD"}, {"eur", "EUR"}, {"Chf", "CHF"}, {"US", nullptr}, {"USDX", nullptr}, {"U$D", nullptr}, {"", nullptr},
-      {"\xC3\xA9UR", nullptr},
+  const struct {
+    const char* text;
+    const char* code;
+  } currencies[] = {
+      {"USD", "USD"},    {"eur", "EUR"},   {"Chf", "CHF"}, {"US", nullptr},
+      {"USDX", nullptr}, {"U$D", nullptr}, {"", nullptr},  {"\xC3\xA9UR", nullptr},
   };
   for (const auto& c : currencies) {
     std::string code;
@@ -128,8 +168,8 @@ TEST(OutputOptions, TakeCurrenciesOfThreeLettersAndNamespacesOfText) {
   }
   for (const char* good : {"NYSE", "NASDAQ", "FUND", "Bourse de Paris", "B\xC3\xB6rse"})
     EXPECT_TRUE(engine::IsNamespaceName(good)) << good;
-  for (const std::string& bad : {std::string(), std::string(41, 'N'), std::string("NY\tSE"), std::string("B\xF6rse"),
-                                std::string("NY\nSE")})
+  for (const std::string& bad : {std::string(), std::string(41, 'N'), std::string("NY\tSE"),
+                                 std::string("B\xF6rse"), std::string("NY\nSE")})
     EXPECT_FALSE(engine::IsNamespaceName(bad)) << bad;
 }
 

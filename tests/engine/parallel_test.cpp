@@ -80,7 +80,8 @@ std::vector<std::string> LinesOf(std::string text) {
 
 TEST(Parallel, BlocksDeliverTheLinesOfTheWholeText) {
   std::string text;
-  for (size_t length = 120; length <= 380; ++length) text += std::string(length, 'a') + (length % 2 ? "\r\n" : "\n");
+  for (size_t length = 120; length <= 380; ++length)
+    text += std::string(length, 'a') + (length % 2 ? "\r\n" : "\n");
   text += std::string(1000, 'b');
   const std::vector<std::string> whole = LinesOf(text);
   for (size_t blockSize : {1, 124, 125, 126, 127, 250, 251, 4096}) {
@@ -90,7 +91,8 @@ TEST(Parallel, BlocksDeliverTheLinesOfTheWholeText) {
     engine::LineBlock block;
     std::vector<std::string> inBlocks;
     while (blocks.Next(block)) {
-      for (std::string& line : LinesOf(std::string(block.text.get(), block.length))) inBlocks.push_back(std::move(line));
+      for (std::string& line : LinesOf(std::string(block.text.get(), block.length)))
+        inBlocks.push_back(std::move(line));
     }
     EXPECT_EQ(inBlocks, whole) << "blocks of " << blockSize;
   }
@@ -152,7 +154,8 @@ TEST(Parallel, ThreadsOnlyForFilesLargeEnoughToGainFromThem) {
     ThreadNotingReader::threads.clear();
     EXPECT_EQ(engine::RunConversion("T:\\prices.txt", kDate, ThreadNotingReader{}, plan), "T:\\prices.csv");
     EXPECT_EQ(ThreadNotingReader::threads.size() > 1, size > (size_t(64) << 10)) << size;
-    EXPECT_EQ(ThreadNotingReader::threads.count(std::this_thread::get_id()), 1u) << "the header is the caller's";
+    EXPECT_EQ(ThreadNotingReader::threads.count(std::this_thread::get_id()), 1u)
+        << "the header is the caller's";
   }
 }
 

@@ -49,13 +49,20 @@ std::vector<std::string> ReferenceLines(const std::string& bytes) {
 
 TEST(ReadSourceLine, DeliversDosTextInPieces) {
   const std::string x123(123, 'x'), x124(124, 'x'), x130(130, 'x');
-  const struct { std::string bytes; std::vector<std::string> lines; } cases[] = {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
       {"", {}},
       {"abc\r\ndef\n", {"abc\n", "def\n"}},
-      {"a\rb\n\r", {"a\rb\n", "\r"}},                      // a lone CR is a character
+      {"a\rb\n\r", {"a\rb\n", "\r"}},  // a lone CR is a character
       {"last line", {"last line"}},
-      {"ab\x1a" "cd\n", {"ab"}},                             // Ctrl-Z ends the text
-      {"\x1a" "after", {}},
+      {"ab\x1a"
+       "cd\n",
+       {"ab"}},  // Ctrl-Z ends the text
+      {"\x1a"
+       "after",
+       {}},
       {std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
       {"\n\n", {"\n", "\n"}},
       {x123 + "\n", {x123 + "\n"}},
@@ -82,7 +89,9 @@ TEST(ReadSourceLine, MatchesTheRulesAcrossBufferBoundaries) {
     }
     bytes += random() % 3 ? "\r\n" : "\n";
   }
-  bytes += "tail\x1a" "never read\n";
+  bytes +=
+      "tail\x1a"
+      "never read\n";
   ScratchDir dir;
   EXPECT_EQ(LinesOf(dir, bytes), ReferenceLines(bytes));
 }

@@ -27,8 +27,8 @@ class Gdi : public ::testing::Test {
   }
   // Runs `draw` on a shown window once it has had its first paint.
   void WithWindow(const std::function<void(HWND)>& draw) {
-    const HWND hwnd = CreateWindow("Canvas", "canvas", WS_OVERLAPPEDWINDOW, 10, 20, 320, 240, nullptr, nullptr,
-                                   nullptr, nullptr);
+    const HWND hwnd = CreateWindow("Canvas", "canvas", WS_OVERLAPPEDWINDOW, 10, 20, 320, 240, nullptr,
+                                   nullptr, nullptr, nullptr);
     ASSERT_TRUE(hwnd);
     ShowWindow(hwnd, SW_SHOW);
     t::RunSteps({[&] { draw(hwnd); }});
@@ -123,7 +123,11 @@ TEST_F(Gdi, FillRectAndTextOutDrawWhereAndHowTheySay) {
     ASSERT_TRUE(GetTextMetrics(dc, &tm));
     SetTextColor(dc, kYellow);
     SetBkColor(dc, kRed);
-    const struct { UINT align; int mode; int x; } cases[] = {
+    const struct {
+      UINT align;
+      int mode;
+      int x;
+    } cases[] = {
         {TA_LEFT | TA_TOP, OPAQUE, 160},
         {TA_CENTER | TA_TOP, OPAQUE, 160},
         {TA_RIGHT | TA_TOP, OPAQUE, 160},
@@ -140,9 +144,12 @@ TEST_F(Gdi, FillRectAndTextOutDrawWhereAndHowTheySay) {
       ASSERT_LT(text.left, text.right) << "the text is drawn in its colour";
       const int width = text.right - text.left;
       const UINT horizontal = c.align & TA_CENTER;  // TA_RIGHT's bit is one of TA_CENTER's
-      if (horizontal == TA_CENTER) EXPECT_NEAR((text.left + text.right) / 2, c.x, 2);
-      else if (horizontal == TA_RIGHT) EXPECT_NEAR(text.right, c.x, 2);
-      else EXPECT_NEAR(text.left, c.x, 2);
+      if (horizontal == TA_CENTER)
+        EXPECT_NEAR((text.left + text.right) / 2, c.x, 2);
+      else if (horizontal == TA_RIGHT)
+        EXPECT_NEAR(text.right, c.x, 2);
+      else
+        EXPECT_NEAR(text.left, c.x, 2);
       EXPECT_GE(text.top, y);
       EXPECT_LE(text.bottom, y + tm.tmHeight);
       if (c.mode == OPAQUE) {
@@ -173,33 +180,36 @@ TEST_F(Gdi, ReleaseDCPutsTheDrawingOnTheScreenOnceAFrame) {
   const HBRUSH white = CreateSolidBrush(kWhite), black = CreateSolidBrush(RGB(0, 0, 0));
   int before = 0;
   t::RunSteps({[&] {
-    const RECT r{0, 0, 20, 20};
-    const auto draw = [&](HBRUSH brush) {
-      const HDC dc = GetDC(hwnd);
-      FillRect(dc, &r, brush);
-      ReleaseDC(hwnd, dc);
-    };
-    usleep(20000);
-    before = t::ScreenPaints(hwnd);
-    const HDC dc = GetDC(hwnd);
-    FillRect(dc, &r, white);
-    EXPECT_EQ(t::ScreenPaints(hwnd), before) << "not before it is released";
-    ReleaseDC(hwnd, dc);
-    EXPECT_EQ(t::ScreenPaints(hwnd), before + 1) << "a frame after the last: at once";
-    draw(black);
-    draw(white);
-    EXPECT_EQ(t::ScreenPaints(hwnd), before + 1) << "within the frame: held";
-    InvalidateRect(hwnd, &r, TRUE);
-    usleep(20000);
-    UpdateWindow(hwnd);
-    EXPECT_EQ(t::ScreenPaints(hwnd), before + 1) << "a paint alone waits for what is drawn next";
-    draw(white);
-    EXPECT_EQ(t::ScreenPaints(hwnd), before + 2) << "the next release after the frame shows it all";
-    EXPECT_EQ(t::ClientPixel(hwnd, 10, 10), kWhite);
-    draw(black);
-  }, [&] {
-    EXPECT_EQ(t::ScreenPaints(hwnd), before + 3) << "the program waited: the last state is shown";
-  }});
+                 const RECT r{0, 0, 20, 20};
+                 const auto draw = [&](HBRUSH brush) {
+                   const HDC dc = GetDC(hwnd);
+                   FillRect(dc, &r, brush);
+                   ReleaseDC(hwnd, dc);
+                 };
+                 usleep(20000);
+                 before = t::ScreenPaints(hwnd);
+                 const HDC dc = GetDC(hwnd);
+                 FillRect(dc, &r, white);
+                 EXPECT_EQ(t::ScreenPaints(hwnd), before) << "not before it is released";
+                 ReleaseDC(hwnd, dc);
+                 EXPECT_EQ(t::ScreenPaints(hwnd), before + 1) << "a frame after the last: at once";
+                 draw(black);
+                 draw(white);
+                 EXPECT_EQ(t::ScreenPaints(hwnd), before + 1) << "within the frame: held";
+                 InvalidateRect(hwnd, &r, TRUE);
+                 usleep(20000);
+                 UpdateWindow(hwnd);
+                 EXPECT_EQ(t::ScreenPaints(hwnd), before + 1) << "a paint alone waits for what is drawn next";
+                 draw(white);
+                 EXPECT_EQ(t::ScreenPaints(hwnd), before + 2)
+                     << "the next release after the frame shows it all";
+                 EXPECT_EQ(t::ClientPixel(hwnd, 10, 10), kWhite);
+                 draw(black);
+               },
+               [&] {
+                 EXPECT_EQ(t::ScreenPaints(hwnd), before + 3)
+                     << "the program waited: the last state is shown";
+               }});
   DeleteObject(white);
   DeleteObject(black);
   DestroyWindow(hwnd);

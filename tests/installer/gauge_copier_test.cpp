@@ -146,7 +146,10 @@ class Copier : public Gauge {
 };
 
 TEST_F(Copier, CopiesInChunksAndRedrawsAfterEach) {
-  const struct { size_t size; int redraws; } cases[] = {{0, 2}, {5001, 3}, {12000, 4}};
+  const struct {
+    size_t size;
+    int redraws;
+  } cases[] = {{0, 2}, {5001, 3}, {12000, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     std::string bytes(c.size, '\0');
@@ -175,7 +178,8 @@ TEST_F(Copier, FailuresSayWhatAndWhere) {
   EXPECT_EQ(attempt("missing.txt"), 0);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].caption, "File open error");
-  EXPECT_EQ(seen[0].text, "Could not open t:\\dist\\missing.txt for reading") << "the folder shown lower-cased";
+  EXPECT_EQ(seen[0].text, "Could not open t:\\dist\\missing.txt for reading")
+      << "the folder shown lower-cased";
   EXPECT_EQ(seen[0].icon, 0u);
   EXPECT_FALSE(fs::exists(scratch / "target/missing.txt")) << "nothing created at the target";
 
@@ -191,7 +195,8 @@ TEST_F(Copier, FailuresSayWhatAndWhere) {
   EXPECT_EQ(seen[1].caption, "Write error");
   EXPECT_EQ(seen[1].text, "Write to T:\\target\\big.bin failed");
   EXPECT_EQ(ReadFileBytes(scratch / "target/big.bin"), "the earlier installation's");
-  EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "target"), fs::directory_iterator()), 1) << "no partial copy";
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "target"), fs::directory_iterator()), 1)
+      << "no partial copy";
 
   fs::create_directory(scratch / "target/taken.txt");  // the target cannot be created
   scratch.Write("dist/taken.txt", "x");

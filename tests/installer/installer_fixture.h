@@ -92,24 +92,27 @@ class Installer : public ::testing::Test {
   // dialog (an empty one: Exit), every message box answered and recorded.
   int Run(const std::vector<Answer>& answers) {
     std::vector<t::Step> steps;
-    steps.push_back(t::WaitFor([] { return t::ActiveTitle() == "Welcome!"; }, [] { t::PressKey(VK_RETURN); }));
+    steps.push_back(
+        t::WaitFor([] { return t::ActiveTitle() == "Welcome!"; }, [] { t::PressKey(VK_RETURN); }));
     for (const Answer& answer : answers) {
-      steps.push_back(t::WaitFor([] { return t::ActiveTitle() == "Installation Directory"; }, [this, answer] {
-        const HWND dialog = GetActiveWindow();
-        fieldWhenOpened.push_back(t::TextOf(GetDlgItem(dialog, kDirectoryField)));
-        if (!answer) {
-          t::PressKey(VK_ESCAPE);
-          return;
-        }
-        answer(dialog);
-      }));
+      steps.push_back(t::WaitFor([] { return t::ActiveTitle() == "Installation Directory"; },
+                                 [this, answer] {
+                                   const HWND dialog = GetActiveWindow();
+                                   fieldWhenOpened.push_back(t::TextOf(GetDlgItem(dialog, kDirectoryField)));
+                                   if (!answer) {
+                                     t::PressKey(VK_ESCAPE);
+                                     return;
+                                   }
+                                   answer(dialog);
+                                 }));
       if (!answer) break;
-      steps.push_back(t::WaitFor([] { return t::OpenMessageBox() != nullptr; }, [this] {
-        const win16::MessageBoxRecord* box = t::OpenMessageBox();
-        boxes.push_back({box->caption, box->text, box->icon});
-        captureWhenBoxed.push_back(GetCapture() != nullptr);
-        t::PressKey(VK_RETURN);
-      }));
+      steps.push_back(t::WaitFor([] { return t::OpenMessageBox() != nullptr; },
+                                 [this] {
+                                   const win16::MessageBoxRecord* box = t::OpenMessageBox();
+                                   boxes.push_back({box->caption, box->text, box->icon});
+                                   captureWhenBoxed.push_back(GetCapture() != nullptr);
+                                   t::PressKey(VK_RETURN);
+                                 }));
     }
     return t::RunProgram(WinMain, ProgramResources, "", std::move(steps));
   }

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/text.h"
@@ -38,26 +38,44 @@ void ExpectInstalledIn(Installer& test, const fs::path& folder, const std::strin
   EXPECT_EQ(test.Settings(), "[directory location]\nbase=" + installDir + "\nhelp=" + installDir + "\n");
   const std::string entry = ReadFileBytes(test.ProgramEntry());
   EXPECT_TRUE(win16::IsValidUtf8(entry));
-  const ProcessResult valid = RunProcess("/usr/bin/desktop-file-validate", {test.ProgramEntry().string()}, {});
+  const ProcessResult valid =
+      RunProcess("/usr/bin/desktop-file-validate", {test.ProgramEntry().string()}, {});
   EXPECT_EQ(valid.exitStatus, 0) << valid.out << valid.err;
 }
 
 TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
-  const std::string e = "\xC3\xA9";  // é, two bytes
+  const std::string e = "\xC3\xA9";     // é, two bytes
   const std::string longName(71, 'a');  // with "c:\" the 74 bytes the field holds
   const std::string typedLong = "c:\\" + longName + std::string(12, 'b');  // 86 typed
   std::string pasted = "c:\\";
   while (pasted.size() < 4000) pasted += e;
   std::string pastedFolder;  // the é's that fit in 74 bytes: 35 of them, 73 bytes in all
   for (int i = 0; i < 35; ++i) pastedFolder += e;
-  const struct { Answer answer; std::string field, folder, installDir; } cases[] = {
+  const struct {
+    Answer answer;
+    std::string field, folder, installDir;
+  } cases[] = {
       {TypeIn(typedLong), "c:\\" + longName, longName, "c:\\" + longName},
       {PasteIn(pasted), "c:\\" + pastedFolder, pastedFolder, "c:\\" + pastedFolder},
       {TypeIn("c:\\pr" + e + "cmil"), "c:\\pr" + e + "cmil", "pr" + e + "cmil", "c:\\pr" + e + "cmil"},
-      {TypeIn("c:\\stra\xC3\x9F" "e"), "c:\\stra\xC3\x9F" "e", "stra\xC3\x9F" "e", "c:\\stra\xC3\x9F" "e"},
-      {PasteIn("c:\\s\xC3\xB8" "k"), "c:\\s\xC3\xB8" "k", "s\xC3\xB8" "k", "c:\\s\xC3\xB8" "k"},
+      {TypeIn("c:\\stra\xC3\x9F"
+              "e"),
+       "c:\\stra\xC3\x9F"
+       "e",
+       "stra\xC3\x9F"
+       "e",
+       "c:\\stra\xC3\x9F"
+       "e"},
+      {PasteIn("c:\\s\xC3\xB8"
+               "k"),
+       "c:\\s\xC3\xB8"
+       "k",
+       "s\xC3\xB8"
+       "k",
+       "c:\\s\xC3\xB8"
+       "k"},
       {TypeIn("c:\\\xE4\xBE\xA1\xE6\xA0\xBC"), "c:\\\xE4\xBE\xA1\xE6\xA0\xBC", "\xE4\xBE\xA1\xE6\xA0\xBC",
-       "c:\\\xE4\xBE\xA1\xE6\xA0\xBC"},  // 価格, CJK
+       "c:\\\xE4\xBE\xA1\xE6\xA0\xBC"},                                // 価格, CJK
       {TypeIn("c:\\prcmil "), "c:\\prcmil ", "prcmil", "c:\\prcmil"},  // DOS drops trailing blanks
       {TypeIn("c:\\prcmil."), "c:\\prcmil.", "prcmil", "c:\\prcmil"},  // and dots
       {TypeIn(" c:\\prices \\prcmil\\ "), " c:\\prices \\prcmil\\ ", "prices/prcmil", "c:\\prices\\prcmil"},
@@ -84,7 +102,9 @@ TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
 
 TEST_F(Installer, DestinationsThatNameNoDriveAndFolderAreRefused) {
   scratch.Write("home/" + std::string(71, 'a') + "/readme.txt", "the user's own read me");
-  const struct { std::string typed, caption, text; } cases[] = {
+  const struct {
+    std::string typed, caption, text;
+  } cases[] = {
       {"cc:\\", "Pathname error", kPathnameRefused},
       {"c.:", "Pathname error", kPathnameRefused},
       {":", "Pathname error", kPathnameRefused},
@@ -114,9 +134,11 @@ TEST_F(Installer, DestinationsThatNameNoDriveAndFolderAreRefused) {
 // folder whose name differs only in case is never read, and a folder whose lower-case form
 // does not exist still works.
 TEST_F(Installer, CopiesFromItsOwnFolderByItsRealName) {
-  const struct { std::string real, sibling; } cases[] = {
-      {"R/Dist", "R/dist"},              // the sibling holds other files
-      {"Downloads/pm", "downloads"},     // the sibling is empty
+  const struct {
+    std::string real, sibling;
+  } cases[] = {
+      {"R/Dist", "R/dist"},           // the sibling holds other files
+      {"Downloads/pm", "downloads"},  // the sibling is empty
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.real);
@@ -144,10 +166,14 @@ TEST_F(Installer, CopiesFromItsOwnFolderByItsRealName) {
 // nothing is recorded, the message names the file, and the dialog asks again.
 TEST_F(Installer, SettingsThatCannotBeWrittenFailTheAttempt) {
   const fs::path settings = scratch / "windows/prcmil.ini";
-  const struct { const char* what; std::function<void()> make; } cases[] = {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
       {"a FIFO", [&] { mkfifo(settings.c_str(), 0644); }},
       {"a folder", [&] { fs::create_directories(settings); }},
-      {"larger than a settings file may be", [&] { scratch.Write("windows/prcmil.ini", std::string(2 << 20, ';')); }},
+      {"larger than a settings file may be",
+       [&] { scratch.Write("windows/prcmil.ini", std::string(2 << 20, ';')); }},
       {"in a Windows directory that cannot be made",
        [&] { setenv("WIN16_WINDOWS_DIR", (scratch / "missing/windows").c_str(), 1); }},
   };
@@ -163,7 +189,8 @@ TEST_F(Installer, SettingsThatCannotBeWrittenFailTheAttempt) {
     EXPECT_EQ(Run({"c:\\prcmil", nullptr}), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Settings error");
-    EXPECT_EQ(boxes[0].text.rfind("Could not record the installation in the settings file ", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.rfind("Could not record the installation in the settings file ", 0), 0u)
+        << boxes[0].text;
     EXPECT_NE(boxes[0].text.find("prcmil.ini"), std::string::npos);
     EXPECT_EQ(fieldWhenOpened.size(), 2u) << "the dialog again";
     if (fs::is_regular_file(settings)) {
@@ -180,8 +207,9 @@ TEST_F(Installer, RoomForTheRealFilesIsRequired) {
   EXPECT_EQ(Run({"c:\\prcmil", nullptr}), 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Not Enough Available Hard Disk Space");
-  EXPECT_EQ(boxes[0].text, "466 Kb are required to install Pricemill.  There is only 84 Kb available on your c drive.  "
-                           "Please free disk space before continuing.");  // 460 KB, 6000 and 19 bytes, rounded up
+  EXPECT_EQ(boxes[0].text,
+            "466 Kb are required to install Pricemill.  There is only 84 Kb available on your c drive.  "
+            "Please free disk space before continuing.");  // 460 KB, 6000 and 19 bytes, rounded up
   EXPECT_FALSE(fs::exists(Home("prcmil/readme.txt")));
 }
 
@@ -210,7 +238,8 @@ TEST_F(Installer, TheMenuRunsTheInstalledProgramWhateverTheFolderIsCalled) {
     EXPECT_EQ(launched.exitStatus, 0) << launched.err;
     for (int waited = 0; waited < 100 && ReadFileBytes(marker).empty(); ++waited) usleep(20000);
     usleep(20000);
-    EXPECT_EQ(ReadFileBytes(marker), (Home(folder) / "prcmil.exe").string() + "\n") << EntryValue(ProgramEntry(), "Exec");
+    EXPECT_EQ(ReadFileBytes(marker), (Home(folder) / "prcmil.exe").string() + "\n")
+        << EntryValue(ProgramEntry(), "Exec");
   }
 }
 
@@ -252,7 +281,8 @@ TEST(InstallerKilled, LeavesTheOldProgramOrTheNewOneNeverAPart) {
   fs::create_directories(scratch / "home");
   const fs::path installed = scratch / "home/prcmil/prcmil.exe";
   const auto install = [&](int version) {
-    return StartProcess(INSTALL_RUNNER, {(scratch / ("dist" + std::to_string(version))).string(), "c:\\prcmil"}, env, {});
+    return StartProcess(INSTALL_RUNNER,
+                        {(scratch / ("dist" + std::to_string(version))).string(), "c:\\prcmil"}, env, {});
   };
 
   // A whole installation first: the one to be replaced, and how long one takes.
@@ -274,15 +304,18 @@ TEST(InstallerKilled, LeavesTheOldProgramOrTheNewOneNeverAPart) {
     ::kill(child, SIGKILL);
     waitpid(child, &status, 0);
     const std::string now = ReadFileBytes(installed);
-    ASSERT_TRUE(now == versions[current] || now == versions[next]) << "a program of " << now.size() << " bytes";
+    ASSERT_TRUE(now == versions[current] || now == versions[next])
+        << "a program of " << now.size() << " bytes";
     if (now == versions[next]) current = next, ++replaced;
   }
   waitpid(install(1 - current), &status, 0);  // one left to finish
   EXPECT_EQ(ReadFileBytes(installed), versions[1 - current]);
   std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(scratch / "home/prcmil")) left.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(scratch / "home/prcmil"))
+    left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"prcmil.exe", "prcmil.hlp", "readme.txt"})) << "nothing a killed copy left";
+  EXPECT_EQ(left, (std::vector<std::string>{"prcmil.exe", "prcmil.hlp", "readme.txt"}))
+      << "nothing a killed copy left";
   RecordProperty("replaced_before_the_kill", replaced);
 }
 

@@ -28,7 +28,11 @@ using namespace installer_test;
 namespace {
 
 TEST_F(Installer, DestinationsAsTyped) {
-  const struct { const char* typed; const char* installDir; const char* folder; } cases[] = {
+  const struct {
+    const char* typed;
+    const char* installDir;
+    const char* folder;
+  } cases[] = {
       {"C:\\PRCMIL", "c:\\prcmil", "prcmil"},
       {"c:\\prcmil\\", "c:\\prcmil", "prcmil"},
       {"c:", "c:\\", ""},  // a drive root: its folder, joined with one backslash
@@ -43,13 +47,17 @@ TEST_F(Installer, DestinationsAsTyped) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, kDone);
     EXPECT_EQ(boxes[0].text, kByIcon);
-    const std::string entry = ReadFileBytes(scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop");
-    EXPECT_NE(entry.find("Exec=" + Home(c.folder).string() + (c.folder[0] ? "/" : "") + "prcmil.exe\n"), std::string::npos) << entry;
+    const std::string entry =
+        ReadFileBytes(scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop");
+    EXPECT_NE(entry.find("Exec=" + Home(c.folder).string() + (c.folder[0] ? "/" : "") + "prcmil.exe\n"),
+              std::string::npos)
+        << entry;
     EXPECT_EQ(boxes[0].icon, 0u);
     EXPECT_EQ(ReadFileBytes(Home(c.folder) / "readme.txt"), kReadme);
     EXPECT_EQ(ReadFileBytes(Home(c.folder) / "prcmil.hlp"), kHelp);
     EXPECT_EQ(ReadFileBytes(Home(c.folder) / "prcmil.exe"), kProgram);
-    EXPECT_EQ(Settings(), std::string("[directory location]\nbase=") + c.installDir + "\nhelp=" + c.installDir + "\n");
+    EXPECT_EQ(Settings(),
+              std::string("[directory location]\nbase=") + c.installDir + "\nhelp=" + c.installDir + "\n");
   }
 }
 
@@ -62,7 +70,11 @@ TEST_F(Installer, RefusedDestinationsSayWhyAndAskAgain) {
   fs::create_directory_symlink(scratch / "dist", Home("setup"));
   fs::create_directories(scratch / "home/existing");
   const std::string bad = "Please specify a directory other than the directory you are installing from";
-  const struct { std::string typed; std::string caption, text; UINT icon; } cases[] = {
+  const struct {
+    std::string typed;
+    std::string caption, text;
+    UINT icon;
+  } cases[] = {
       {"prcmil", "Pathname error", kPathnameRefused, 0},
       {"", "Pathname error", kPathnameRefused, 0},
       {own, "Bad destination", bad, 0},
@@ -89,18 +101,26 @@ TEST_F(Installer, RefusedDestinationsSayWhyAndAskAgain) {
 }
 
 TEST_F(Installer, FreeSpaceOf75KbIsEnough) {
-  const std::string short74 = "75 Kb are required to install Pricemill.  There is only 74 Kb available on your c drive.  "
-                              "Please free disk space before continuing.";
-  const struct { std::int64_t bytes; bool enough; } cases[] = {
-      // 2 TB is 2^31 KB, which a 32-bit count of kilobytes reads as nothing; 5 TB overflows
-      // 32 bits of bytes.
-      {74 * 1024, false}, {75 * 1024, true}, {std::int64_t(2) << 40, true}, {std::int64_t(5) << 40, true}};
+  const std::string short74 =
+      "75 Kb are required to install Pricemill.  There is only 74 Kb available on your c drive.  "
+      "Please free disk space before continuing.";
+  const struct {
+    std::int64_t bytes;
+    bool enough;
+  } cases[] = {// 2 TB is 2^31 KB, which a 32-bit count of kilobytes reads as nothing; 5 TB overflows
+               // 32 bits of bytes.
+               {74 * 1024, false},
+               {75 * 1024, true},
+               {std::int64_t(2) << 40, true},
+               {std::int64_t(5) << 40, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     win16::OverrideDriveFreeSpace('C', c.bytes);
     boxes.clear();
     fs::remove_all(Home("prcmil"));
-    EXPECT_EQ(Run(c.enough ? std::vector<const char*>{"c:\\prcmil"} : std::vector<const char*>{"c:\\prcmil", nullptr}), 0);
+    EXPECT_EQ(Run(c.enough ? std::vector<const char*>{"c:\\prcmil"}
+                           : std::vector<const char*>{"c:\\prcmil", nullptr}),
+              0);
     ASSERT_EQ(boxes.size(), 1u);
     if (c.enough) {
       EXPECT_EQ(boxes[0].caption, kDone);
@@ -151,12 +171,13 @@ TEST_F(Installer, AFailedCopyKeepsWhatWasCopiedAndAsksAgain) {
 }
 
 TEST_F(Installer, ALaterInstanceIsRefused) {
-  std::vector<t::Step> steps{t::WaitFor([] { return t::OpenMessageBox() != nullptr; }, [this] {
-    const win16::MessageBoxRecord* box = t::OpenMessageBox();
-    boxes.push_back({box->caption, box->text, box->icon});
-    EXPECT_EQ(box->owner, nullptr);
-    t::PressKey(VK_RETURN);
-  })};
+  std::vector<t::Step> steps{t::WaitFor([] { return t::OpenMessageBox() != nullptr; },
+                                        [this] {
+                                          const win16::MessageBoxRecord* box = t::OpenMessageBox();
+                                          boxes.push_back({box->caption, box->text, box->icon});
+                                          EXPECT_EQ(box->owner, nullptr);
+                                          t::PressKey(VK_RETURN);
+                                        })};
   EXPECT_EQ(t::RunProgram(WinMain, ProgramResources, "", std::move(steps), true), 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Multiple instance error");
@@ -168,17 +189,22 @@ TEST(InstallerWithoutADisplay, SaysSoAndEnds) {
   const ProcessResult result = RunProcess(INSTALL, {}, {}, kNoDisplay, std::chrono::seconds(10));
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "Pricemill Installation: no display; the installer needs a desktop to ask where to install\n");
+  EXPECT_EQ(result.err,
+            "Pricemill Installation: no display; the installer needs a desktop to ask where to install\n");
 }
 
 TEST(InstallerPercentages, FollowTheFilesBeingInstalled) {
   // With files of 80640 bytes the figures are the constants' own; with other files they are scaled so
   // that copying ends at 95% and the group step shows 100%.
-  const struct { LONG total, bytes; INT16 copy, group; } cases[] = {
-      {80640, 0, 0, 0},        {80640, 80640, 95, 100}, {80640, 84480, 100, 104},
-      {80640, 40320, 47, 50},  {800000, 800000, 95, 100}, {800000, 400000, 47, 50},
-      {0, 80640, 95, 100},  // not measured: the constants unscaled
-  };
+  const struct {
+    LONG total, bytes;
+    INT16 copy, group;
+  } cases[] =
+      {
+          {80640, 0, 0, 0},       {80640, 80640, 95, 100},   {80640, 84480, 100, 104},
+          {80640, 40320, 47, 50}, {800000, 800000, 95, 100}, {800000, 400000, 47, 50},
+          {0, 80640, 95, 100},  // not measured: the constants unscaled
+      };
   for (const auto& c : cases) {
     CopyContext copy;
     copy.bytesCopied = c.bytes;

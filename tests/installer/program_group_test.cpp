@@ -26,8 +26,8 @@ namespace {
 
 // What the test servers saw and how they answer.
 struct ServerLog {
-  int initiates = 0;       // WM_DDE_INITIATE seen by the spy (every top-level window gets one)
-  int terminates = 0;      // WM_DDE_TERMINATE received by the second server
+  int initiates = 0;   // WM_DDE_INITIATE seen by the spy (every top-level window gets one)
+  int terminates = 0;  // WM_DDE_TERMINATE received by the second server
   std::vector<std::string> commands;
   std::vector<bool> ownerEnabled;  // the PROGMAN window's state while each command ran
   bool acknowledge = true;         // false: never answer a command
@@ -114,7 +114,8 @@ class ProgramGroup : public ::testing::Test {
     win16::Task* task = win16::CreateTask();
     tasks.push_back(task);
     win16::SetCurrentTask(task);
-    const HWND hwnd = CreateWindow(className, "server", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HWND hwnd =
+        CreateWindow(className, "server", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     win16::SetCurrentTask(nullptr);
     servers.push_back(hwnd);
     return hwnd;
@@ -137,8 +138,10 @@ TEST_F(ProgramGroup, ProgramManagerRunningMakesTheGroupAfterOneBroadcast) {
   WinExec("PROGMAN", SW_SHOWNORMAL);
   EXPECT_EQ(Create("c:\\prcmil"), 1);
   EXPECT_EQ(logged.initiates, 1);
-  EXPECT_NE(Entry("pricemill-pricemill--pricemill-1.6.desktop").find("Name=Pricemill 1.6\n"), std::string::npos);
-  EXPECT_NE(Entry("pricemill-pricemill--read-me.desktop").find("Exec=xdg-open " + (scratch / "home/prcmil/readme.txt").string()),
+  EXPECT_NE(Entry("pricemill-pricemill--pricemill-1.6.desktop").find("Name=Pricemill 1.6\n"),
+            std::string::npos);
+  EXPECT_NE(Entry("pricemill-pricemill--read-me.desktop")
+                .find("Exec=xdg-open " + (scratch / "home/prcmil/readme.txt").string()),
             std::string::npos);
   EXPECT_TRUE(IsWindowEnabled(win16::ProgramManagerWindow()));
 }
@@ -167,11 +170,16 @@ TEST_F(ProgramGroup, AServerButNoProgramManagerWindowSendsNothing) {
 }
 
 TEST_F(ProgramGroup, TheCommandTextsAndProgramManagerDisabledMeanwhile) {
-  const struct { const char* dir; std::vector<std::string> commands; } cases[] = {
+  const struct {
+    const char* dir;
+    std::vector<std::string> commands;
+  } cases[] = {
       {"c:\\prcmil",
        {"[CreateGroup(Pricemill)]", "[AddItem(c:\\prcmil\\prcmil.exe,Pricemill 1.6)]",
         "[AddItem(c:\\prcmil\\readme.txt,Read Me)]"}},
-      {"c:\\", {"[CreateGroup(Pricemill)]", "[AddItem(c:\\prcmil.exe,Pricemill 1.6)]", "[AddItem(c:\\readme.txt,Read Me)]"}},
+      {"c:\\",
+       {"[CreateGroup(Pricemill)]", "[AddItem(c:\\prcmil.exe,Pricemill 1.6)]",
+        "[AddItem(c:\\readme.txt,Read Me)]"}},
       {"c:\\my prices, 1996",
        {"[CreateGroup(Pricemill)]", "[AddItem(\"c:\\my prices, 1996\\prcmil.exe\",Pricemill 1.6)]",
         "[AddItem(\"c:\\my prices, 1996\\readme.txt\",Read Me)]"}},
@@ -183,7 +191,8 @@ TEST_F(ProgramGroup, TheCommandTextsAndProgramManagerDisabledMeanwhile) {
     ShowWindow(fakeProgman, SW_SHOWMINIMIZED);
     EXPECT_EQ(Create(c.dir), 1) << c.dir;
     EXPECT_EQ(logged.commands, c.commands) << c.dir;
-    EXPECT_EQ(logged.ownerEnabled, (std::vector<bool>{false, false, false})) << "disabled during the commands";
+    EXPECT_EQ(logged.ownerEnabled, (std::vector<bool>{false, false, false}))
+        << "disabled during the commands";
     EXPECT_TRUE(IsWindowEnabled(fakeProgman)) << "enabled after";
     EXPECT_FALSE(IsIconic(fakeProgman)) << "restored";
   }
@@ -244,7 +253,8 @@ TEST_F(ProgramGroup, DataNobodyAskedForIsFreed) {
   ASSERT_NE(client, nullptr);
   const HGLOBAL memory = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, 16);
   const ATOM item = GlobalAddAtom("item");
-  SendMessage(client, WM_DDE_DATA, WPARAM(std::uintptr_t(spy)), MAKELPARAM(WORD(std::uintptr_t(memory)), item));
+  SendMessage(client, WM_DDE_DATA, WPARAM(std::uintptr_t(spy)),
+              MAKELPARAM(WORD(std::uintptr_t(memory)), item));
   EXPECT_EQ(GlobalLock(memory), nullptr) << "the data was freed";
   char name[8];
   EXPECT_EQ(GlobalGetAtomName(item, name, sizeof name), 0u) << "the item atom was deleted";
@@ -258,8 +268,10 @@ TEST_F(ProgramGroup, InstallingTwiceLeavesOneGroupWithTwoItems) {
   for (const auto& e : fs::directory_iterator(scratch / "data/applications"))
     if (e.path().extension() == ".desktop") items.push_back(e.path().filename().string());
   std::sort(items.begin(), items.end());
-  EXPECT_EQ(items, (std::vector<std::string>{"pricemill-pricemill--pricemill-1.6.desktop", "pricemill-pricemill--read-me.desktop"}));
-  const std::string menu = ReadFileBytes(scratch / "config/menus/applications-merged/pricemill-pricemill.menu");
+  EXPECT_EQ(items, (std::vector<std::string>{"pricemill-pricemill--pricemill-1.6.desktop",
+                                             "pricemill-pricemill--read-me.desktop"}));
+  const std::string menu =
+      ReadFileBytes(scratch / "config/menus/applications-merged/pricemill-pricemill.menu");
   EXPECT_NE(menu.find("<Filename>pricemill-pricemill--read-me.desktop</Filename>"), std::string::npos);
   EXPECT_NE(menu.find("<Directory>pricemill-pricemill.directory</Directory>"), std::string::npos);
 }
@@ -277,9 +289,11 @@ TEST_F(ProgramGroup, DeletingTheGroupTakesOnlyItsMarkedFiles) {
   t::RunSteps({[&] { result = DeleteProgramManagerGroup(nullptr); }});
   EXPECT_EQ(result, 1);
   std::vector<std::string> left;
-  for (const char* folder : {"data/applications", "data/desktop-directories", "config/menus/applications-merged"})
+  for (const char* folder :
+       {"data/applications", "data/desktop-directories", "config/menus/applications-merged"})
     for (const auto& e : fs::directory_iterator(scratch / folder))
-      if (e.path().filename().string().rfind("pricemill-", 0) == 0) left.push_back(e.path().filename().string());
+      if (e.path().filename().string().rfind("pricemill-", 0) == 0)
+        left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"pricemill-pricemill--my-tool.desktop"});
   EXPECT_EQ(Entry("pricemill-pricemill--my-tool.desktop"), own);
   t::RunSteps({[&] { result = DeleteProgramManagerGroup(nullptr); }});

@@ -25,23 +25,29 @@ class Removal : public Installer {
   int Remove(const std::string& commandLine, const std::vector<int>& answers) {
     std::vector<t::Step> steps;
     for (const int answer : answers) {
-      steps.push_back(t::WaitFor([] { return t::OpenMessageBox() != nullptr; }, [this, answer] {
-        const win16::MessageBoxRecord* box = t::OpenMessageBox();
-        boxes.push_back({box->caption, box->text, box->icon});
-        if (answer == 0) t::PressKey(VK_ESCAPE);
-        else if (answer == IDOK) t::PressKey(VK_RETURN);
-        else t::ClickButton(GetDlgItem(box->box, answer));
-      }));
+      steps.push_back(t::WaitFor([] { return t::OpenMessageBox() != nullptr; },
+                                 [this, answer] {
+                                   const win16::MessageBoxRecord* box = t::OpenMessageBox();
+                                   boxes.push_back({box->caption, box->text, box->icon});
+                                   if (answer == 0)
+                                     t::PressKey(VK_ESCAPE);
+                                   else if (answer == IDOK)
+                                     t::PressKey(VK_RETURN);
+                                   else
+                                     t::ClickButton(GetDlgItem(box->box, answer));
+                                 }));
     }
     return t::RunProgram(WinMain, ProgramResources, commandLine, std::move(steps));
   }
   // The menu files whose names are the group's.
   std::vector<std::string> MenuFiles() {
     std::vector<std::string> found;
-    for (const char* folder : {"data/applications", "data/desktop-directories", "config/menus/applications-merged"})
+    for (const char* folder :
+         {"data/applications", "data/desktop-directories", "config/menus/applications-merged"})
       if (fs::exists(scratch / folder))
         for (const auto& e : fs::directory_iterator(scratch / folder))
-          if (e.path().filename().string().rfind("pricemill-", 0) == 0) found.push_back(e.path().filename().string());
+          if (e.path().filename().string().rfind("pricemill-", 0) == 0)
+            found.push_back(e.path().filename().string());
     return found;
   }
   void Install() {
@@ -63,7 +69,8 @@ TEST_F(Removal, TakesBackWhatTheInstallerMadeAndLeavesWhatTheUserMade) {
   EXPECT_EQ(boxes[1].text, "Pricemill has been removed.");
   EXPECT_FALSE(fs::exists(Home("prcmil"))) << "the folder, empty, went too";
   EXPECT_EQ(MenuFiles(), std::vector<std::string>{});
-  EXPECT_EQ(Settings(), "[directory location]\nlast_import=c:\\quotes\n[defaults]\naol=c:\\waol\\prices.txt\n");
+  EXPECT_EQ(Settings(),
+            "[directory location]\nlast_import=c:\\quotes\n[defaults]\naol=c:\\waol\\prices.txt\n");
 
   // Again, with the user's files in the folder: they stay, and so does the folder.
   boxes.clear();
@@ -72,9 +79,11 @@ TEST_F(Removal, TakesBackWhatTheInstallerMadeAndLeavesWhatTheUserMade) {
   EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 0) << "--yes asks nothing";
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Pricemill has been removed.\nc:\\prcmil stays: it holds files of yours.");
-  for (const char* file : {"readme.txt", "prcmil.hlp", "prcmil.exe"}) EXPECT_FALSE(fs::exists(Home("prcmil") / file)) << file;
+  for (const char* file : {"readme.txt", "prcmil.hlp", "prcmil.exe"})
+    EXPECT_FALSE(fs::exists(Home("prcmil") / file)) << file;
   EXPECT_TRUE(fs::exists(Home("prcmil/prices.csv")));
-  EXPECT_EQ(Settings(), "[directory location]\nlast_import=c:\\quotes\n[defaults]\naol=c:\\waol\\prices.txt\n");
+  EXPECT_EQ(Settings(),
+            "[directory location]\nlast_import=c:\\quotes\n[defaults]\naol=c:\\waol\\prices.txt\n");
 
   // Nothing recorded any more: nothing to remove.
   boxes.clear();
@@ -109,9 +118,10 @@ TEST_F(Removal, LeavesLinksAndTheUsersMenuFilesAndNamesWhatRemains) {
   scratch.Write("data/applications/pricemill-pricemill--mine.desktop", own);
   EXPECT_EQ(Remove("--uninstall", {IDYES, IDOK}), 1);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text,
-            "Pricemill has been removed, except for:\nc:\\prcmil\\prcmil.exe (not a plain file: left as it is)\n"
-            "c:\\prcmil stays: it holds files of yours.");
+  EXPECT_EQ(
+      boxes[1].text,
+      "Pricemill has been removed, except for:\nc:\\prcmil\\prcmil.exe (not a plain file: left as it is)\n"
+      "c:\\prcmil stays: it holds files of yours.");
   EXPECT_EQ(ReadFileBytes(precious), "the user's own program");
   EXPECT_TRUE(fs::is_symlink(Home("prcmil/prcmil.exe")));
   EXPECT_FALSE(fs::exists(Home("prcmil/readme.txt")));
@@ -136,8 +146,9 @@ TEST_F(Removal, WithoutADisplay) {
                                                   {"XDG_CONFIG_HOME", (scratch / "config").string()}};
   const ProcessResult asked = RunProcess(INSTALL, {"--uninstall"}, env);
   EXPECT_EQ(asked.exitStatus, 1);
-  EXPECT_EQ(asked.err, "Pricemill Installation: no display; removing Pricemill asks first (give --yes to remove it "
-                       "without asking)\n");
+  EXPECT_EQ(asked.err,
+            "Pricemill Installation: no display; removing Pricemill asks first (give --yes to remove it "
+            "without asking)\n");
   EXPECT_TRUE(fs::exists(Home("prcmil/prcmil.exe")));
   const ProcessResult removed = RunProcess(INSTALL, {"--uninstall", "--yes"}, env);
   EXPECT_EQ(removed.exitStatus, 0) << removed.err;

@@ -25,20 +25,24 @@ TEST(DosPath, FindsNamesInAnyCaseAndPrefersAnExactMatch) {
   dir.Write("pair/Both.txt", "upper");
   dir.Write("pair/BOTH.TXT", "shout");
   const std::string root = dir.path().string();
-  const struct { const char* dos; PathLookup result; std::string host; } cases[] = {
-      {"T:\\WAOL\\PRICES.TXT",   PathLookup::Found,     root + "/WAOL/Prices.txt"},
-      {"t:/waol/prices.txt",     PathLookup::Found,     root + "/WAOL/Prices.txt"},
-      {"T:WAOL\\Prices.txt",     PathLookup::Found,     root + "/WAOL/Prices.txt"},
-      {"T:\\twins\\both.txt",    PathLookup::Found,     root + "/twins/both.txt"},
-      {"T:\\TWINS\\Both.txt",    PathLookup::Found,     root + "/twins/Both.txt"},
-      {"T:\\twins\\bOTH.txt",    PathLookup::Ambiguous, ""},
-      {"T:\\pair\\both.TXT",     PathLookup::Ambiguous, ""},  // two variants are enough
-      {"T:\\WAOL\\NEW.CSV",      PathLookup::Missing,   root + "/WAOL/new.csv"},
-      {"T:\\NoDir\\New.Csv",     PathLookup::Missing,   root + "/nodir/new.csv"},
-      {"T:\\..\\..\\WAOL",       PathLookup::Found,     root + "/WAOL"},   // never above the root
-      {"T:\\waol\\.\\..\\WAOL\\", PathLookup::Found,    root + "/WAOL"},
-      {"T:",                     PathLookup::Found,     root},
-      {"Q:\\anything",           PathLookup::NoDrive,   ""},
+  const struct {
+    const char* dos;
+    PathLookup result;
+    std::string host;
+  } cases[] = {
+      {"T:\\WAOL\\PRICES.TXT", PathLookup::Found, root + "/WAOL/Prices.txt"},
+      {"t:/waol/prices.txt", PathLookup::Found, root + "/WAOL/Prices.txt"},
+      {"T:WAOL\\Prices.txt", PathLookup::Found, root + "/WAOL/Prices.txt"},
+      {"T:\\twins\\both.txt", PathLookup::Found, root + "/twins/both.txt"},
+      {"T:\\TWINS\\Both.txt", PathLookup::Found, root + "/twins/Both.txt"},
+      {"T:\\twins\\bOTH.txt", PathLookup::Ambiguous, ""},
+      {"T:\\pair\\both.TXT", PathLookup::Ambiguous, ""},  // two variants are enough
+      {"T:\\WAOL\\NEW.CSV", PathLookup::Missing, root + "/WAOL/new.csv"},
+      {"T:\\NoDir\\New.Csv", PathLookup::Missing, root + "/nodir/new.csv"},
+      {"T:\\..\\..\\WAOL", PathLookup::Found, root + "/WAOL"},  // never above the root
+      {"T:\\waol\\.\\..\\WAOL\\", PathLookup::Found, root + "/WAOL"},
+      {"T:", PathLookup::Found, root},
+      {"Q:\\anything", PathLookup::NoDrive, ""},
   };
   for (const auto& c : cases) {
     std::string host;

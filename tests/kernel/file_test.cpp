@@ -54,7 +54,7 @@ TEST(Files, ReadWriteSeekAndRefuseStaleHandles) {
     EXPECT_EQ(_lread(bogus, buffer, 1), UINT(HFILE_ERROR));
     EXPECT_EQ(_lclose(bogus), HFILE_ERROR);
   }
-  EXPECT_EQ(_lopen("T:\\", OF_READ), HFILE_ERROR);        // a directory is no file
+  EXPECT_EQ(_lopen("T:\\", OF_READ), HFILE_ERROR);  // a directory is no file
   EXPECT_EQ(_lopen("T:\\nothing", OF_READ), HFILE_ERROR);
   EXPECT_EQ(_lopen(nullptr, OF_READ), HFILE_ERROR);
 }
@@ -101,7 +101,8 @@ TEST(Files, AReplacementThatCannotBeCommittedLeavesNoNewFile) {
   std::filesystem::create_directory(dir / "prices.csv");
   EXPECT_EQ(win16::CommitReplacementFile(file), FALSE);
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"prices.csv"}) << "no new file beside the folder";
   EXPECT_TRUE(std::filesystem::is_directory(dir / "prices.csv"));
 

@@ -114,7 +114,8 @@ TEST(Module, OfProgramsStartedAtOnceExactlyOneIsFirstWhateverItsNameOrTemporaryF
   for (int round = 0; round < 5; ++round) {
     std::vector<Probe> probes;
     for (int i = 0; i < 20; ++i) {
-      Probe p{i % 3 == 1 ? (dir / "other-name").string() : std::string(INSTANCE_PROBE), {{"XDG_RUNTIME_DIR", runtime}}};
+      Probe p{i % 3 == 1 ? (dir / "other-name").string() : std::string(INSTANCE_PROBE),
+              {{"XDG_RUNTIME_DIR", runtime}}};
       if (i % 4 == 2) p.set["TMPDIR"] = (dir / ("tmp" + std::to_string(i))).string();
       probes.push_back(p);
     }
@@ -132,8 +133,8 @@ TEST(Module, NoOtherUserCanTakeTheLockFirst) {
   ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
   struct stat program;
   ASSERT_EQ(stat(INSTANCE_PROBE, &program), 0);
-  const std::string lockName = "instance-" + std::to_string(getuid()) + "-" + std::to_string(program.st_dev) + "-" +
-                               std::to_string(program.st_ino) + ".lock";
+  const std::string lockName = "instance-" + std::to_string(getuid()) + "-" + std::to_string(program.st_dev) +
+                               "-" + std::to_string(program.st_ino) + ".lock";
   const int planted = open((theirs / lockName).c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(planted, 0);
   ASSERT_EQ(flock(planted, LOCK_EX), 0);  // held, as by a process of theirs
@@ -146,8 +147,12 @@ TEST(Module, NoOtherUserCanTakeTheLockFirst) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   ASSERT_EQ(fcntl(old, F_SETLK, &lock), 0);
-  EXPECT_EQ(FirstsAmong({{INSTANCE_PROBE, {{"XDG_RUNTIME_DIR", theirs.string()}, {"TMPDIR", dir.path().string()}}}}), 1);
-  EXPECT_EQ(FirstsAmong({{INSTANCE_PROBE, {{"XDG_RUNTIME_DIR", mine.string()}, {"TMPDIR", dir.path().string()}}}}), 1);
+  EXPECT_EQ(FirstsAmong(
+                {{INSTANCE_PROBE, {{"XDG_RUNTIME_DIR", theirs.string()}, {"TMPDIR", dir.path().string()}}}}),
+            1);
+  EXPECT_EQ(
+      FirstsAmong({{INSTANCE_PROBE, {{"XDG_RUNTIME_DIR", mine.string()}, {"TMPDIR", dir.path().string()}}}}),
+      1);
   close(planted);
   close(old);
 }

@@ -35,39 +35,44 @@ class Profile : public ::testing::Test {
 };
 
 TEST_F(Profile, ReadsAsThePlatformDoes) {
-  WriteIni("; settings\n"
-           "stray line before any section\n"
-           "[Directory Location]\n"
-           "  Help  =  c:\\prcmil  \n"
-           "quoted=\"c:\\a b\"\n"
-           "single='x'\n"
-           "mismatched=\"x'\n"
-           "lonequote=\"\n"
-           "empty=\n"
-           "twice=first\n"
-           "TWICE=second\n"
-           "no equals sign here\n"
-           "; commented=out\n"
-           "[defaults]\r\n"
-           "aol=c:\\waol\\prices.txt\r\n"
-           "[directory location]\n"
-           "later=in a second section of the same name\n"
-           "twice=third\n");
-  const struct { const char* section; const char* key; const char* value; } cases[] = {
-      {"directory location", "help",        "c:\\prcmil"},   // names ignore case and blanks
-      {" DIRECTORY LOCATION ", " HELP ",    "c:\\prcmil"},
-      {"directory location", "quoted",      "c:\\a b"},
-      {"directory location", "single",      "x"},
-      {"directory location", "mismatched",  "\"x'"},
-      {"directory location", "lonequote",   "\""},
-      {"directory location", "empty",       ""},
-      {"directory location", "twice",       "first"},        // the first of equal keys
-      {"directory location", "later",       "in a second section of the same name"},
-      {"directory location", "commented",   "DEFAULT"},
+  WriteIni(
+      "; settings\n"
+      "stray line before any section\n"
+      "[Directory Location]\n"
+      "  Help  =  c:\\prcmil  \n"
+      "quoted=\"c:\\a b\"\n"
+      "single='x'\n"
+      "mismatched=\"x'\n"
+      "lonequote=\"\n"
+      "empty=\n"
+      "twice=first\n"
+      "TWICE=second\n"
+      "no equals sign here\n"
+      "; commented=out\n"
+      "[defaults]\r\n"
+      "aol=c:\\waol\\prices.txt\r\n"
+      "[directory location]\n"
+      "later=in a second section of the same name\n"
+      "twice=third\n");
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"directory location", "help", "c:\\prcmil"},  // names ignore case and blanks
+      {" DIRECTORY LOCATION ", " HELP ", "c:\\prcmil"},
+      {"directory location", "quoted", "c:\\a b"},
+      {"directory location", "single", "x"},
+      {"directory location", "mismatched", "\"x'"},
+      {"directory location", "lonequote", "\""},
+      {"directory location", "empty", ""},
+      {"directory location", "twice", "first"},  // the first of equal keys
+      {"directory location", "later", "in a second section of the same name"},
+      {"directory location", "commented", "DEFAULT"},
       {"directory location", "no equals sign here", "DEFAULT"},
-      {"defaults",           "aol",         "c:\\waol\\prices.txt"},
-      {"defaults",           "help",        "DEFAULT"},
-      {"missing section",    "help",        "DEFAULT"},
+      {"defaults", "aol", "c:\\waol\\prices.txt"},
+      {"defaults", "help", "DEFAULT"},
+      {"missing section", "help", "DEFAULT"},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.section, c.key), c.value) << c.section << "/" << c.key;
 }
@@ -84,8 +89,13 @@ TEST_F(Profile, CutsToTheBufferAndDefaultsWithoutAFile) {
 }
 
 TEST_F(Profile, WritesKeepEverythingElse) {
-  const struct { const char* before; const char* section; const char* key; const char* value;
-                 const char* after; } cases[] = {
+  const struct {
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+  } cases[] = {
       // A new file, with its folder.
       {nullptr, "defaults", "aol", "c:\\x.txt", "[defaults]\naol=c:\\x.txt\n"},
       // The first of two equal keys changes in place; comments and strays stay.
@@ -124,9 +134,16 @@ TEST_F(Profile, RefusesWhatWouldBreakTheFile) {
 // A null value removes a key (every line of it, in every section of that name), a null key
 // the whole section; the rest of the file stands as it was. A null key reads the key names.
 TEST_F(Profile, RemovesKeysAndSectionsAndListsTheKeyNames) {
-  const struct { const char* before; const char* section; const char* key; const char* after; } cases[] = {
-      {"[d]\nbase=c:\\p\nhelp=c:\\p\nlast_import=c:\\q\n", "d", "base", "[d]\nhelp=c:\\p\nlast_import=c:\\q\n"},
-      {"; mine\n[D]\r\nBASE=1\r\n[x]\r\nbase=2\r\n[d]\r\nbase=3\r\n", "d", "base", "; mine\n[D]\r\n[x]\r\nbase=2\r\n[d]\r\n"},
+  const struct {
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* after;
+  } cases[] = {
+      {"[d]\nbase=c:\\p\nhelp=c:\\p\nlast_import=c:\\q\n", "d", "base",
+       "[d]\nhelp=c:\\p\nlast_import=c:\\q\n"},
+      {"; mine\n[D]\r\nBASE=1\r\n[x]\r\nbase=2\r\n[d]\r\nbase=3\r\n", "d", "base",
+       "; mine\n[D]\r\n[x]\r\nbase=2\r\n[d]\r\n"},
       {"[d]\nhelp=1\n", "d", "base", "[d]\nhelp=1\n"},
       {"[a]\nk=1\n; about d\n[d]\nhelp=1\n\n[b]\nk=2\n", "d", nullptr, "[a]\nk=1\n; about d\n[b]\nk=2\n"},
       {"[a]\nk=1\n", "d", nullptr, "[a]\nk=1\n"},
@@ -144,9 +161,11 @@ TEST_F(Profile, RemovesKeysAndSectionsAndListsTheKeyNames) {
   char names[32];
   EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, sizeof names, "test.ini"), 10);
   EXPECT_EQ(std::string(names, 11), std::string("base\0Help\0", 11));
-  EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, 8, "test.ini"), 6) << "whole names only, and the size less two";
+  EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, 8, "test.ini"), 6)
+      << "whole names only, and the size less two";
   EXPECT_EQ(std::string(names, 6), std::string("base\0\0", 6));
-  EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, 2, "test.ini"), 0) << "a buffer too small for any name";
+  EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, 2, "test.ini"), 0)
+      << "a buffer too small for any name";
   EXPECT_EQ(GetPrivateProfileString("none", nullptr, "", names, sizeof names, "test.ini"), 0);
   EXPECT_EQ(std::string(names, 2), std::string("\0\0", 2));
 }

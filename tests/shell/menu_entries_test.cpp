@@ -56,8 +56,10 @@ TEST_F(MenuEntries, EveryFileWrittenPassesTheDesktopsValidator) {
     EXPECT_EQ(result.exitStatus, 0) << file << result.out << result.err;
     EXPECT_EQ(result.out + result.err, "") << file;
   }
-  EXPECT_EQ(Value(scratch / "data/applications/pricemill-pricemill--read-me.desktop", "Icon"), "text-x-generic");
-  EXPECT_EQ(Value(scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop", "Icon"), "application-x-executable");
+  EXPECT_EQ(Value(scratch / "data/applications/pricemill-pricemill--read-me.desktop", "Icon"),
+            "text-x-generic");
+  EXPECT_EQ(Value(scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop", "Icon"),
+            "application-x-executable");
 }
 
 // Each folder name through the Desktop Entry rules (ParseExec), through the validator and
@@ -65,9 +67,12 @@ TEST_F(MenuEntries, EveryFileWrittenPassesTheDesktopsValidator) {
 // program in that folder, and nothing else.
 TEST_F(MenuEntries, ExecRunsTheProgramWhateverItsFolderHolds) {
   const fs::path marker = scratch / "ran";
-  const std::string entry = (scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop").string();
-  for (const std::string folder : {"plain", "my prices, 1996", "a \"quote\" and $HOME", "back\\slash % 100 `x`",
-                                   "100%", "a=b", "it's; (x) [y]", "pr\xC3\xA9" "cmil"}) {
+  const std::string entry =
+      (scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop").string();
+  for (const std::string folder : {"plain", "my prices, 1996", "a \"quote\" and $HOME",
+                                   "back\\slash % 100 `x`", "100%", "a=b", "it's; (x) [y]",
+                                   "pr\xC3\xA9"
+                                   "cmil"}) {
     SCOPED_TRACE(folder);
     const fs::path program = scratch / folder / "prcmil.exe";
     scratch.Write(folder + "/prcmil.exe", "#!/bin/sh\necho \"$0\" > \"" + marker.string() + "\"\n");
@@ -101,7 +106,8 @@ TEST_F(MenuEntries, ExecRunsTheProgramWhateverItsFolderHolds) {
 TEST_F(MenuEntries, IllFormedNamesAreRefusedAndDistinctNamesKeepDistinctFiles) {
   scratch.Write("doc.txt", "x");
   const std::string doc = (scratch / "doc.txt").string();
-  for (const std::string& bad : std::vector<std::string>{"line\nbreak", "tab\there", std::string("nul\0x", 5), "latin1 \xE9t\xE9", "cut \xC3"}) {
+  for (const std::string& bad : std::vector<std::string>{"line\nbreak", "tab\there", std::string("nul\0x", 5),
+                                                         "latin1 \xE9t\xE9", "cut \xC3"}) {
     EXPECT_FALSE(menu::CreateGroup(bad));
     EXPECT_FALSE(menu::AddItem("Pricemill", bad, doc, {}));
   }
@@ -115,7 +121,8 @@ TEST_F(MenuEntries, IllFormedNamesAreRefusedAndDistinctNamesKeepDistinctFiles) {
   EXPECT_FALSE(fs::exists(scratch / "data/desktop-directories/pricemill-pricemill.directory"));
 
   ASSERT_TRUE(menu::CreateGroup("Pricemill"));
-  const std::vector<std::string> names = {"a'b", "a;b", "a\\b", "a b", "a-b", "a_b", "a.b", "ab", "a  b", " ab"};
+  const std::vector<std::string> names = {"a'b", "a;b", "a\\b", "a b",  "a-b",
+                                          "a_b", "a.b", "ab",   "a  b", " ab"};
   for (const std::string& name : names) ASSERT_TRUE(menu::AddItem("Pricemill", name, doc, {})) << name;
   std::set<std::string> seen;
   for (const auto& e : fs::directory_iterator(scratch / "data/applications"))
@@ -144,8 +151,9 @@ TEST_F(MenuEntries, CreatingAGroupAgainRemovesItsOwnItemsOnly) {
   std::set<std::string> items;
   for (const auto& e : fs::directory_iterator(scratch / "data/applications"))
     if (e.path().extension() == ".desktop") items.insert(e.path().filename().string());
-  EXPECT_EQ(items, (std::set<std::string>{"pricemill-pricemill2--old.desktop", "pricemill-pricemill-2--old.desktop",
-                                          "pricemill-g-2--old.desktop"}));
+  EXPECT_EQ(items,
+            (std::set<std::string>{"pricemill-pricemill2--old.desktop", "pricemill-pricemill-2--old.desktop",
+                                   "pricemill-g-2--old.desktop"}));
 }
 
 TEST_F(MenuEntries, NamesStayInsideTheMenusFolders) {
@@ -157,9 +165,10 @@ TEST_F(MenuEntries, NamesStayInsideTheMenusFolders) {
     if (e.is_regular_file() && e.path().filename() != "doc.txt" && e.path().filename() != "mimeinfo.cache")
       written.push_back(fs::relative(e.path(), scratch.path()).string());
   std::sort(written.begin(), written.end());
-  EXPECT_EQ(written, (std::vector<std::string>{"config/menus/applications-merged/pricemill-.._2f.._2fescape.menu",
-                                               "data/applications/pricemill-.._2f.._2fescape--a_2f.._2f.._2fb.desktop",
-                                               "data/desktop-directories/pricemill-.._2f.._2fescape.directory"}));
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"config/menus/applications-merged/pricemill-.._2f.._2fescape.menu",
+                                      "data/applications/pricemill-.._2f.._2fescape--a_2f.._2f.._2fb.desktop",
+                                      "data/desktop-directories/pricemill-.._2f.._2fescape.directory"}));
   EXPECT_EQ(menu::SafeName("Read Me"), "read-me");
   EXPECT_EQ(menu::SafeName("Pricemill 1.6"), "pricemill-1.6");
 }

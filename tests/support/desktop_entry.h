@@ -15,7 +15,8 @@ inline std::string RawValue(const std::string& text, const std::string& key) {
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    if (text.compare(at, prefix.size(), prefix) == 0) return text.substr(at + prefix.size(), end - at - prefix.size());
+    if (text.compare(at, prefix.size(), prefix) == 0)
+      return text.substr(at + prefix.size(), end - at - prefix.size());
     at = end + 1;
   }
   return "";
@@ -47,9 +48,12 @@ inline std::vector<std::string> ParseExec(const std::string& value) {
     if (c == '%' && i + 1 < s.size() && s[i + 1] == '%') {
       arg += '%', ++i, inArg = true;
     } else if (quoted) {
-      if (c == '\\' && i + 1 < s.size()) arg += s[++i];
-      else if (c == '"') quoted = false;
-      else arg += c;
+      if (c == '\\' && i + 1 < s.size())
+        arg += s[++i];
+      else if (c == '"')
+        quoted = false;
+      else
+        arg += c;
     } else if (c == '"') {
       quoted = inArg = true;
     } else if (c == ' ') {

@@ -24,7 +24,8 @@ class RestoreEnvironment : public ::testing::EmptyTestEventListener {
     clearenv();
     for (const std::string& variable : variables_) {
       const size_t equals = variable.find('=');
-      if (equals != std::string::npos) setenv(variable.substr(0, equals).c_str(), variable.c_str() + equals + 1, 1);
+      if (equals != std::string::npos)
+        setenv(variable.substr(0, equals).c_str(), variable.c_str() + equals + 1, 1);
     }
     if (chdir(folder_.c_str()) != 0) (void)!chdir("/");
   }

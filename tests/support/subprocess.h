@@ -14,8 +14,8 @@
 #include <vector>
 
 struct ProcessResult {
-  int exitStatus = -1;  // -1 when it did not exit normally
-  bool timedOut = false;  // it was still running at the deadline, and was killed
+  int exitStatus = -1;     // -1 when it did not exit normally
+  bool timedOut = false;   // it was still running at the deadline, and was killed
   long maxResidentKb = 0;  // the most memory it held at once
   std::string out, err;
 };
@@ -70,7 +70,8 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
   std::string* texts[2] = {&result.out, &result.err};
   int open = 2;
   while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timedOut = true;
       kill(child, SIGKILL);

@@ -24,7 +24,8 @@ struct Seen {
 std::vector<Seen> seen;  // what the sized window's procedure received, but for mouse moves
 
 LRESULT Sized(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SIZE || message == WM_PAINT || message == WM_ERASEBKGND) seen.push_back({message, wParam, lParam});
+  if (message == WM_SIZE || message == WM_PAINT || message == WM_ERASEBKGND)
+    seen.push_back({message, wParam, lParam});
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
@@ -43,8 +44,16 @@ const win16::DialogItemResource kItems[] = {
     {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 50, 60, 40, 14},
     {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 95, 60, 40, 14},
 };
-const win16::DialogResource kDialog{{nullptr, 1}, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                                    0, 0, 150, 80, "Find", "Helv", 8, kItems};
+const win16::DialogResource kDialog{{nullptr, 1},
+                                    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                    0,
+                                    0,
+                                    150,
+                                    80,
+                                    "Find",
+                                    "Helv",
+                                    8,
+                                    kItems};
 
 std::vector<std::string> commands;  // the dialog's WM_COMMANDs from buttons and its EN_UPDATEs
 
@@ -85,38 +94,43 @@ TEST_F(Desktop, TheClientAreaFollowsTheFrameAndHearsOfEachChange) {
                                  nullptr, nullptr);
   ShowWindow(hwnd, SW_SHOW);
   RECT client;
-  t::RunSteps({[&] {
-    seen.clear();
-    t::ResizeOnScreen(hwnd, 500, 420);  // the frame's client and menu, as the sizing border leaves them
-  }, [&] {
-    // WM_SIZE with the new size, then the whole client erased with the class brush and painted.
-    GetClientRect(hwnd, &client);
-    EXPECT_EQ(client.right, 500);
-    EXPECT_EQ(client.bottom, 420 - 20);
-    ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen[0].message, UINT(WM_SIZE));
-    EXPECT_EQ(seen[0].wParam, SIZE_RESTORED);
-    EXPECT_EQ(seen[0].lParam, MAKELPARAM(500, 400));
-    EXPECT_EQ(seen[1].message, UINT(WM_PAINT));
-    EXPECT_EQ(seen[2].message, UINT(WM_ERASEBKGND));
-    EXPECT_EQ(t::ClientPixel(hwnd, 495, 395), RGB(0, 0, 255)) << "the new corner is the client's";
-    seen.clear();
-    t::SetStateOnScreen(hwnd, SW_SHOWMAXIMIZED);
-  }, [&] {
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen[0].message, UINT(WM_SIZE));
-    EXPECT_EQ(seen[0].wParam, SIZE_MAXIMIZED);
-    seen.clear();
-    t::SetStateOnScreen(hwnd, SW_SHOWMINIMIZED);
-  }, [&] {
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen[0].wParam, SIZE_MINIMIZED);
-    seen.clear();
-    t::SetStateOnScreen(hwnd, SW_RESTORE);
-  }, [&] {
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen[0].wParam, SIZE_RESTORED);
-  }});
+  t::RunSteps(
+      {[&] {
+         seen.clear();
+         t::ResizeOnScreen(hwnd, 500, 420);  // the frame's client and menu, as the sizing border leaves them
+       },
+       [&] {
+         // WM_SIZE with the new size, then the whole client erased with the class brush and painted.
+         GetClientRect(hwnd, &client);
+         EXPECT_EQ(client.right, 500);
+         EXPECT_EQ(client.bottom, 420 - 20);
+         ASSERT_GE(seen.size(), 3u);
+         EXPECT_EQ(seen[0].message, UINT(WM_SIZE));
+         EXPECT_EQ(seen[0].wParam, SIZE_RESTORED);
+         EXPECT_EQ(seen[0].lParam, MAKELPARAM(500, 400));
+         EXPECT_EQ(seen[1].message, UINT(WM_PAINT));
+         EXPECT_EQ(seen[2].message, UINT(WM_ERASEBKGND));
+         EXPECT_EQ(t::ClientPixel(hwnd, 495, 395), RGB(0, 0, 255)) << "the new corner is the client's";
+         seen.clear();
+         t::SetStateOnScreen(hwnd, SW_SHOWMAXIMIZED);
+       },
+       [&] {
+         ASSERT_FALSE(seen.empty());
+         EXPECT_EQ(seen[0].message, UINT(WM_SIZE));
+         EXPECT_EQ(seen[0].wParam, SIZE_MAXIMIZED);
+         seen.clear();
+         t::SetStateOnScreen(hwnd, SW_SHOWMINIMIZED);
+       },
+       [&] {
+         ASSERT_FALSE(seen.empty());
+         EXPECT_EQ(seen[0].wParam, SIZE_MINIMIZED);
+         seen.clear();
+         t::SetStateOnScreen(hwnd, SW_RESTORE);
+       },
+       [&] {
+         ASSERT_FALSE(seen.empty());
+         EXPECT_EQ(seen[0].wParam, SIZE_RESTORED);
+       }});
   DestroyWindow(hwnd);
 }
 
@@ -127,8 +141,9 @@ TEST_F(Desktop, AMaximisedWindowFillsTheWorkAreaFromItsFirstPaint) {
   }();
   for (const bool byStyle : {true, false}) {
     seen.clear();
-    const HWND hwnd = CreateWindow("Sized", "big", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | (byStyle ? WS_MAXIMIZE : 0), 10,
-                                   20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    const HWND hwnd =
+        CreateWindow("Sized", "big", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | (byStyle ? WS_MAXIMIZE : 0),
+                     10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(hwnd, byStyle ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED);
     RECT client;
     t::RunSteps({[&] {
@@ -141,7 +156,9 @@ TEST_F(Desktop, AMaximisedWindowFillsTheWorkAreaFromItsFirstPaint) {
       bool sized = false;
       for (const Seen& s : seen) {
         if (s.message == WM_SIZE) sized = s.wParam == SIZE_MAXIMIZED;
-        if (s.message == WM_PAINT) { EXPECT_TRUE(sized) << "a paint before the window was maximised"; }
+        if (s.message == WM_PAINT) {
+          EXPECT_TRUE(sized) << "a paint before the window was maximised";
+        }
       }
     }});
     DestroyWindow(hwnd);
@@ -157,68 +174,84 @@ void InFindDialog(std::vector<t::Step> steps) {
 
 TEST_F(Desktop, EditsSelectWithShiftTheMouseAndDoubleClicks) {
   InFindDialog({[&] {
-    EXPECT_EQ(GetFocus(), Field(kNameField));
-    t::TypeText("hello world");
-  }, [&] {
-    t::PressKey(VK_HOME);
-    t::PressKey(VK_END, 0, true);
-  }, [&] {
-    EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(0, 11)) << "Home, Shift+End";
-    commands.clear();
-    t::TypeText("x");
-  }, [&] {
-    EXPECT_EQ(t::TextOf(Field(kNameField)), "x") << "typing replaces the selection";
-    EXPECT_EQ(commands, std::vector<std::string>{"update 11"});
-    t::TypeText("abc");
-  }, [&] {
-    t::PressKey(VK_LEFT, 0, true);
-    t::PressKey(VK_LEFT, 0, true);
-  }, [&] {
-    EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(4, 2)) << "from where it began to the caret";
-    t::PressKey(VK_LEFT);
-  }, [&] {
-    EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(2, 2)) << "Left without Shift goes to its start";
-    t::PressKey(VK_RIGHT, 0, true);
-    t::PressKey(VK_RIGHT, 0, true);
-  }, [&] {
-    t::SetClipboard("Z");
-    t::PressKey('V', 22);  // Ctrl+V
-  }, [&] {
-    EXPECT_EQ(t::TextOf(Field(kNameField)), "xaZ") << "pasting replaces the selection";
-    SetDlgItemText(GetActiveWindow(), kNameField, "one two three");
-    t::DragAcross(Field(kNameField), 1, 2000, 5);
-  }, [&] {
-    EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(0, 13)) << "a drag over the whole text";
-    t::DoubleClickAt(Field(kNameField), 1, 5);
-  }, [&] {
-    EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(0, 3)) << "a double-click selects the word";
-    t::DoubleClickAt(Field(kNameField), 2000, 5);
-  }, [&] {
-    EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(8, 13));
-  }});
+                  EXPECT_EQ(GetFocus(), Field(kNameField));
+                  t::TypeText("hello world");
+                },
+                [&] {
+                  t::PressKey(VK_HOME);
+                  t::PressKey(VK_END, 0, true);
+                },
+                [&] {
+                  EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(0, 11)) << "Home, Shift+End";
+                  commands.clear();
+                  t::TypeText("x");
+                },
+                [&] {
+                  EXPECT_EQ(t::TextOf(Field(kNameField)), "x") << "typing replaces the selection";
+                  EXPECT_EQ(commands, std::vector<std::string>{"update 11"});
+                  t::TypeText("abc");
+                },
+                [&] {
+                  t::PressKey(VK_LEFT, 0, true);
+                  t::PressKey(VK_LEFT, 0, true);
+                },
+                [&] {
+                  EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(4, 2))
+                      << "from where it began to the caret";
+                  t::PressKey(VK_LEFT);
+                },
+                [&] {
+                  EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(2, 2))
+                      << "Left without Shift goes to its start";
+                  t::PressKey(VK_RIGHT, 0, true);
+                  t::PressKey(VK_RIGHT, 0, true);
+                },
+                [&] {
+                  t::SetClipboard("Z");
+                  t::PressKey('V', 22);  // Ctrl+V
+                },
+                [&] {
+                  EXPECT_EQ(t::TextOf(Field(kNameField)), "xaZ") << "pasting replaces the selection";
+                  SetDlgItemText(GetActiveWindow(), kNameField, "one two three");
+                  t::DragAcross(Field(kNameField), 1, 2000, 5);
+                },
+                [&] {
+                  EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(0, 13))
+                      << "a drag over the whole text";
+                  t::DoubleClickAt(Field(kNameField), 1, 5);
+                },
+                [&] {
+                  EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(0, 3))
+                      << "a double-click selects the word";
+                  t::DoubleClickAt(Field(kNameField), 2000, 5);
+                },
+                [&] { EXPECT_EQ(t::SelectionOf(Field(kNameField)), std::make_pair(8, 13)); }});
 }
 
 TEST_F(Desktop, MnemonicsMoveTheFocusOrPressAndTypeNothing) {
   InFindDialog({[&] {
-    t::PressKey('C', 'c', false, true);  // Alt+C: the field after "&City:"
-  }, [&] {
-    EXPECT_EQ(GetFocus(), Field(kCityField));
-    EXPECT_EQ(t::TextOf(Field(kCityField)), "");
-    t::PressKey('N', 'n', false, true);
-  }, [&] {
-    EXPECT_EQ(GetFocus(), Field(kNameField));
-    t::PressKey('Q', 'q', false, true);  // underlined nowhere
-  }, [&] {
-    EXPECT_EQ(GetFocus(), Field(kNameField));
-    EXPECT_EQ(t::TextOf(Field(kNameField)), "") << "an Alt key types nothing";
-    t::PressKeyOnScreen('Q', true);  // the same through the window system
-  }, [&] {
-    EXPECT_EQ(t::TextOf(Field(kNameField)), "");
-    EXPECT_TRUE(commands.empty());
-    t::PressKeyOnScreen('F', true);  // a button's mnemonic presses it, once
-  }, [&] {
-    EXPECT_EQ(commands, std::vector<std::string>{"click 14"});
-  }});
+                  t::PressKey('C', 'c', false, true);  // Alt+C: the field after "&City:"
+                },
+                [&] {
+                  EXPECT_EQ(GetFocus(), Field(kCityField));
+                  EXPECT_EQ(t::TextOf(Field(kCityField)), "");
+                  t::PressKey('N', 'n', false, true);
+                },
+                [&] {
+                  EXPECT_EQ(GetFocus(), Field(kNameField));
+                  t::PressKey('Q', 'q', false, true);  // underlined nowhere
+                },
+                [&] {
+                  EXPECT_EQ(GetFocus(), Field(kNameField));
+                  EXPECT_EQ(t::TextOf(Field(kNameField)), "") << "an Alt key types nothing";
+                  t::PressKeyOnScreen('Q', true);  // the same through the window system
+                },
+                [&] {
+                  EXPECT_EQ(t::TextOf(Field(kNameField)), "");
+                  EXPECT_TRUE(commands.empty());
+                  t::PressKeyOnScreen('F', true);  // a button's mnemonic presses it, once
+                },
+                [&] { EXPECT_EQ(commands, std::vector<std::string>{"click 14"}); }});
 }
 
 // A field that scrolls keeps everything typed into it, far past its width; one that does not
@@ -226,43 +259,50 @@ TEST_F(Desktop, MnemonicsMoveTheFocusOrPressAndTypeNothing) {
 TEST_F(Desktop, AScrollingFieldKeepsAllThatIsTyped) {
   const std::string sixty = std::string(30, 'W') + std::string(30, 'm');
   InFindDialog({[&] {
-    SetFocus(Field(kCityField));
-    t::TypeText(sixty);
-  }, [&] {
-    EXPECT_EQ(t::TextOf(Field(kCityField)), sixty);
-    SetFocus(Field(kNameField));
-    t::TypeText(sixty);
-  }, [&] {
-    const std::string kept = t::TextOf(Field(kNameField));
-    EXPECT_LT(kept.size(), sixty.size());
-    EXPECT_EQ(kept, sixty.substr(0, kept.size()));
-  }});
+                  SetFocus(Field(kCityField));
+                  t::TypeText(sixty);
+                },
+                [&] {
+                  EXPECT_EQ(t::TextOf(Field(kCityField)), sixty);
+                  SetFocus(Field(kNameField));
+                  t::TypeText(sixty);
+                },
+                [&] {
+                  const std::string kept = t::TextOf(Field(kNameField));
+                  EXPECT_LT(kept.size(), sixty.size());
+                  EXPECT_EQ(kept, sixty.substr(0, kept.size()));
+                }});
 }
 
 TEST_F(Desktop, TheFocusedPushButtonIsTheDefault) {
   InFindDialog({[&] {
-    EXPECT_TRUE(t::DrawnAsDefault(Field(IDOK)));
-    EXPECT_FALSE(t::DrawnAsDefault(Field(kFind)));
-    SetFocus(Field(kCityField));
-    t::PressKey(VK_TAB);
-  }, [&] {
-    EXPECT_EQ(GetFocus(), Field(kFind));
-    EXPECT_TRUE(t::DrawnAsDefault(Field(kFind)));
-    EXPECT_FALSE(t::DrawnAsDefault(Field(IDOK)));
-    t::PressKey(VK_RETURN);
-  }, [&] {
-    EXPECT_EQ(commands, std::vector<std::string>{"click 14"}) << "Enter presses the focused button";
-    t::PressKey(VK_TAB, 0, true);
-  }, [&] {
-    EXPECT_EQ(GetFocus(), Field(kCityField));
-    EXPECT_TRUE(t::DrawnAsDefault(Field(IDOK))) << "the default comes back with the focus in an edit";
-    EXPECT_FALSE(t::DrawnAsDefault(Field(kFind)));
-  }});
+                  EXPECT_TRUE(t::DrawnAsDefault(Field(IDOK)));
+                  EXPECT_FALSE(t::DrawnAsDefault(Field(kFind)));
+                  SetFocus(Field(kCityField));
+                  t::PressKey(VK_TAB);
+                },
+                [&] {
+                  EXPECT_EQ(GetFocus(), Field(kFind));
+                  EXPECT_TRUE(t::DrawnAsDefault(Field(kFind)));
+                  EXPECT_FALSE(t::DrawnAsDefault(Field(IDOK)));
+                  t::PressKey(VK_RETURN);
+                },
+                [&] {
+                  EXPECT_EQ(commands, std::vector<std::string>{"click 14"})
+                      << "Enter presses the focused button";
+                  t::PressKey(VK_TAB, 0, true);
+                },
+                [&] {
+                  EXPECT_EQ(GetFocus(), Field(kCityField));
+                  EXPECT_TRUE(t::DrawnAsDefault(Field(IDOK)))
+                      << "the default comes back with the focus in an edit";
+                  EXPECT_FALSE(t::DrawnAsDefault(Field(kFind)));
+                }});
 }
 
 TEST_F(Desktop, F10AndAltAloneSelectTheMenuBar) {
-  const HWND hwnd = CreateWindow("Sized", "menus", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr, nullptr,
-                                 nullptr);
+  const HWND hwnd = CreateWindow("Sized", "menus", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
   ShowWindow(hwnd, SW_SHOW);
   t::RunSteps({[&] {
     EXPECT_EQ(t::OpenMenuOf(hwnd), -1);
@@ -284,20 +324,22 @@ TEST_F(Desktop, F10AndAltAloneSelectTheMenuBar) {
 }
 
 TEST_F(Desktop, HelpThatIsNotThereIsTheViewersMessage) {
-  const HWND hwnd = CreateWindow("Sized", "help", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr, nullptr,
-                                 nullptr);
+  const HWND hwnd = CreateWindow("Sized", "help", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
   ShowWindow(hwnd, SW_SHOW);
   BOOL shown = TRUE;
-  t::RunSteps({[&] { shown = WinHelp(hwnd, "c:\\nowhere\\prcmil.hlp", HELP_INDEX, 0); }, [&] {
-    const win16::MessageBoxRecord* box = t::OpenMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->caption, "Help");
-    EXPECT_EQ(box->text, "Cannot find the help file c:\\nowhere\\prcmil.hlp.");
-    t::PressKey(VK_RETURN);
-  }, [&] {
-    EXPECT_FALSE(shown);
-    EXPECT_FALSE(t::HelpViewerShown());
-  }});
+  t::RunSteps({[&] { shown = WinHelp(hwnd, "c:\\nowhere\\prcmil.hlp", HELP_INDEX, 0); },
+               [&] {
+                 const win16::MessageBoxRecord* box = t::OpenMessageBox();
+                 ASSERT_TRUE(box);
+                 EXPECT_EQ(box->caption, "Help");
+                 EXPECT_EQ(box->text, "Cannot find the help file c:\\nowhere\\prcmil.hlp.");
+                 t::PressKey(VK_RETURN);
+               },
+               [&] {
+                 EXPECT_FALSE(shown);
+                 EXPECT_FALSE(t::HelpViewerShown());
+               }});
   DestroyWindow(hwnd);
 }
 

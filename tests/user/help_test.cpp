@@ -13,9 +13,12 @@ TEST(Help, TheConverterHelpFileAnswersEveryFormatsKeyword) {
   std::ifstream in(HELP_FILE, std::ios::binary);
   const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(html.empty());
-  const struct { const char* key; const char* anchor; } cases[] = {
-      {"America Online", "aol"}, {"compuserve", "compuserve"}, {"Dow Jones", "dowjones"},
-      {"COMPUSERVE", "compuserve"}, {" dow jones ", "dowjones"}, {"command line", "commandline"},
+  const struct {
+    const char* key;
+    const char* anchor;
+  } cases[] = {
+      {"America Online", "aol"},    {"compuserve", "compuserve"}, {"Dow Jones", "dowjones"},
+      {"COMPUSERVE", "compuserve"}, {" dow jones ", "dowjones"},  {"command line", "commandline"},
   };
   for (const auto& c : cases) {
     std::string anchor;

@@ -52,8 +52,16 @@ const win16::DialogItemResource kItems[] = {
     {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 10, 50, 40, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP | WS_VISIBLE, 60, 50, 40, 14},
 };
-const win16::DialogResource kDialog{{nullptr, 1}, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                                    0, 0, 120, 70, "Test", "Helv", 8, kItems};
+const win16::DialogResource kDialog{{nullptr, 1},
+                                    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                    0,
+                                    0,
+                                    120,
+                                    70,
+                                    "Test",
+                                    "Helv",
+                                    8,
+                                    kItems};
 
 class Layer : public ::testing::Test {
  protected:
@@ -68,7 +76,8 @@ class Layer : public ::testing::Test {
     RegisterClass(&wc);
   }
   HWND Make() {
-    return CreateWindow("Recorder", "recorded", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindow("Recorder", "recorded", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr,
+                        nullptr, nullptr);
   }
 };
 
@@ -80,15 +89,17 @@ TEST_F(Layer, AWindowSeesItsLifeInOrder) {
   ShowWindow(hwnd, SW_SHOW);
   EXPECT_EQ(seen.front(), UINT(WM_SHOWWINDOW));
   t::RunSteps({[&] {
-    // The first paint came when nothing else was queued, with its erase first.
-    EXPECT_NE(std::find(seen.begin(), seen.end(), UINT(WM_PAINT)), seen.end());
-    EXPECT_EQ(t::ClientPixel(hwnd, 5, 5), RGB(0, 128, 0));
-    seen.clear();
-    t::CloseBox(hwnd);
-  }, [&] {
-    // The close box: WM_SYSCOMMAND, then WM_CLOSE, which DefWindowProc turns into destruction.
-    EXPECT_EQ(seen, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_SHOWWINDOW, WM_DESTROY, WM_NCDESTROY}));
-  }});
+                 // The first paint came when nothing else was queued, with its erase first.
+                 EXPECT_NE(std::find(seen.begin(), seen.end(), UINT(WM_PAINT)), seen.end());
+                 EXPECT_EQ(t::ClientPixel(hwnd, 5, 5), RGB(0, 128, 0));
+                 seen.clear();
+                 t::CloseBox(hwnd);
+               },
+               [&] {
+                 // The close box: WM_SYSCOMMAND, then WM_CLOSE, which DefWindowProc turns into destruction.
+                 EXPECT_EQ(seen, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_SHOWWINDOW, WM_DESTROY,
+                                                    WM_NCDESTROY}));
+               }});
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
@@ -105,7 +116,9 @@ TEST_F(Layer, AFailingCreateFailsTheCreation) {
   ASSERT_TRUE(RegisterClass(&wc));
   EXPECT_FALSE(RegisterClass(&wc)) << "a class is registered once";
   seen.clear();
-  EXPECT_EQ(CreateWindow("Refuser", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(
+      CreateWindow("Refuser", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
   EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
   EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_TRUE(UnregisterClass("Refuser", nullptr));
@@ -119,7 +132,8 @@ TEST_F(Layer, StaleAndForeignHandlesAreRefused) {
     char buffer[8] = "x";
     EXPECT_FALSE(IsWindow(bad));
     EXPECT_EQ(GetWindowText(bad, buffer, sizeof buffer), 0);
-    EXPECT_FALSE(PostMessage(bad == nullptr ? reinterpret_cast<HWND>(std::uintptr_t(9999)) : bad, WM_USER, 0, 0));
+    EXPECT_FALSE(
+        PostMessage(bad == nullptr ? reinterpret_cast<HWND>(std::uintptr_t(9999)) : bad, WM_USER, 0, 0));
     EXPECT_EQ(SendMessage(bad, WM_USER + 7, 0, 0), 0);
     EXPECT_FALSE(DestroyWindow(bad));
     EXPECT_FALSE(ShowWindow(bad, SW_SHOW));
@@ -132,7 +146,8 @@ TEST_F(Layer, StaleAndForeignHandlesAreRefused) {
 
 TEST_F(Layer, SendCallsAtOncePostQueuesAndBroadcastReachesTopLevels) {
   const HWND a = Make();
-  const HWND b = CreateWindow("Recorder", "b", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  const HWND b =
+      CreateWindow("Recorder", "b", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   seen.clear();
   EXPECT_EQ(SendMessage(a, WM_USER + 7, 0, 0), 42);
   EXPECT_EQ(seen, std::vector<UINT>{WM_USER + 7});
@@ -150,7 +165,8 @@ TEST_F(Layer, AnotherTasksMessagesAreDispatchedWhileThisOneWaits) {
   win16::SetCurrentTask(server);
   const HWND serverWindow = Make();
   win16::SetCurrentTask(nullptr);
-  const HWND mine = CreateWindow("Recorder", "mine", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const HWND mine =
+      CreateWindow("Recorder", "mine", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   seen.clear();
   PostMessage(serverWindow, WM_USER + 4, 0, 0);  // into the server's queue
   MSG msg;
@@ -165,22 +181,26 @@ TEST_F(Layer, PostedMessagesAreDispatchedInsideModalLoopsAndMessageBoxes) {
   const HWND hwnd = Make();
   ShowWindow(hwnd, SW_SHOW);
   t::RunSteps({[&] {
-    PostMessage(hwnd, WM_USER + 2, 0, 0);
-    seen.clear();
-    MessageBox(hwnd, "waiting", "Box", MB_OK);  // the script goes on inside the box's loop
-  }, [&] {
-    ASSERT_TRUE(t::OpenMessageBox());
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_USER + 2)), 1) << "dispatched inside the box";
-    PostMessage(hwnd, WM_USER + 3, 0, 0);
-  }, [&] {
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_USER + 3)), 1);
-    t::PressKey(VK_RETURN);
-  }, [&] {
-    EXPECT_FALSE(t::OpenMessageBox());
-    ASSERT_EQ(t::MessageBoxes().size(), 1u);
-    EXPECT_EQ(t::MessageBoxes()[0].caption, "Box");
-    EXPECT_EQ(t::MessageBoxes()[0].owner, hwnd);
-  }});
+                 PostMessage(hwnd, WM_USER + 2, 0, 0);
+                 seen.clear();
+                 MessageBox(hwnd, "waiting", "Box", MB_OK);  // the script goes on inside the box's loop
+               },
+               [&] {
+                 ASSERT_TRUE(t::OpenMessageBox());
+                 EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_USER + 2)), 1)
+                     << "dispatched inside the box";
+                 PostMessage(hwnd, WM_USER + 3, 0, 0);
+               },
+               [&] {
+                 EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_USER + 3)), 1);
+                 t::PressKey(VK_RETURN);
+               },
+               [&] {
+                 EXPECT_FALSE(t::OpenMessageBox());
+                 ASSERT_EQ(t::MessageBoxes().size(), 1u);
+                 EXPECT_EQ(t::MessageBoxes()[0].caption, "Box");
+                 EXPECT_EQ(t::MessageBoxes()[0].owner, hwnd);
+               }});
   DestroyWindow(hwnd);
 }
 
@@ -217,58 +237,69 @@ TEST_F(Layer, TheDialogManagerTurnsKeysIntoCommandsAndEditsNotify) {
   ShowWindow(owner, SW_SHOW);
   HWND dialog = nullptr;
   int result = -5;
-  t::RunSteps({[&] {
-    result = win16::RunModalDialog(kDialog, owner, TestDialog, 0);
-  }, [&] {
-    dialog = GetActiveWindow();
-    const HWND first = GetDlgItem(dialog, kFirstEdit), second = GetDlgItem(dialog, kSecondEdit);
-    EXPECT_EQ(GetFocus(), first) << "the first tab stop";
-    SetDlgItemText(dialog, kFirstEdit, "abc");
-    EXPECT_EQ(dialogLog, (std::vector<std::string>{"command 100 1024", "command 100 768"})) << "EN_UPDATE, EN_CHANGE";
-    dialogLog.clear();
-    SetDlgItemText(dialog, kFirstEdit, "abc");  // the same text again still notifies
-    EXPECT_EQ(dialogLog.size(), 2u);
-    dialogLog.clear();
-    t::PressKey(VK_TAB);
-    (void)second;
-  }, [&] {
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kSecondEdit));
-    t::TypeText("x1");
-  }, [&] {
-    EXPECT_EQ(t::TextOf(GetDlgItem(dialog, kSecondEdit)), "x1");
-    EXPECT_EQ(dialogLog.size(), 4u) << "two characters, two notifications each";
-    dialogLog.clear();
-    t::PressKey(VK_DELETE);  // at the end of the text
-  }, [&] {
-    EXPECT_EQ(t::TextOf(GetDlgItem(dialog, kSecondEdit)), "x1");
-    EXPECT_TRUE(dialogLog.empty()) << "Delete at the end changes nothing and says nothing";
-    t::PressKey(VK_BACK);
-  }, [&] {
-    EXPECT_EQ(t::TextOf(GetDlgItem(dialog, kSecondEdit)), "x");
-    EXPECT_EQ(dialogLog.size(), 2u);
-    dialogLog.clear();
-    t::PressKey(VK_TAB);
-  }, [&] {
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
-    t::PressKey(VK_TAB);
-  }, [&] {
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
-    t::PressKey(VK_TAB);
-  }, [&] {
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFirstEdit)) << "Tab wraps around";
-    t::PressKey(VK_TAB, 0, true);
-  }, [&] {
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL)) << "Shift+Tab goes back";
-    t::PressKey(VK_TAB);
-  }, [&] {
-    EXPECT_EQ(t::SelectionOf(GetDlgItem(dialog, kFirstEdit)), std::make_pair(0, 3)) << "tabbing in selects all";
-    t::PressKey(VK_RETURN);  // the default button
-  }, [&] {
-    EXPECT_EQ(dialogLog, std::vector<std::string>{"command 1 0"});
-    EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(result, IDOK);
-    EXPECT_TRUE(IsWindowEnabled(owner));
-  }});
+  t::RunSteps({[&] { result = win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
+               [&] {
+                 dialog = GetActiveWindow();
+                 const HWND first = GetDlgItem(dialog, kFirstEdit), second = GetDlgItem(dialog, kSecondEdit);
+                 EXPECT_EQ(GetFocus(), first) << "the first tab stop";
+                 SetDlgItemText(dialog, kFirstEdit, "abc");
+                 EXPECT_EQ(dialogLog, (std::vector<std::string>{"command 100 1024", "command 100 768"}))
+                     << "EN_UPDATE, EN_CHANGE";
+                 dialogLog.clear();
+                 SetDlgItemText(dialog, kFirstEdit, "abc");  // the same text again still notifies
+                 EXPECT_EQ(dialogLog.size(), 2u);
+                 dialogLog.clear();
+                 t::PressKey(VK_TAB);
+                 (void)second;
+               },
+               [&] {
+                 EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kSecondEdit));
+                 t::TypeText("x1");
+               },
+               [&] {
+                 EXPECT_EQ(t::TextOf(GetDlgItem(dialog, kSecondEdit)), "x1");
+                 EXPECT_EQ(dialogLog.size(), 4u) << "two characters, two notifications each";
+                 dialogLog.clear();
+                 t::PressKey(VK_DELETE);  // at the end of the text
+               },
+               [&] {
+                 EXPECT_EQ(t::TextOf(GetDlgItem(dialog, kSecondEdit)), "x1");
+                 EXPECT_TRUE(dialogLog.empty()) << "Delete at the end changes nothing and says nothing";
+                 t::PressKey(VK_BACK);
+               },
+               [&] {
+                 EXPECT_EQ(t::TextOf(GetDlgItem(dialog, kSecondEdit)), "x");
+                 EXPECT_EQ(dialogLog.size(), 2u);
+                 dialogLog.clear();
+                 t::PressKey(VK_TAB);
+               },
+               [&] {
+                 EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+                 t::PressKey(VK_TAB);
+               },
+               [&] {
+                 EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
+                 t::PressKey(VK_TAB);
+               },
+               [&] {
+                 EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFirstEdit)) << "Tab wraps around";
+                 t::PressKey(VK_TAB, 0, true);
+               },
+               [&] {
+                 EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL)) << "Shift+Tab goes back";
+                 t::PressKey(VK_TAB);
+               },
+               [&] {
+                 EXPECT_EQ(t::SelectionOf(GetDlgItem(dialog, kFirstEdit)), std::make_pair(0, 3))
+                     << "tabbing in selects all";
+                 t::PressKey(VK_RETURN);  // the default button
+               },
+               [&] {
+                 EXPECT_EQ(dialogLog, std::vector<std::string>{"command 1 0"});
+                 EXPECT_FALSE(IsWindow(dialog));
+                 EXPECT_EQ(result, IDOK);
+                 EXPECT_TRUE(IsWindowEnabled(owner));
+               }});
   DestroyWindow(owner);
 }
 
@@ -384,7 +415,10 @@ TEST_F(Layer, AClickInAnEditPlacesTheCaretThereAndTakesTheFocus) {
                  EXPECT_EQ(t::SelectionOf(second), std::make_pair(6, 6));
                  t::TypeText("g");
                },
-               [&] { EXPECT_EQ(t::TextOf(second), "abcdefg"); t::PressKey(VK_ESCAPE); }});
+               [&] {
+                 EXPECT_EQ(t::TextOf(second), "abcdefg");
+                 t::PressKey(VK_ESCAPE);
+               }});
   DestroyWindow(owner);
 }
 
@@ -419,7 +453,8 @@ TEST_F(Layer, AClickOnTheOwnerOfAnOpenDialogLeavesTheDialogActive) {
                [&] {
                  EXPECT_EQ(GetActiveWindow(), dialog);
                  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFirstEdit));
-                 EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_LBUTTONDOWN)), 0) << "the owner is disabled";
+                 EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_LBUTTONDOWN)), 0)
+                     << "the owner is disabled";
                  t::PressKey(VK_ESCAPE);
                }});
   DestroyWindow(owner);
@@ -440,8 +475,10 @@ TEST_F(Layer, TimersComeOnceHoweverManyPeriodsPassed) {
 
 TEST_F(Layer, CenterDialogPlacesOverTheMainClientAreaWithTruncation) {
   // Frames of odd sizes, so that each halving truncates.
-  const HWND main = CreateWindow("Recorder", "main", WS_POPUP, 100, 50, 301, 201, nullptr, nullptr, nullptr, nullptr);
-  const HWND dialog = CreateWindow("Recorder", "dialog", WS_POPUP, 0, 0, 51, 31, nullptr, nullptr, nullptr, nullptr);
+  const HWND main =
+      CreateWindow("Recorder", "main", WS_POPUP, 100, 50, 301, 201, nullptr, nullptr, nullptr, nullptr);
+  const HWND dialog =
+      CreateWindow("Recorder", "dialog", WS_POPUP, 0, 0, 51, 31, nullptr, nullptr, nullptr, nullptr);
   CenterDialog(dialog, main, 0);
   RECT r;
   GetWindowRect(dialog, &r);
