@@ -210,11 +210,26 @@ HFILE CreateReplacement(LPCSTR path) {
   return AddHandle(fd, std::move(replacing));
 }
 
+namespace {
+
+bool& CommitsFail() {
+  static bool fail = false;
+  return fail;
+}
+
+}  // namespace
+
+void FailReplacementCommits(bool fail) { CommitsFail() = fail; }
+
 BOOL CommitReplacementFile(HFILE file) {
   OpenFile* open = Find(file);
   if (!open || !open->replacing) return FALSE;
   std::unique_ptr<Replacement> replacing = std::move(open->replacing);
   open->fd = -1;
+  if (CommitsFail()) {  // as a flush or a rename that the disk refuses
+    AbandonReplacement(*replacing);
+    return FALSE;
+  }
   return CommitReplacement(*replacing) ? TRUE : FALSE;
 }
 

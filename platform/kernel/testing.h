@@ -21,6 +21,10 @@ void FailGlobalAlloc(bool fail);
 // folder's real figure; a negative value takes the override away.
 void OverrideDriveFreeSpace(char letter, std::int64_t bytes);
 
+// Every CommitReplacementFile from now on fails while `fail` is true, as a final flush or a
+// rename that the disk refuses would: the new file goes and the old one stays.
+void FailReplacementCommits(bool fail);
+
 // For tests that run a program inside their own process: the program's file is `hostPath`
 // (empty: the real one again).
 void OverrideModuleFileName(const std::string& hostPath);

@@ -11,6 +11,7 @@
 #include "installer/gauge.h"
 #include "installer/program.h"
 #include "installer/testing.h"
+#include "platform/kernel/testing.h"
 #include "platform/testing/testing.h"
 #include "tests/support/canvas_class.h"
 #include "tests/support/file_size_limit.h"
@@ -197,6 +198,19 @@ TEST_F(Copier, FailuresSayWhatAndWhere) {
   EXPECT_EQ(ReadFileBytes(scratch / "target/big.bin"), "the earlier installation's");
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "target"), fs::directory_iterator()), 1)
       << "no partial copy";
+
+  // The last step that can fail: the new file does not take the name (a flush or a rename
+  // refused); the copy fails as a write does, and the earlier file stays.
+  scratch.Write("dist/last.txt", "new");
+  scratch.Write("target/last.txt", "earlier");
+  win16::FailReplacementCommits(true);
+  EXPECT_EQ(attempt("last.txt"), 0);
+  win16::FailReplacementCommits(false);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].caption, "Write error");
+  EXPECT_EQ(seen[2].text, "Write to T:\\target\\last.txt failed");
+  EXPECT_EQ(ReadFileBytes(scratch / "target/last.txt"), "earlier");
+  seen.pop_back();
 
   fs::create_directory(scratch / "target/taken.txt");  // the target cannot be created
   scratch.Write("dist/taken.txt", "x");
