@@ -20,6 +20,7 @@ declare -A seeds=(
   [decimal]=fuzz/seeds/decimal [price_format]=fuzz/seeds/price_format
   [command_line]=fuzz/seeds/command_line [ini_text]=fuzz/seeds/ini_text
   [help_topic]=fuzz/seeds/help_topic [line_blocks]=fuzz/seeds/line_blocks
+  [output_forms]=fuzz/seeds/output_forms
   [progman_commands]=fuzz/seeds/progman_commands [menu_entries]=fuzz/seeds/menu_entries)
 
 ensure_packages clang libclang-rt-14-dev || true
