@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -109,11 +110,47 @@ bool BeginReplacement(const std::string& target, mode_t mode, Replacement& r) {
   return made;
 }
 
+namespace {
+
+// A replaced file's pages are freed by whoever takes its last name away, and for a large
+// file that takes long: about 50 ms for 200 MB on tmpfs, a quarter of a whole conversion.
+// Such a file keeps a second name (one of the writers' temporary names) across the rename,
+// and a process of its own takes that name away after, so that the writer is done at once.
+constexpr off_t kLargeReplaced = off_t(16) << 20;
+
+// Removes `path` in a process of its own, detached: the writer does not wait for it. It
+// holds none of the writer's files, so no lock of the writer's outlives the writer. Where no
+// process can be had, the name goes here and now.
+void RemoveLater(const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    close_range(3, ~0U, 0);
+    if (fork() == 0) {
+      unlink(path.c_str());
+      _exit(0);
+    }
+    _exit(0);
+  }
+  if (child < 0) {
+    unlink(path.c_str());
+    return;
+  }
+  int status;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
 bool CommitReplacement(Replacement& r) {
   if (r.fd < 0) return false;
   bool ok = true;
+  std::string retired;  // the large replaced file's second name, while it is replaced
   struct stat old;
   if (lstat(r.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (old.st_size >= kLargeReplaced && old.st_nlink == 1)
+      ClaimTemporaryName(r.target, retired,
+                         [&](const std::string& name) { return link(r.target.c_str(), name.c_str()) == 0; });
     // The replaced file's mode, and its owner: root writing a user's file leaves it theirs.
     if (geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
       if (fchown(r.fd, old.st_uid, old.st_gid) != 0) ok = false;
@@ -129,6 +166,12 @@ bool CommitReplacement(Replacement& r) {
   ok = ok && closed && rename(r.temporary.c_str(), r.target.c_str()) == 0;
   if (!ok && !r.temporary.empty()) unlink(r.temporary.c_str());
   r.temporary.clear();
+  if (!retired.empty()) {
+    if (ok)
+      RemoveLater(retired);
+    else
+      unlink(retired.c_str());  // the old file still has its own name
+  }
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/scratch_dir.h"
@@ -111,6 +112,35 @@ TEST(Files, AReplacementThatCannotBeCommittedLeavesNoNewFile) {
   EXPECT_EQ(_lwrite(again, "whole", 5), 5u);
   EXPECT_EQ(win16::CommitReplacementFile(again), TRUE);
   EXPECT_EQ(ReadFileBytes(dir / "done.csv"), "whole");
+}
+
+// A large file that is replaced is freed after the writer is done, by a process of its own:
+// the new file has the name at once, and no second name of the old one stays behind. A file
+// with another name of its own (a hard link) keeps its bytes under that name.
+TEST(Files, ALargeReplacedFileGoesAfterTheWriterIsDone) {
+  ScratchDir dir;
+  dir.Write("big.csv", std::string(size_t(17) << 20, 'o'));
+  dir.Write("linked.csv", std::string(size_t(17) << 20, 'l'));
+  std::filesystem::create_hard_link(dir / "linked.csv", dir / "other.csv");
+  for (const char* name : {"T:\\big.csv", "T:\\linked.csv"}) {
+    const HFILE file = win16::CreateReplacement(name);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "new", 3), 3u);
+    EXPECT_EQ(win16::CommitReplacementFile(file), TRUE);
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "big.csv"), "new");
+  EXPECT_EQ(ReadFileBytes(dir / "linked.csv"), "new");
+  EXPECT_EQ(std::filesystem::file_size(dir / "other.csv"), size_t(17) << 20);
+  std::vector<std::string> names;
+  for (int waited = 0; waited < 200; ++waited) {
+    names.clear();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(e.path().filename().string());
+    if (names.size() == 3) break;
+    usleep(10000);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"big.csv", "linked.csv", "other.csv"}));
 }
 
 }  // namespace
