@@ -191,11 +191,11 @@ TEST_F(CommandLine, ASuccessfulConversionNeverTouchesTheDisplay) {
 // --help and --version, as the only argument, answer on standard output and end with 0,
 // whether or not there is a display, and never call it; next to other words they are none.
 TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
-  SilentDisplay display(4243);
+  SilentDisplay display(4247);  // a number no other test calls
   ASSERT_TRUE(display.listening());
   const std::map<std::string, std::string> withDisplay = {{"HOME", home.path().string()},
                                                           {"WIN16_WINDOWS_DIR", (home / "windows").string()},
-                                                          {"DISPLAY", ":4243"}};
+                                                          {"DISPLAY", ":4247"}};
   const std::map<std::string, std::string> without = {{"HOME", home.path().string()},
                                                       {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
   const std::string version = "prcmil (Pricemill) 1.6\n";
