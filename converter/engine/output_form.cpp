@@ -21,7 +21,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) { return IsCapital(c) || (c >= 'a' && c <= 'z'); }
 
 void AppendEscape(std::string& out, unsigned char c) {
   out += '_';
@@ -72,29 +71,22 @@ bool ReadCurrencyCode(std::string_view text, std::string& code) {
   if (text.size() != 3) return false;
   code.clear();
   for (const char c : text) {
-    if (!IsAsciiLetter(c)) return false;
-    code += IsCapital(c) ? c : char(c - 'a' + 'A');
+    if (!win16::IsAsciiLetter(c)) return false;
+    code += win16::AsciiUpper(c);
   }
   return true;
 }
 
 bool IsNamespaceName(std::string_view text) {
-  if (text.empty() || text.size() > 40) return false;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = std::uint8_t(text[i]);
-    if (c < 0x20 || c == 0x7F) return false;
-    size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k)
-      if ((std::uint8_t(text[i + k]) >> 6) != 2) return false;
-    i += length;
-  }
+  if (text.empty() || text.size() > 40 || !win16::IsValidUtf8(text)) return false;
+  for (const char c : text)
+    if (std::uint8_t(c) < 0x20 || c == 0x7F) return false;
   return true;
 }
 
 void AppendLedgerCommodity(std::string& out, std::string_view ticker) {
   bool plain = !ticker.empty();
-  for (const char c : ticker) plain = plain && IsAsciiLetter(c);
+  for (const char c : ticker) plain = plain && win16::IsAsciiLetter(c);
   if (plain) {
     out += ticker;
     return;
