@@ -12,18 +12,18 @@
 namespace engine {
 namespace {
 
-// A block on its way: cut, converted, written, then free again for the next block, whose
-// buffer it lends.
+// A block on its way: cut, converted, written, then free again for the next block, to which
+// it lends its buffer and the buffers of its records.
 struct Slot {
   enum State { Free, Cut, Converting, Converted } state = Free;
   LineBlock block;
   CsvPieces records;
+  CsvPieces spent;  // records written, their buffers to be used again
 };
 
 class Pipeline {
  public:
-  Pipeline(SourceText& text, size_t blockSize, unsigned workers,
-           const std::function<CsvPieces(const LineBlock&)>& convert)
+  Pipeline(SourceText& text, size_t blockSize, unsigned workers, const BlockConverter& convert)
       : blocks_(text, blockSize), convert_(convert), slots_(workers + 2) {}
 
   // The cutter's loop: waits for a free slot, fills it with the next block.
@@ -51,14 +51,16 @@ class Pipeline {
   void Convert() {
     for (;;) {
       Slot* slot;
+      CsvPieces spent;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return converting_ < cut_ || cuttingEnded_; });
         if (converting_ >= cut_) return;  // cutting has ended and every block is taken
         slot = &slots_[converting_++ % slots_.size()];
         slot->state = Slot::Converting;
+        spent = std::move(slot->spent);
       }
-      CsvPieces records = convert_(slot->block);
+      CsvPieces records = convert_(slot->block, spent);
       std::lock_guard<std::mutex> lock(mutex_);
       slot->records = std::move(records);
       slot->state = Slot::Converted;
@@ -77,8 +79,9 @@ class Pipeline {
         if (slot.state != Slot::Converted) return;
         records = std::move(slot.records);
       }
-      csv.Write(std::move(records));
+      CsvPieces spent = csv.Write(std::move(records));
       std::lock_guard<std::mutex> lock(mutex_);
+      slot.spent = std::move(spent);
       slot.state = Slot::Free;
       changed_.notify_all();
     }
@@ -99,7 +102,7 @@ class Pipeline {
   }
 
   LineBlocks blocks_;
-  const std::function<CsvPieces(const LineBlock&)>& convert_;
+  const BlockConverter& convert_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -109,11 +112,11 @@ class Pipeline {
   bool stopped_ = false;
 };
 
-void RunInTurn(SourceText& text, size_t blockSize, const std::function<CsvPieces(const LineBlock&)>& convert,
-               CsvOutput& csv) {
+void RunInTurn(SourceText& text, size_t blockSize, const BlockConverter& convert, CsvOutput& csv) {
   LineBlocks blocks(text, blockSize);
   LineBlock block;
-  while (blocks.Next(block)) csv.Write(convert(block));
+  CsvPieces spent;
+  while (blocks.Next(block)) spent = csv.Write(convert(block, spent));
 }
 
 }  // namespace
@@ -127,7 +130,7 @@ unsigned UsableCpus() {
 }
 
 void RunBlockPipeline(SourceText& text, size_t blockSize, unsigned workers, bool onThreads,
-                      const std::function<CsvPieces(const LineBlock&)>& convert, CsvOutput& csv) {
+                      const BlockConverter& convert, CsvOutput& csv) {
   if (!onThreads || workers < 1) return RunInTurn(text, blockSize, convert, csv);
   Pipeline pipeline(text, blockSize, workers, convert);
   std::vector<std::thread> pool;

@@ -17,10 +17,14 @@ namespace engine {
 // The CPUs this process may run on (its affinity, as taskset sets it), at least 1.
 unsigned UsableCpus();
 
+// Converts one block into records in memory; `spent` holds pieces already written, whose
+// buffers it may use again (CsvOutput::Reuse).
+using BlockConverter = std::function<CsvPieces(const LineBlock& block, CsvPieces& spent)>;
+
 // Converts the rest of `text` in blocks of about `blockSize` characters with `convert` on
 // `workers` threads (at least 1), and writes the records to `csv` in file order. With
 // `onThreads` false every block is cut, converted and written in turn on this thread.
 void RunBlockPipeline(SourceText& text, size_t blockSize, unsigned workers, bool onThreads,
-                      const std::function<CsvPieces(const LineBlock&)>& convert, CsvOutput& csv);
+                      const BlockConverter& convert, CsvOutput& csv);
 
 }  // namespace engine

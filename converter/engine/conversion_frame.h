@@ -68,9 +68,11 @@ void ConvertLines(SourceText& text, Reader& reader, CalendarDate date, CsvOutput
 }
 
 template <class Reader>
-CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date, const RecordStyle& style) {
+CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date, const RecordStyle& style,
+                       CsvPieces& spent) {
   SourceText text(block.text.get(), block.length);
   CsvOutput records(style);
+  records.Reuse(spent);
   ConvertLines(text, reader, date, records);
   return records.TakePieces();
 }
@@ -79,8 +81,8 @@ template <class Reader>
 void ConvertInParallel(SourceText& text, const Reader& reader, CalendarDate date, const ConversionPlan& plan,
                        CsvOutput& csv) {
   const RecordStyle& style = csv.style();
-  const std::function<CsvPieces(const LineBlock&)> convert = [&reader, date, &style](const LineBlock& block) {
-    return ConvertBlock(block, reader, date, style);  // a copy of the reader for each block
+  const BlockConverter convert = [&reader, date, &style](const LineBlock& block, CsvPieces& spent) {
+    return ConvertBlock(block, reader, date, style, spent);  // a copy of the reader for each block
   };
   RunBlockPipeline(text, plan.blockSize, plan.workers, plan.onThreads, convert, csv);
 }

@@ -76,9 +76,15 @@ CsvOutput::CsvOutput(const RecordStyle& style)
 void CsvOutput::Flush() {
   if (inMemory_) {  // the full buffer is kept as it is, and a fresh one takes the next records
     if (used_) {
-      pieces_.push_back({std::move(buffer_), used_});
-      capacity_ = std::min(2 * capacity_, kBufferSize);
-      buffer_.reset(new char[capacity_]);
+      pieces_.push_back({std::move(buffer_), used_, capacity_});
+      if (!spare_.empty()) {
+        buffer_ = std::move(spare_.back());
+        spare_.pop_back();
+        capacity_ = kBufferSize;
+      } else {
+        capacity_ = std::min(2 * capacity_, kBufferSize);
+        buffer_.reset(new char[capacity_]);
+      }
     }
   } else if (used_ && !failed_ && _lwrite(file_, buffer_.get(), UINT(used_)) != UINT(used_)) {
     failed_ = true;
@@ -87,20 +93,33 @@ void CsvOutput::Flush() {
 }
 
 CsvPieces CsvOutput::TakePieces() {
-  if (used_) pieces_.push_back({std::move(buffer_), used_}), used_ = 0;
+  if (used_) pieces_.push_back({std::move(buffer_), used_, capacity_}), used_ = 0;
   if (!buffer_) capacity_ = kFirstMemoryBuffer, buffer_.reset(new char[capacity_]);
   return std::exchange(pieces_, {});
 }
 
-void CsvOutput::Write(CsvPieces pieces) {
+CsvPieces CsvOutput::Write(CsvPieces pieces) {
   Flush();
   if (inMemory_) {
     for (CsvPiece& piece : pieces) pieces_.push_back(std::move(piece));
-    return;
+    return {};
   }
   for (const CsvPiece& piece : pieces)
     if (!failed_ && _lwrite(file_, piece.text.get(), UINT(piece.length)) != UINT(piece.length))
       failed_ = true;
+  return pieces;
+}
+
+void CsvOutput::Reuse(CsvPieces& spent) {
+  for (CsvPiece& piece : spent)
+    if (piece.capacity == kBufferSize) spare_.push_back(std::move(piece.text));
+  spent.clear();
+  // Nothing written yet into the small first buffer: a spare one takes its place.
+  if (inMemory_ && used_ == 0 && capacity_ < kBufferSize && !spare_.empty()) {
+    buffer_ = std::move(spare_.back());
+    spare_.pop_back();
+    capacity_ = kBufferSize;
+  }
 }
 
 void CsvOutput::Append(const char* text, size_t length) {

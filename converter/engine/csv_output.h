@@ -25,6 +25,7 @@ namespace engine {
 struct CsvPiece {
   std::unique_ptr<char[]> text;
   size_t length;
+  size_t capacity;  // bytes that `text` has room for
 };
 using CsvPieces = std::vector<CsvPiece>;
 
@@ -45,8 +46,13 @@ class CsvOutput {
   // Records kept in memory, all of them, in order; the output is empty afterwards.
   CsvPieces TakePieces();
   // Appends records gathered by an output in memory after those written so far: to the
-  // file, or, for an output in memory, to its own pieces.
-  void Write(CsvPieces pieces);
+  // file, or, for an output in memory, to its own pieces. Gives back the pieces written to
+  // the file, whose buffers an output in memory can use again (Reuse).
+  CsvPieces Write(CsvPieces pieces);
+  // For an output in memory: the full-size buffers among `spent` take the next records
+  // before any new buffer is made, so that their pages are not given back and faulted in
+  // again. `spent` is empty afterwards.
+  void Reuse(CsvPieces& spent);
 
  private:
   friend void WritePriceRecord(CsvOutput& output, std::string_view ticker, const Price& price,
@@ -66,7 +72,8 @@ class CsvOutput {
   // A modern form's record: the text before the symbol, between it and the price, after it.
   std::string head_, middle_, tail_, symbol_;
   bool inMemory_ = false;
-  CsvPieces pieces_;  // in memory: the filled buffers
+  CsvPieces pieces_;                            // in memory: the filled buffers
+  std::vector<std::unique_ptr<char[]>> spare_;  // in memory: buffers of kBufferSize to use again
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;  // of buffer_
   size_t used_ = 0;

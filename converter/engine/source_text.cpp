@@ -66,7 +66,9 @@ size_t SourceText::TakeCharacters(char* into, size_t capacity) {
 }
 
 bool LineBlocks::Next(LineBlock& block) {
-  if (!block.text || block.capacity < carry_.size() + size_) {
+  // A buffer is used again whenever it has room for the carried beginning of a line and a
+  // line after it, so that its pages stay; it then takes that many fewer new characters.
+  if (!block.text || block.capacity < carry_.size() + std::min(size_, kSourceLineLookahead)) {
     block.capacity = carry_.size() + size_;
     block.text.reset(new char[block.capacity + kSourceSlack]);
   }

@@ -129,6 +129,17 @@ TEST(Parallel, ALargeFileIsConvertedInBlocksByDefault) {
             Convert<engine::DowJonesReader>(dir, engine::ConversionPlan{1, 0, 0}));
 }
 
+TEST(Parallel, BuffersUsedAgainLeaveTheCsvAsItWas) {
+  // Twice as many blocks as the pipeline holds at once, each with records of more than a
+  // megabyte: every slot's block buffer and its records' buffers serve several blocks.
+  std::string source = "Issue\r\n";
+  while (source.size() < (size_t(12) << 20)) source += Material("dowjones");
+  ScratchDir dir;
+  dir.Write("prices.txt", source);
+  EXPECT_EQ(Convert<engine::DowJonesReader>(dir, engine::ConversionPlan{2, size_t(2) << 20, 0}),
+            Convert<engine::DowJonesReader>(dir, engine::ConversionPlan{1, 0, 0}));
+}
+
 // A reader that notes every thread it ran on.
 struct ThreadNotingReader : engine::DowJonesReader {
   static inline std::mutex mutex;
