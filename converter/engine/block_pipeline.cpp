@@ -12,42 +12,47 @@
 namespace engine {
 namespace {
 
-// A block on its way: cut, converted, written, then free again for the next block, to which
-// it lends its buffer and the buffers of its records.
+// A block on its way: cut (its place known), read and converted, written, then free again
+// for the next block, to which it lends its buffer and the buffers of its records.
 struct Slot {
   enum State { Free, Cut, Converting, Converted } state = Free;
+  std::uint64_t offset = 0;  // the block's place in the text
+  size_t length = 0;
   LineBlock block;
+  bool ended = false;       // the text ends within the block
+  bool readFailed = false;  // its characters could not be read
   CsvPieces records;
   CsvPieces spent;  // records written, their buffers to be used again
 };
 
 class Pipeline {
  public:
-  Pipeline(SourceText& text, size_t blockSize, unsigned workers, const BlockConverter& convert)
-      : blocks_(text, blockSize), convert_(convert), slots_(workers + 2) {}
+  Pipeline(LineBlocks& blocks, unsigned workers, const BlockConverter& convert)
+      : blocks_(blocks), convert_(convert), slots_(workers + 2) {}
 
-  // The cutter's loop: waits for a free slot, fills it with the next block.
+  // The cutter's loop: waits for a free slot, gives it the next block's place.
   void Cut() {
     for (size_t i = 0;; ++i) {
       Slot& slot = slots_[i % slots_.size()];
-      LineBlock block;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return slot.state == Slot::Free || stopped_; });
         if (stopped_) return EndCutting(i);
-        block = std::move(slot.block);
       }
-      const bool more = blocks_.Next(block);
+      std::uint64_t offset;
+      size_t length;
+      const bool more = blocks_.Next(offset, length);
       std::lock_guard<std::mutex> lock(mutex_);
       if (!more) return EndCutting(i);
-      slot.block = std::move(block);
+      slot.offset = offset;
+      slot.length = length;
       slot.state = Slot::Cut;
       cut_ = i + 1;
       changed_.notify_all();
     }
   }
 
-  // A worker's loop: the next cut block, converted.
+  // A worker's loop: the next cut block, read and converted.
   void Convert() {
     for (;;) {
       Slot* slot;
@@ -60,26 +65,37 @@ class Pipeline {
         slot->state = Slot::Converting;
         spent = std::move(slot->spent);
       }
-      CsvPieces records = convert_(slot->block, spent);
+      bool ended = false;
+      const bool read = blocks_.Read(slot->offset, slot->length, slot->block, ended);
+      CsvPieces records;
+      if (read) records = convert_(slot->block, spent);
       std::lock_guard<std::mutex> lock(mutex_);
       slot->records = std::move(records);
+      slot->ended = ended;
+      slot->readFailed = !read;
       slot->state = Slot::Converted;
       changed_.notify_all();
     }
   }
 
-  // The writer's loop, on the caller's thread: each block's records in the order of the file.
-  void Write(CsvOutput& csv) {
+  // The writer's loop, on the caller's thread: each block's records in the order of the file,
+  // up to the block that ends the text; false when a block could not be read.
+  bool Write(CsvOutput& csv) {
     for (size_t i = 0;; ++i) {
       Slot& slot = slots_[i % slots_.size()];
       CsvPieces records;
+      bool last, readFailed;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return slot.state == Slot::Converted || (cuttingEnded_ && i >= cut_); });
-        if (slot.state != Slot::Converted) return;
+        if (slot.state != Slot::Converted) return true;
         records = std::move(slot.records);
+        last = slot.ended;
+        readFailed = slot.readFailed;
       }
+      if (readFailed) return Stop(), false;
       CsvPieces spent = csv.Write(std::move(records));
+      if (last) return Stop(), true;  // what the workers make of later blocks is no text
       std::lock_guard<std::mutex> lock(mutex_);
       slot.spent = std::move(spent);
       slot.state = Slot::Free;
@@ -87,11 +103,12 @@ class Pipeline {
     }
   }
 
-  // No cutter could be started: the workers stop at once.
+  // No more blocks: the cutter stops at once, and the workers once the blocks cut are done.
   void Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
-    EndCutting(cut_);
+    if (!cuttingEnded_) EndCutting(cut_);
+    changed_.notify_all();
   }
 
  private:
@@ -101,7 +118,7 @@ class Pipeline {
     changed_.notify_all();
   }
 
-  LineBlocks blocks_;
+  LineBlocks& blocks_;
   const BlockConverter& convert_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
@@ -112,8 +129,7 @@ class Pipeline {
   bool stopped_ = false;
 };
 
-void RunInTurn(SourceText& text, size_t blockSize, const BlockConverter& convert, CsvOutput& csv) {
-  LineBlocks blocks(text, blockSize);
+void RunInTurn(LineBlocks& blocks, const BlockConverter& convert, CsvOutput& csv) {
   LineBlock block;
   CsvPieces spent;
   while (blocks.Next(block)) spent = csv.Write(convert(block, spent));
@@ -131,8 +147,9 @@ unsigned UsableCpus() {
 
 void RunBlockPipeline(SourceText& text, size_t blockSize, unsigned workers, bool onThreads,
                       const BlockConverter& convert, CsvOutput& csv) {
-  if (!onThreads || workers < 1) return RunInTurn(text, blockSize, convert, csv);
-  Pipeline pipeline(text, blockSize, workers, convert);
+  LineBlocks blocks(text, blockSize);
+  if (!onThreads || workers < 1) return RunInTurn(blocks, convert, csv);
+  Pipeline pipeline(blocks, workers, convert);
   std::vector<std::thread> pool;
   // Threads that cannot be had are done without; with none at all, everything is done here.
   for (unsigned i = 0; i < workers; ++i) {
@@ -142,18 +159,19 @@ void RunBlockPipeline(SourceText& text, size_t blockSize, unsigned workers, bool
       break;
     }
   }
-  if (pool.empty()) return RunInTurn(text, blockSize, convert, csv);
+  if (pool.empty()) return RunInTurn(blocks, convert, csv);
   std::thread cutter;
   try {
     cutter = std::thread([&] { pipeline.Cut(); });
   } catch (const std::system_error&) {
     pipeline.Stop();
     for (std::thread& t : pool) t.join();
-    return RunInTurn(text, blockSize, convert, csv);
+    return RunInTurn(blocks, convert, csv);
   }
-  pipeline.Write(csv);
+  const bool read = pipeline.Write(csv);
   cutter.join();
   for (std::thread& t : pool) t.join();
+  if (!read) text.SetFailed();
 }
 
 }  // namespace engine

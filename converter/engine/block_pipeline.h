@@ -1,10 +1,12 @@
 // Converting a large price file on several threads while the caller's thread only writes.
 //
-// One thread reads the rest of the source text and cuts it into blocks of whole lines
-// (LineBlocks); a fixed pool of workers converts the blocks, each into records of its own;
-// the caller's thread writes the records out in the order of the file. So reading,
-// converting and writing overlap, and the thread that writes the CSV does nothing else.
-// Memory stays bounded: a few more blocks than there are workers are in flight at a time.
+// One thread cuts the rest of the source text into blocks of whole lines (LineBlocks), which
+// costs it a newline search near each block's end; a fixed pool of workers reads the blocks
+// from the file, each its own, and converts them, each into records of its own; the caller's
+// thread writes the records out in the order of the file, up to the block where the text
+// ends. So reading, converting and writing overlap, and the thread that writes the CSV does
+// nothing else. Memory stays bounded: a few more blocks than there are workers are in
+// flight at a time, and their buffers serve the blocks after them.
 #pragma once
 
 #include <functional>

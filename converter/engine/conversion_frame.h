@@ -12,10 +12,10 @@
 //
 // A large price file is converted by several threads at once: once the reader's lines are
 // independent, the rest of the file is cut into blocks of whole lines by a thread of its
-// own, each block is read line by line by a copy of the reader on one of a fixed pool of
-// workers, and the caller's thread only writes the blocks' records in the order of the file
-// (block_pipeline.h). The CSV is the same byte for byte as when one thread reads every line;
-// only the time differs.
+// own, each block is read from the file and line by line by a copy of the reader on one of
+// a fixed pool of workers, and the caller's thread only writes the blocks' records in the
+// order of the file (block_pipeline.h). The CSV is the same byte for byte as when one thread reads every
+// line; only the time differs.
 #pragma once
 
 #include <algorithm>

@@ -56,52 +56,103 @@ void SourceText::Fill() {
   std::memset(buffer_ + end_, 0, kSourceSlack);
 }
 
-size_t SourceText::TakeCharacters(char* into, size_t capacity) {
-  const size_t buffered = std::min(end_ - begin_, capacity);
-  std::memcpy(into, buffer_ + begin_, buffered);
-  begin_ += buffered;
-  size_t taken = buffered;
-  while (taken < capacity && !exhausted_) taken += ReadFile(into + taken, capacity - taken);
-  return taken;
+LineBlocks::LineBlocks(SourceText& source, size_t size) : source_(source), size_(size < 1 ? 1 : size) {
+  // Where the undelivered characters came from: the buffer holds the file's characters up to
+  // where it has been read, so the rest begins that many characters before.
+  if (source.exhausted_) {  // all that is left is in the buffer
+    memory_ = source.buffer_ + source.begin_;
+    end_ = source.end_ - source.begin_;
+  } else {
+    file_ = source.file_;
+    fileStart_ = source.fileRead_ - (source.end_ - source.begin_);
+  }
+  source.begin_ = source.end_;
+  source.exhausted_ = true;
+}
+
+long long LineBlocks::ReadAt(std::uint64_t offset, char* into, size_t count) const {
+  if (memory_) {
+    const size_t n = offset >= end_ ? 0 : size_t(std::min<std::uint64_t>(count, end_ - offset));
+    std::memcpy(into, memory_ + offset, n);
+    return static_cast<long long>(n);
+  }
+  return win16::ReadFileAt(file_, fileStart_ + offset, into, count);
+}
+
+bool LineBlocks::Next(std::uint64_t& offset, size_t& length) {
+  const std::uint64_t start = next_;
+  if (start >= end_) return false;
+  // The block ends after the last newline before `limit`; the characters before the limit
+  // are looked at from the end, a window at a time, until a newline is found.
+  std::uint64_t limit = start + size_;
+  char window[4096];
+  for (;;) {
+    std::uint64_t boundary = 0;
+    for (std::uint64_t to = limit; to > start && !boundary;) {
+      const std::uint64_t from = to - std::min<std::uint64_t>(sizeof window, to - start);
+      const long long got = ReadAt(from, window, size_t(to - from));
+      if (got < 0) {
+        source_.SetFailed();
+        return false;
+      }
+      if (std::uint64_t(got) < to - from) {  // the text ends before the limit
+        if (got == 0 && from > start) {      // further back than this window
+          limit = to = from;
+          continue;
+        }
+        end_ = from + std::uint64_t(got);  // the rest is one block
+        if (end_ <= start) return false;
+        offset = start, length = size_t(end_ - start), next_ = end_;
+        return true;
+      }
+      if (const void* found = memrchr(window, '\n', size_t(got)))
+        boundary = from + std::uint64_t(static_cast<const char*>(found) - window) + 1;
+      to = from;
+    }
+    const std::uint64_t characters = limit - start;
+    // No newline at all: the line goes on in pieces of 124 characters, each decided by the
+    // 126 characters from its start, so the block may end after the last piece whose 126
+    // characters it holds. However long the line, no block grows for it.
+    if (!boundary && characters >= kSourceLineLookahead)
+      boundary = start + ((characters - kSourceLineLookahead) / kSourceLineLimit + 1) * kSourceLineLimit;
+    if (boundary) {
+      offset = start, length = size_t(boundary - start), next_ = boundary;
+      return true;
+    }
+    limit = start + kSourceLineLookahead;  // a block too small to decide even one piece
+  }
+}
+
+bool LineBlocks::Read(std::uint64_t offset, size_t length, LineBlock& block, bool& ended) const {
+  if (!block.text || block.capacity < length) {
+    block.capacity = std::max(length, size_);
+    block.text.reset(new char[block.capacity + kSourceSlack]);
+  }
+  char* const text = block.text.get();
+  const long long got = ReadAt(offset, text, length);
+  if (got < 0) return false;
+  ended = std::uint64_t(got) < length;  // a file that has grown shorter since it was cut
+  block.length = size_t(got);
+  if (!memory_) {
+    if (const void* ctrlZ = std::memchr(text, 26, block.length)) {
+      block.length = size_t(static_cast<const char*>(ctrlZ) - text);
+      ended = true;
+    }
+  }
+  // What the newline search may load past the characters is defined, if never used.
+  std::memset(text + block.length, 0, kSourceSlack);
+  return true;
 }
 
 bool LineBlocks::Next(LineBlock& block) {
-  // A buffer is used again whenever it has room for the carried beginning of a line and a
-  // line after it, so that its pages stay; it then takes that many fewer new characters.
-  if (!block.text || block.capacity < carry_.size() + std::min(size_, kSourceLineLookahead)) {
-    block.capacity = carry_.size() + size_;
-    block.text.reset(new char[block.capacity + kSourceSlack]);
+  std::uint64_t offset;
+  size_t length;
+  if (ended_ || !Next(offset, length)) return false;
+  if (!Read(offset, length, block, ended_)) {
+    source_.SetFailed();
+    return false;
   }
-  char* text = block.text.get();
-  if (!carry_.empty()) std::memcpy(text, carry_.data(), carry_.size());
-  size_t length = carry_.size();
-  carry_.clear();
-  for (;;) {
-    length += source_.TakeCharacters(text + length, block.capacity - length);
-    if (length < block.capacity) break;  // the text has ended: all of it is in the block
-    size_t end = 0;
-    if (const void* found = memrchr(text, '\n', length)) {
-      end = size_t(static_cast<const char*>(found) - text) + 1;
-    } else if (length >= kSourceLineLookahead) {
-      // No newline at all: the line goes on in pieces of 124 characters, each decided by
-      // the 126 characters from its start, so the block may end after the last piece whose
-      // 126 characters it holds. However long the line, no block grows for it.
-      end = ((length - kSourceLineLookahead) / kSourceLineLimit + 1) * kSourceLineLimit;
-    }
-    if (end) {
-      carry_.assign(text + end, text + length);
-      length = end;
-      break;
-    }
-    // A block too small to decide even one piece: make room and read on.
-    std::unique_ptr<char[]> larger(new char[2 * block.capacity + kSourceSlack]);
-    std::memcpy(larger.get(), text, length);
-    block.text = std::move(larger);
-    block.capacity *= 2;
-    text = block.text.get();
-  }
-  block.length = length;
-  return length > 0;
+  return block.length > 0;
 }
 
 }  // namespace engine

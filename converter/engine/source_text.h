@@ -62,18 +62,18 @@ class SourceText {
                                 characters - (end_ - begin_);
   }
 
-  // Moves the next undelivered characters, at most `capacity` of them, to `into`: first
-  // those already in the buffer, then straight from the file. Gives how many (0 at the end
-  // of the text); they are delivered, as if read line by line.
-  size_t TakeCharacters(char* into, size_t capacity);
+  // Marks the text as failed, for a reader of its rest elsewhere (LineBlocks) that met a
+  // read error.
+  void SetFailed() { failed_ = exhausted_ = true; }
 
  private:
+  friend class LineBlocks;
   friend bool ReadSourceLine(SourceText& source, SourceLine& line);
   void Fill();
   size_t ReadFile(char* into, size_t capacity);
   const char* FindNewline(const char* start, size_t window) const;
 
-  HFILE file_ = HFILE_ERROR;
+  HFILE file_ = HFILE_ERROR;    // a file opened afresh: its text begins at its start
   std::int64_t fileSize_ = -1;  // the file's size when the text began, -1 when unknown
   std::uint64_t fileRead_ = 0;  // characters read from the file so far
   std::unique_ptr<char[]> ownBuffer_;
@@ -100,17 +100,40 @@ struct LineBlock {
 // begins there, or, in a line longer than the block, after one of its 124-character pieces;
 // so reading a block line by line delivers exactly the lines, and pieces of lines, that
 // reading the text itself would have delivered.
+//
+// Cutting costs a newline search near each block's end and nothing more: the rest of the
+// text is taken over from the source, and where it lies in the file, each block's
+// characters are read from the file only by Read, which several threads may call at once
+// for blocks of their own. A Ctrl-Z ends a file's text: the block it lies in is the last.
 class LineBlocks {
  public:
-  LineBlocks(SourceText& source, size_t size) : source_(source), size_(size < 1 ? 1 : size) {}
-  // The next block, or false at the end of the text. The buffer of `block` is used again
-  // when it is large enough.
+  // Takes over the undelivered rest of `source`, which counts as delivered afterwards; a read
+  // error met here or by Read marks `source` as failed.
+  LineBlocks(SourceText& source, size_t size);
+
+  // Where the next block lies: `length` characters from `offset` of the text's rest, or
+  // false at the end of the text.
+  bool Next(std::uint64_t& offset, size_t& length);
+  // A block's characters, put into `block`, whose buffer is used again when large enough;
+  // `ended` is true when the text ends within it (a Ctrl-Z, or a file grown shorter), so that
+  // later blocks are no part of it. False on a read error.
+  bool Read(std::uint64_t offset, size_t length, LineBlock& block, bool& ended) const;
+  // Both in turn: the next block, or false at the end of the text or after a read error.
   bool Next(LineBlock& block);
 
  private:
+  // Up to `count` characters of the rest from `offset` into `into`; how many (fewer at the end
+  // of the text), or -1 on a read error.
+  long long ReadAt(std::uint64_t offset, char* into, size_t count) const;
+
   SourceText& source_;
   size_t size_;
-  std::vector<char> carry_;  // the beginning of a line that the last block could not end
+  HFILE file_ = HFILE_ERROR;        // where the rest lies, from fileStart_, when not in memory
+  std::uint64_t fileStart_ = 0;     // the file's offset of the rest's first character
+  const char* memory_ = nullptr;    // where the rest lies when all of it is in memory
+  std::uint64_t end_ = UINT64_MAX;  // the rest's end, once known
+  std::uint64_t next_ = 0;          // the next block's offset
+  bool ended_ = false;              // for Next(LineBlock&): a block has ended the text
 };
 
 // ---------------------------------------------------------------------------------------

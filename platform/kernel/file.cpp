@@ -240,6 +240,20 @@ std::int64_t FileSize(HFILE file) {
   return std::int64_t(st.st_size);
 }
 
+long long ReadFileAt(HFILE file, std::uint64_t offset, char* buffer, size_t count) {
+  const int fd = DescriptorOf(file);
+  if (fd < 0 || (!buffer && count)) return -1;
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = pread(fd, buffer + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return static_cast<long long>(done);
+}
+
 bool IsOpenFileAt(HFILE file, LPCSTR path) {
   const int fd = DescriptorOf(file);
   std::string host;

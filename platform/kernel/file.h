@@ -7,6 +7,7 @@
 // cannot be opened for writing or created over by another until it is closed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/kernel/wintypes.h"
@@ -74,6 +75,11 @@ BOOL CommitReplacementFile(HFILE file);
 // The size of the open file in bytes, or -1 when it cannot be told (a handle that is not
 // open, or no plain file).
 std::int64_t FileSize(HFILE file);
+
+// Reads up to `count` bytes from `offset` of an open file into `buffer` without moving the
+// handle's position, as _lread would read them there: gives how many (fewer only at the end
+// of the file), or -1 on a read error. Several threads may read one file so at once.
+long long ReadFileAt(HFILE file, std::uint64_t offset, char* buffer, size_t count);
 
 // True when `path` names the very file that `file` has open (the same file under another
 // spelling, letter case or link included).
