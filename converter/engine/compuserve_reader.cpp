@@ -26,31 +26,34 @@ struct LineMarks {
   unsigned indexes = 0;
 };
 
+// Notes the marker that begins at `p`, if one does.
+void MarkAt(const char* p, const char* end, LineMarks& marks) {
+  switch (*p) {
+    case 'E':
+      if (StartsWith(p, end, "ERROR", 5)) marks.passOver = true;
+      break;
+    case 'T':
+      if (StartsWith(p, end, "TICKER", 6)) marks.passOver = true;
+      break;
+    case 'D':
+      if (StartsWith(p, end, "DJ ", 3) && end - p >= 5) {
+        const char a = p[3], b = p[4];
+        if (a == '1' && b == '5') marks.indexes |= 1u << 0;
+        if (a == '2' && b == '0') marks.indexes |= 1u << 1;
+        if (a == '3' && b == '0') marks.indexes |= 1u << 2;
+        if (a == '6' && b == '5') marks.indexes |= 1u << 3;
+      }
+      break;
+    case 'S':
+      if (StartsWith(p, end, "SP 400", 6)) marks.indexes |= 1u << 4;
+      if (StartsWith(p, end, "SP 500", 6)) marks.indexes |= 1u << 5;
+      break;
+  }
+}
+
 LineMarks MarkLine(const char* p, const char* end) {
   LineMarks marks;
-  for (; p < end; ++p) {
-    switch (*p) {
-      case 'E':
-        if (StartsWith(p, end, "ERROR", 5)) marks.passOver = true;
-        break;
-      case 'T':
-        if (StartsWith(p, end, "TICKER", 6)) marks.passOver = true;
-        break;
-      case 'D':
-        if (StartsWith(p, end, "DJ ", 3) && end - p >= 5) {
-          const char a = p[3], b = p[4];
-          if (a == '1' && b == '5') marks.indexes |= 1u << 0;
-          if (a == '2' && b == '0') marks.indexes |= 1u << 1;
-          if (a == '3' && b == '0') marks.indexes |= 1u << 2;
-          if (a == '6' && b == '5') marks.indexes |= 1u << 3;
-        }
-        break;
-      case 'S':
-        if (StartsWith(p, end, "SP 400", 6)) marks.indexes |= 1u << 4;
-        if (StartsWith(p, end, "SP 500", 6)) marks.indexes |= 1u << 5;
-        break;
-    }
-  }
+  for (; p < end; ++p) MarkAt(p, end, marks);
   return marks;
 }
 
@@ -103,23 +106,42 @@ void UpperCase(char* p, size_t length) {
   }
 }
 
-// True when the line, in any letter case, has one of the pairs that begin a marker: "ER"
-// (ERROR), "TI" (TICKER), "DJ" and "SP" (the index names). It reads the line before it is
-// upper-cased, so that no load waits on the stores of the upper-casing.
-bool MayHoldMarks(const char* p, size_t length) {
-  if (length < 17) return true;  // short lines take the careful search at once
-  Chunk found{};
+// Where the line, in any letter case, has one of the pairs that begin a marker: "ER"
+// (ERROR), "TI" (TICKER), "DJ" and "SP" (the index names); bit k of the mask for the pair
+// at k. Every marker begins at one of them, so only those places need the careful look. It
+// reads the line before it is upper-cased, so that no load waits on the stores of the
+// upper-casing. The line holds 17 to 128 characters.
+struct PairPlaces {
+  std::uint64_t bits[2] = {0, 0};
+};
+
+PairPlaces FindMarkerPairs(const char* p, size_t length) {
+  PairPlaces places;
   const Chunk lower = Broadcast(0x20);
   const Chunk e = Broadcast('e'), r = Broadcast('r'), t = Broadcast('t'), i = Broadcast('i'),
               d = Broadcast('d'), j = Broadcast('j'), s = Broadcast('s'), q = Broadcast('p');
   ForEachChunk(length - 1, 16, [&](size_t at) {
     const Chunk first = Load(p + at) | lower, second = Load(p + at + 1) | lower;
-    found |= reinterpret_cast<Chunk>(((first == e) & (second == r)) | ((first == t) & (second == i)) |
-                                     ((first == d) & (second == j)) | ((first == s) & (second == q)));
+    const Chunk found =
+        reinterpret_cast<Chunk>(((first == e) & (second == r)) | ((first == t) & (second == i)) |
+                                ((first == d) & (second == j)) | ((first == s) & (second == q)));
+    std::uint64_t lanes[2];
+    std::memcpy(lanes, &found, sizeof lanes);
+    if (!(lanes[0] | lanes[1])) return;
+    for (size_t lane = 0; lane < 16; ++lane) {
+      if (found[lane]) places.bits[(at + lane) / 64] |= std::uint64_t(1) << ((at + lane) % 64);
+    }
   });
-  std::uint64_t halves[2];
-  std::memcpy(halves, &found, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+  return places;
+}
+
+LineMarks MarkPairs(const char* p, const char* end, const PairPlaces& places) {
+  LineMarks marks;
+  for (size_t word = 0; word < 2; ++word) {
+    for (std::uint64_t bits = places.bits[word]; bits; bits &= bits - 1)
+      MarkAt(p + word * 64 + size_t(std::countr_zero(bits)), end, marks);
+  }
+  return marks;
 }
 
 // Reads three decimal numbers ("%lf %lf %lf") and takes the third as the price. Each scan
@@ -140,9 +162,12 @@ bool TakeCompuServeRecord(SourceLine line, PriceRecord& record) {
   char* const text = line.text;
   const char* const end = text + line.length;
   if (line.length == 1 && text[0] == '\n') return false;
-  const bool mayHoldMarks = MayHoldMarks(text, line.length);
+  // Short lines take the careful search at once (and so would one longer than a line can be).
+  static_assert(kSourceLineLimit <= 128, "the pairs' places of a line fit in two words");
+  const bool careful = line.length < 17 || line.length > 128;
+  const PairPlaces places = careful ? PairPlaces{} : FindMarkerPairs(text, line.length);
   UpperCase(text, line.length);
-  const LineMarks marks = mayHoldMarks ? MarkLine(text, end) : LineMarks{};
+  const LineMarks marks = careful ? MarkLine(text, end) : MarkPairs(text, end, places);
   if (marks.passOver) return false;
 
   const WordScan word = ScanWord(text, end);
