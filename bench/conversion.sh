@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Whole processes, paired in one run on the same files: for each format a price file of about
-# MEGABYTES (200) MB, timed as `wc -l FILE`, `cat FILE > /dev/null`, the converter's
-# command-line conversion `prcmil FORMAT 1 15 96 FILE`, and `cat CSV > EXISTING` (merely
-# writing its CSV over an existing file); medians of RUNS (5) runs and the ratios; then each
-# other output form (--to=gnucash, ledger, beancount) against the CSV on the same file. Then the
-# conversion on 1, 2, 4 and all the CPUs the process may use (taskset), and the 20-line
+# Whole processes, paired in one run on the same files: for each format, with short, mixed
+# and long lines (about 45, 60 and 88 characters), a price file of about MEGABYTES (200) MB,
+# timed as `wc -l FILE`, `cat FILE > /dev/null`, the converter's command-line conversion
+# `prcmil FORMAT 1 15 96 FILE`, and `cat CSV > EXISTING` (merely writing its CSV over an
+# existing file); medians of RUNS (5) runs and the ratios. Then each other output form
+# (--to=gnucash, ledger, beancount) against the CSV on the same file; the conversion on 1, 2,
+# 4 and all the CPUs the process may use (taskset); the one-CPU conversion of Dow Jones
+# against a hand-tuned one-thread converter that writes the same CSV; and the 20-line
 # conversion against `cp` of the file. Files lie in FOLDER (default /dev/shm, a tmpfs).
 #   bench/conversion.sh [MEGABYTES] [RUNS] [FOLDER]
 set -euo pipefail
@@ -13,7 +15,7 @@ megabytes=${1:-200} runs=${2:-5} base=${3:-/dev/shm}
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" --target prcmil engine_bench >/dev/null
+cmake --build build/release -j "$(nproc)" --target prcmil engine_bench dowjones_reference >/dev/null
 prcmil=$PWD/build/release/prcmil
 work=$(mktemp -d "$base/pricemill-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -24,43 +26,64 @@ fs=$(stat -f -c %T "$work")
 
 ms() {  # ms COMMAND...: the median milliseconds of $runs runs of the command as a process
   local t=()
+  for _ in $(seq "$runs"); do t+=($(elapsed "$@")); done
+  printf '%s\n' "${t[@]}" | median
+}
+elapsed() {  # elapsed COMMAND...: the microseconds of one run
+  local start=$(date +%s%N)
+  "$@" >/dev/null
+  echo $((($(date +%s%N) - start) / 1000))
+}
+median() { sort -g | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)] / 1000}'; }  # of microseconds, in ms
+# pair 'A' 'B': the two commands (shell text) run in turn, A B A B..., $runs times each; prints
+# A's and B's median milliseconds and the median of the runs' ratios A/B, which the machine's
+# drifts during the run move far less than a ratio of two medians taken apart.
+pair() {
+  local ta=() tb=() r=()
   for _ in $(seq "$runs"); do
-    local start=$(date +%s%N)
-    "$@" >/dev/null
-    t+=($(( ($(date +%s%N) - start) / 1000 )))
+    local a=$(elapsed eval "$1") b=$(elapsed eval "$2")
+    ta+=("$a") tb+=("$b") r+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.4f", a / b}')")
   done
-  printf '%s\n' "${t[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)] / 1000}'
+  echo "$(printf '%s\n' "${ta[@]}" | median) $(printf '%s\n' "${tb[@]}" | median)" \
+    "$(printf '%s\n' "${r[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]}')"
 }
 write_csv() { cat "$1" >"$2"; }
 rate() { awk -v mb="$1" -v ms="$2" 'BEGIN {printf "%.0f", mb / (ms / 1000)}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
-echo "files on $fs ($work), $runs runs each, medians; MB/s"
-printf '%-15s %6s %9s %9s %9s %9s %13s %11s\n' format MB "wc -l" "cat" prcmil "cat CSV" "vs cat CSV" "vs wc -l"
+echo "files on $fs ($work), $runs runs each, medians; MB/s of the price file; the last two"
+echo "columns are medians of paired runs' ratios of times (above 1: prcmil is faster)"
+printf '%-11s %6s %6s %9s %9s %9s %9s %13s %11s\n' format lines CSV/MB "wc -l" "cat" prcmil "cat CSV" "vs cat CSV" \
+  "vs wc -l"
 for f in aol:AOL cis:CIS dow:DOW; do
-  file=$work/${f%%:*}.txt csv=$work/${f%%:*}.csv word=${f##*:}
-  "$prcmil" "$word" 1 15 96 "$file"  # the caches, and the CSV to copy
-  cp "$csv" "$work/existing.csv"
-  mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN {printf "%.0f", b / 1048576}')
-  csv_mb=$(awk -v b="$(stat -c %s "$csv")" 'BEGIN {printf "%.1f", b / 1048576}')
-  wc_ms=$(ms wc -l "$file")
-  cat_ms=$(ms cat "$file")
-  prcmil_ms=$(ms "$prcmil" "$word" 1 15 96 "$file")
-  write_ms=$(ms write_csv "$csv" "$work/existing.csv")
-  printf '%-15s %6s %9s %9s %9s %9s %13s %11s\n' "$word" "$mb" "$(rate "$mb" "$wc_ms")" "$(rate "$mb" "$cat_ms")" \
-    "$(rate "$mb" "$prcmil_ms")" "$(rate "$mb" "$write_ms")" "$(ratio "$write_ms" "$prcmil_ms")" "$(ratio "$wc_ms" "$prcmil_ms")"
+  for lines in short mixed long; do
+    suffix=_$lines word=${f##*:}
+    [ "$lines" = short ] && suffix=
+    file=$work/${f%%:*}$suffix.txt csv=$work/${f%%:*}$suffix.csv
+    "$prcmil" "$word" 1 15 96 "$file"  # the caches, and the CSV to copy
+    cp "$csv" "$work/existing.csv"
+    mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN {printf "%.0f", b / 1048576}')
+    csv_share=$(awk -v c="$(stat -c %s "$csv")" -v b="$(stat -c %s "$file")" 'BEGIN {printf "%.2f", c / b}')
+    convert='"$prcmil" "$word" 1 15 96 "$file"'
+    read -r wc_ms prcmil_ms wc_ratio < <(pair 'wc -l "$file"' "$convert")
+    read -r write_ms _ write_ratio < <(pair 'write_csv "$csv" "$work/existing.csv"' "$convert")
+    cat_ms=$(ms cat "$file")
+    printf '%-11s %6s %6s %9s %9s %9s %9s %13s %11s\n' "$word" "$lines" "$csv_share" "$(rate "$mb" "$wc_ms")" \
+      "$(rate "$mb" "$cat_ms")" "$(rate "$mb" "$prcmil_ms")" "$(rate "$mb" "$write_ms")" "$write_ratio" "$wc_ratio"
+    [ "$lines" = short ] || rm -f "$file" "$csv"
+  done
 done
 
 echo
-echo "the other output forms against the CSV, on the same file, paired in one run: milliseconds"
+echo "the other output forms against the CSV, on the same file, paired: milliseconds and ratios"
 printf '%-15s %9s %9s %9s %9s %9s %9s %9s\n' format csv gnucash ratio ledger ratio beancount ratio
 for f in aol:AOL cis:CIS dow:DOW; do
   file=$work/${f%%:*}.txt word=${f##*:}
-  csv_ms=$(ms "$prcmil" "$word" 1 15 96 "$file")
-  row=("$word" "$csv_ms")
+  row=("$word")
   for form in gnucash ledger beancount; do
-    form_ms=$(ms "$prcmil" --to=$form --output="$work/out.$form" "$word" 1 15 96 "$file")
-    row+=("$form_ms" "$(ratio "$form_ms" "$csv_ms")")
+    read -r form_ms csv_ms form_ratio < <(pair '"$prcmil" --to=$form --output="$work/out.$form" "$word" 1 15 96 "$file"' \
+      '"$prcmil" "$word" 1 15 96 "$file"')
+    [ ${#row[@]} = 1 ] && row+=("$csv_ms")
+    row+=("$form_ms" "$form_ratio")
   done
   printf '%-15s %9s %9s %9s %9s %9s %9s %9s\n' "${row[@]}"
 done
@@ -75,11 +98,20 @@ for n in 1 2 4 "$cpus"; do
 done
 
 echo
+echo "Dow Jones on one CPU against a hand-tuned one-thread converter (bench/dowjones_reference.cpp)"
+reference=$PWD/build/release/bench/dowjones_reference
+"$reference" 1/15/96 "$work/dow.txt" "$work/reference.csv"
+"$prcmil" DOW 1 15 96 "$work/dow.txt"
+cmp -s "$work/dow.csv" "$work/reference.csv" || { echo "the reference wrote another CSV" >&2; exit 1; }
+read -r t ref_t ref_ratio < <(pair 'taskset -c 0 "$prcmil" DOW 1 15 96 "$work/dow.txt"' \
+  'taskset -c 0 "$reference" 1/15/96 "$work/dow.txt" "$work/reference.csv"')
+echo "prcmil $t ms, reference $ref_t ms, ratio $ref_ratio"
+
+echo
 {
   printf 'Dow Jones News/Retrieval\r\nIssue        Last     Change\r\n'
   for i in $(seq 1 18); do printf 'SYM%-8d %d.%02d +0.25\r\n' "$i" $((10 + i)) $((i * 3 % 100)); done
 } >"$work/small.txt"
 runs=$((runs * 40))
-cp_ms=$(ms cp "$work/small.txt" "$work/copy.txt")
-small_ms=$(ms "$prcmil" DOW 1 15 96 "$work/small.txt")
-echo "20-line file, $runs runs: cp $cp_ms ms, prcmil $small_ms ms, ratio $(ratio "$small_ms" "$cp_ms")"
+read -r small_ms cp_ms small_ratio < <(pair '"$prcmil" DOW 1 15 96 "$work/small.txt"' 'cp "$work/small.txt" "$work/copy.txt"')
+echo "20-line file, $runs runs: cp $cp_ms ms, prcmil $small_ms ms, ratio $small_ratio"

@@ -8,7 +8,8 @@
 // cutting into lines and writing one fixed record per line, with no reader at all, which
 // bounds what any reader can reach. Usage: engine_bench [megabytes]
 // [folder]; BENCH_KEEP=1 keeps the generated files; BENCH_GENERATE_ONLY=1 only writes them
-// (aol.txt, cis.txt, dow.txt), for bench/conversion.sh.
+// (aol.txt, cis.txt, dow.txt, and the same with longer lines: aol_mixed.txt, aol_long.txt...),
+// for bench/conversion.sh.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,16 +102,29 @@ std::string DowJonesLine(Random& r) {
          std::to_string(r() % 99999) + "\r\n";
 }
 
+// How long the lines are: as the services wrote them (short, 30 to 50 characters), or with
+// a company's name or a note after the last field (long, 80 to 100), or every other line so
+// (mixed). The text added changes no record: the CSVs of the three are the same.
+enum class Lines { Short, Mixed, Long };
+
+std::string Lengthened(std::string line, Lines lines, size_t count) {
+  if (lines == Lines::Short || (lines == Lines::Mixed && count % 2)) return line;
+  static const char kNote[] = "    INTERNATIONAL BUSINESS MACHINES CORP COMMON STOCK NYSE";
+  const size_t at = line.size() - 2;  // before the CR LF
+  line.insert(at, kNote, std::min(sizeof kNote - 1, line.size() < 90 ? 90 - line.size() : 0));
+  return line;
+}
+
 void Generate(const std::filesystem::path& file, const char* header, std::string (*line)(Random&),
-              size_t bytes) {
+              size_t bytes, Lines lines = Lines::Short) {
   Random r(42);
   std::string chunk;
   std::ofstream out(file, std::ios::binary);
   out << header;
-  size_t written = 0;
+  size_t written = 0, count = 0;
   while (written < bytes) {
     chunk.clear();
-    while (chunk.size() < (1 << 20)) chunk += line(r);
+    while (chunk.size() < (1 << 20)) chunk += Lengthened(line(r), lines, count++);
     out.write(chunk.data(), std::streamsize(chunk.size()));
     written += chunk.size();
   }
@@ -181,7 +195,12 @@ int main(int argc, char** argv) {
   for (const Format& f : formats) {
     const std::filesystem::path source = folder / f.file;
     Generate(source, f.header, f.line, megabytes << 20);
-    if (std::getenv("BENCH_GENERATE_ONLY")) continue;  // bench/conversion.sh times them itself
+    if (std::getenv("BENCH_GENERATE_ONLY")) {  // bench/conversion.sh times them itself
+      const std::string stem(f.file, 3);
+      Generate(folder / (stem + "_mixed.txt"), f.header, f.line, megabytes << 20, Lines::Mixed);
+      Generate(folder / (stem + "_long.txt"), f.header, f.line, megabytes << 20, Lines::Long);
+      continue;
+    }
     const double mb = double(std::filesystem::file_size(source)) / (1 << 20);
     TimeWcLines(source);  // into the page cache
     const std::string dosPath = std::string("B:\\") + f.file;
