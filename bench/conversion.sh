@@ -6,7 +6,8 @@
 # existing file); medians of RUNS (5) runs and the ratios. Then each other output form
 # (--to=gnucash, ledger, beancount) against the CSV on the same file; the conversion on 1, 2,
 # 4 and all the CPUs the process may use (taskset); the one-CPU conversion of Dow Jones
-# against a hand-tuned one-thread converter that writes the same CSV; and the 20-line
+# against a hand-tuned one-thread converter that writes the same CSV; the CSV written by one
+# stream and by several threads (bench/parallel_fill.cpp) against `cat`; and the 20-line
 # conversion against `cp` of the file. Files lie in FOLDER (default /dev/shm, a tmpfs).
 #   bench/conversion.sh [MEGABYTES] [RUNS] [FOLDER]
 set -euo pipefail
@@ -15,7 +16,7 @@ megabytes=${1:-200} runs=${2:-5} base=${3:-/dev/shm}
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" --target prcmil engine_bench dowjones_reference >/dev/null
+cmake --build build/release -j "$(nproc)" --target prcmil engine_bench dowjones_reference parallel_fill >/dev/null
 prcmil=$PWD/build/release/prcmil
 work=$(mktemp -d "$base/pricemill-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -106,6 +107,16 @@ cmp -s "$work/dow.csv" "$work/reference.csv" || { echo "the reference wrote anot
 read -r t ref_t ref_ratio < <(pair 'taskset -c 0 "$prcmil" DOW 1 15 96 "$work/dow.txt"' \
   'taskset -c 0 "$reference" 1/15/96 "$work/dow.txt" "$work/reference.csv"')
 echo "prcmil $t ms, reference $ref_t ms, ratio $ref_ratio"
+
+echo
+echo "what one write() stream gives up: the Dow Jones CSV written by bench/parallel_fill.cpp in 2 MB"
+echo "pieces, against cat CSV > EXISTING, paired (below 1: faster than cat)"
+fill=$PWD/build/release/bench/parallel_fill
+for mode in "write 1" "pwrite 8" "mmap 8" "populate 8"; do
+  read -r fill_ms write_ms fill_ratio < <(pair '"$fill" $mode "$work/dow.csv" "$work/fill.csv"' \
+    'write_csv "$work/dow.csv" "$work/existing.csv"')
+  printf '%-11s %9s ms  cat CSV %9s ms  ratio %s\n' "$mode" "$fill_ms" "$write_ms" "$fill_ratio"
+done
 
 echo
 {
