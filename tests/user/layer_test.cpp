@@ -439,11 +439,17 @@ TEST_F(Layer, EscapeAndTheCloseBoxAreCancel) {
 }
 
 // While a dialog is open over its owner, a click on the owner leaves the dialog active, with
-// its focus, and reaches nothing of the owner's.
+// its focus, and reaches nothing of the owner's; so does a window manager that activates the
+// owner's frame when it is clicked.
 TEST_F(Layer, AClickOnTheOwnerOfAnOpenDialogLeavesTheDialogActive) {
   const HWND owner = Make();
   ShowWindow(owner, SW_SHOW);
   HWND dialog = nullptr;
+  const auto expectTheDialogActive = [&] {
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFirstEdit));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_LBUTTONDOWN)), 0) << "the owner is disabled";
+  };
   t::RunSteps({[&] { win16::RunModalDialog(kDialog, owner, TestDialog, 0); },
                [&] {
                  dialog = GetActiveWindow();
@@ -451,10 +457,11 @@ TEST_F(Layer, AClickOnTheOwnerOfAnOpenDialogLeavesTheDialogActive) {
                  t::ClickAt(owner, 5, 5);
                },
                [&] {
-                 EXPECT_EQ(GetActiveWindow(), dialog);
-                 EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFirstEdit));
-                 EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(WM_LBUTTONDOWN)), 0)
-                     << "the owner is disabled";
+                 expectTheDialogActive();
+                 win16::LayerEventSink().activated(reinterpret_cast<std::uintptr_t>(owner));
+               },
+               [&] {
+                 expectTheDialogActive();
                  t::PressKey(VK_ESCAPE);
                }});
   DestroyWindow(owner);
