@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/replace.h"
+#include "platform/kernel/testing.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -240,9 +242,18 @@ std::int64_t FileSize(HFILE file) {
   return std::int64_t(st.st_size);
 }
 
+namespace {
+
+std::atomic<std::uint64_t> failingByte{UINT64_MAX};  // read by the threads that read files
+
+}  // namespace
+
+void FailReadsOfByte(std::uint64_t offset) { failingByte = offset; }
+
 long long ReadFileAt(HFILE file, std::uint64_t offset, char* buffer, size_t count) {
   const int fd = DescriptorOf(file);
   if (fd < 0 || (!buffer && count)) return -1;
+  if (const std::uint64_t failing = failingByte; failing >= offset && failing - offset < count) return -1;
   size_t done = 0;
   while (done < count) {
     const ssize_t n = pread(fd, buffer + done, count - done, off_t(offset + done));

@@ -25,6 +25,10 @@ void OverrideDriveFreeSpace(char letter, std::int64_t bytes);
 // rename that the disk refuses would: the new file goes and the old one stays.
 void FailReplacementCommits(bool fail);
 
+// Every ReadFileAt whose bytes would include the file's byte at `offset` fails from now on,
+// as a disk's read error there would; UINT64_MAX takes the failure away.
+void FailReadsOfByte(std::uint64_t offset);
+
 // For tests that run a program inside their own process: the program's file is `hostPath`
 // (empty: the real one again).
 void OverrideModuleFileName(const std::string& hostPath);

@@ -13,6 +13,7 @@
 #include "converter/engine/aol_reader.h"
 #include "converter/engine/compuserve_reader.h"
 #include "converter/engine/dowjones_reader.h"
+#include "platform/kernel/testing.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
@@ -182,6 +183,24 @@ TEST(Parallel, AWriteErrorIsAFailureAndTheEarlierCsvStays) {
                                        engine::ConversionPlan{3, 100, 0}));
   }
   EXPECT_EQ(ReadFileBytes(dir / "full.csv"), "earlier");
+}
+
+TEST(Parallel, AReadErrorInAnyBlockIsAFailureAndTheEarlierCsvStays) {
+  // The error is met by a worker reading its block, or by the cutter looking for a block's
+  // end, wherever the bad byte lies: never taken for the end of the file.
+  std::string source = "Issue\r\n";
+  while (source.size() < (size_t(3) << 20)) source += Material("dowjones");
+  ScratchDir dir;
+  dir.Write("prices.txt", source);
+  for (const std::uint64_t bad : {std::uint64_t(1) << 20, (std::uint64_t(3) << 19) + 7, source.size() - 1}) {
+    dir.Write("prices.csv", "earlier");
+    win16::FailReadsOfByte(bad);
+    EXPECT_FALSE(engine::RunConversion("T:\\prices.txt", kDate, engine::DowJonesReader{},
+                                       engine::ConversionPlan{3, 65536, 0}))
+        << bad;
+    win16::FailReadsOfByte(UINT64_MAX);
+    EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), "earlier") << bad;
+  }
 }
 
 }  // namespace
