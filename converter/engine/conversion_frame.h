@@ -14,8 +14,8 @@
 // independent, the rest of the file is cut into blocks of whole lines by a thread of its
 // own, each block is read from the file and line by line by a copy of the reader on one of
 // a fixed pool of workers, and the caller's thread only writes the blocks' records in the
-// order of the file (block_pipeline.h). The CSV is the same byte for byte as when one thread reads every
-// line; only the time differs.
+// order of the file (block_pipeline.h). The CSV is the same byte for byte as when one
+// thread reads every line; only the time differs.
 #pragma once
 
 #include <algorithm>
