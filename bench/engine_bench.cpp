@@ -144,7 +144,7 @@ struct FixedRecordReader {
 
 // The same conversion with every line read on the caller's thread.
 template <class Reader>
-std::optional<std::string> OnOneThread(std::string_view sourcePath, engine::CalendarDate date) {
+engine::ConversionResult OnOneThread(std::string_view sourcePath, engine::CalendarDate date) {
   return engine::RunConversion(sourcePath, date, Reader{}, engine::ConversionPlan{1, 0, 0});
 }
 

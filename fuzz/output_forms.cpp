@@ -2,6 +2,7 @@
 // Beancount commodity follows the commodity rule, every Ledger and GnuCash symbol is UTF-8
 // (Ledger's quoted whenever it is not letters), each record is one line, and the options'
 // reader takes words only from the text it was given.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -58,11 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   ShellCommand command;
   if (ReadShellCommand(commandLine.c_str(), command)) {
     fuzz::Require(command.optionWords <= command.words.size());
-    fuzz::Require(
-        commandLine.size() >= command.rest.size() &&
-        commandLine.compare(commandLine.size() - command.rest.size(), std::string::npos, command.rest) == 0);
+    // The documented command line is made of the words that are no options, in their order.
+    size_t next = 0;
+    for (size_t at = 0; at < command.rest.size();) {
+      const size_t end = std::min(command.rest.find(' ', at), command.rest.size());
+      const std::string word = command.rest.substr(at, end - at);
+      while (next < command.words.size() && command.words[next] != word) ++next;
+      fuzz::Require(next < command.words.size());
+      ++next;
+      at = end + 1;
+    }
   } else {
-    fuzz::Require(command.error.rfind("prcmil: ", 0) == 0);
+    // One line that names what is wrong, which no byte of the input can break or colour.
+    fuzz::Require(command.error.rfind("Pricemill: ", 0) == 0);
+    for (const char c : command.error) fuzz::Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
   }
   return 0;
 }

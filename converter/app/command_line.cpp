@@ -2,13 +2,16 @@
 #include "converter/app/command_line.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "converter/app/program.h"
+#include "converter/app/shell_command.h"
 #include "converter/engine/calendar.h"
 #include "converter/engine/conversion_type.h"
 #include "converter/engine/number_scan.h"
+#include "platform/kernel/dospath.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 
@@ -25,11 +28,18 @@ const char* ReadWord(const char* p, const char* end, char* field, size_t size) {
   return word.end;
 }
 
-// "%d" into a 16-bit integer; nullptr when there is none.
-const char* ReadInteger(const char* p, const char* end, std::int16_t& value) {
+// "%d" into a 16-bit integer; nullptr when there is none. A number that a 16-bit integer
+// cannot hold is read whole and marked, never wrapped into some other number.
+const char* ReadInteger(const char* p, const char* end, std::int16_t& value, bool& inRange) {
   const engine::IntegerScan number = engine::ScanInteger(p, end);
   if (!number.matched) return nullptr;
   value = number.low16;
+  const char* digit = engine::SkipWhiteSpace(p, end);
+  const bool negative = digit < end && *digit == '-';
+  if (digit < end && (*digit == '+' || *digit == '-')) ++digit;
+  long magnitude = 0;
+  for (; digit < number.end && magnitude <= 32768; ++digit) magnitude = magnitude * 10 + (*digit - '0');
+  if (magnitude > (negative ? 32768 : 32767)) inRange = false;
   return number.end;
 }
 
@@ -40,8 +50,31 @@ engine::ConversionType TypeOfWord(const char* word) {
   return 0;
 }
 
-void Tell(HWND owner, const char* message, UINT icon) {
-  MessageBox(owner, message, ProgramName, MB_OK | icon);
+void Tell(HWND owner, const std::string& message, UINT icon) {
+  MessageBox(owner, message.c_str(), ProgramName, MB_OK | icon);
+}
+
+// The message and, on a line of its own, the file it concerns and why.
+std::string WithReason(const char* message, const std::string& file, const std::string& why) {
+  std::string text = message;
+  text.append("\n").append(ShownAsText(file)).append(": ").append(why);
+  return text;
+}
+
+// The date as the command line gives it, with the full year: a short year is 19xx.
+engine::CalendarDate FullDate(const CommandLineFields& fields) {
+  return {fields.month, fields.day, std::int16_t(fields.year < 100 ? 1900 + fields.year : fields.year)};
+}
+
+// The price file's own date, when it states one that differs from the date given: said on
+// standard error, and the conversion goes on with the date given, which the user may mean.
+void MentionStatedDate(const engine::ConversionTypeInfo& info, const char* path, engine::CalendarDate given) {
+  if (!info.statedDate) return;
+  const std::optional<engine::CalendarDate> stated = info.statedDate(path);
+  if (!stated || *stated == given) return;
+  std::fprintf(stderr, "Pricemill: %s is dated %d/%d/%d; converting it with the date given, %d/%d/%d\n",
+               ShownAsText(path).c_str(), stated->month, stated->day, stated->year, given.month, given.day,
+               given.year);
 }
 
 }  // namespace
@@ -50,9 +83,10 @@ int ReadCommandLineFields(const char* text, CommandLineFields& fields) {
   const char* const end = text + std::strlen(text);
   const char* p = ReadWord(text, end, fields.typeWord, sizeof fields.typeWord);
   if (!p) return 0;
+  fields.dateInRange = true;
   std::int16_t* numbers[] = {&fields.month, &fields.day, &fields.year};
   for (int i = 0; i < 3; ++i) {
-    p = ReadInteger(p, end, *numbers[i]);
+    p = ReadInteger(p, end, *numbers[i], fields.dateInRange);
     if (!p) return 1 + i;
   }
   return ReadWord(p, end, fields.sourcePath, sizeof fields.sourcePath) ? 5 : 4;
@@ -66,44 +100,65 @@ bool CopyCommandLine(const char* commandLine, char* text) {
   return true;
 }
 
-void ShowCommandLineFormatError(HWND owner) {
-  Tell(owner, "Bad command line option format.  See Online Help for details.", MB_ICONEXCLAMATION);
+void ShowCommandLineFormatError(HWND owner, const char* why) {
+  std::string text = "Bad command line option format.  See Online Help for details.";
+  if (why) text.append("\n").append(why);
+  Tell(owner, text, MB_ICONEXCLAMATION);
+}
+
+void ShowPathTooLong(HWND owner, const std::string& path) {
+  Tell(owner,
+       WithReason("File either does not exist or conversion failed",
+                  path.substr(0, win16::Utf8PrefixLength(path, 60)) + "…",
+                  "the path is too long (more than 1023 bytes)"),
+       0);
 }
 
 int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
                    const engine::ConversionOutput& output) {
-  for (char* p = commandLine; *p; ++p) *p = win16::AsciiUpper(*p);
-
+  // The fields are read from the text as given, so that the path keeps its letter case and
+  // names the very file the user wrote; only the format word is read upper-cased.
   CommandLineFields fields{};
-  if (ReadCommandLineFields(commandLine, fields) < 5) {
+  const int read = ReadCommandLineFields(commandLine, fields);
+  for (char* p = commandLine; *p; ++p) *p = win16::AsciiUpper(*p);
+  if (read < 5) {
     ShowCommandLineFormatError(owner);
     return 0;
   }
+  for (char* p = fields.typeWord; *p; ++p) *p = win16::AsciiUpper(*p);
   // The shell's argument is part of the command line, which fits its buffer: so does it.
-  if (!wholePath.empty() && wholePath.size() < sizeof fields.sourcePath) {
-    for (size_t i = 0; i <= wholePath.size(); ++i)
-      fields.sourcePath[i] = win16::AsciiUpper(wholePath.c_str()[i]);
-  }
+  if (!wholePath.empty() && wholePath.size() < sizeof fields.sourcePath)
+    std::memcpy(fields.sourcePath, wholePath.c_str(), wholePath.size() + 1);
   const engine::ConversionType type = TypeOfWord(fields.typeWord);
-  if (!engine::IsValidDate(fields.month, fields.day, fields.year)) {
+  const engine::CalendarDate fullDate = FullDate(fields);
+  // The modern forms write the year with four digits, which is all their readers take.
+  const bool modernForm = output.style.form != engine::OutputForm::Csv;
+  if (!fields.dateInRange || !engine::IsValidDate(fields.month, fields.day, fields.year) ||
+      (modernForm && fullDate.year > 9999)) {
     Tell(owner, "Invalid date specified on command line", 0);
     return 0;
   }
   engine::ConversionOutput to = output;
-  to.style.fullDate = {fields.month, fields.day,
-                       std::int16_t(fields.year < 100 ? 1900 + fields.year : fields.year)};
+  to.style.fullDate = fullDate;
   engine::FoldYear(fields.year);
   const engine::ConversionTypeInfo* info = engine::FindConversionType(type);
   if (!info) {
     Tell(owner, "Unrecognized conversion type specified on command line", 0);
     return 0;
   }
-  // The path becomes the next proposal for its format whatever the conversion's outcome.
-  WritePrivateProfileString(kSectionDefaults, info->settingsKey, fields.sourcePath, kSettingsFile);
+  // The path becomes the next proposal for its format whatever the conversion's outcome:
+  // the whole path, so that it names the same file from wherever the window is started.
+  const std::string remembered = win16::AbsoluteDosPath(fields.sourcePath);
+  if (remembered.size() < win16::kPathCapacity)
+    WritePrivateProfileString(kSectionDefaults, info->settingsKey, remembered.c_str(), kSettingsFile);
+  MentionStatedDate(*info, fields.sourcePath, fullDate);
   const engine::CalendarDate date{fields.month, fields.day, fields.year};
-  const bool modern = to.style.form != engine::OutputForm::Csv || !to.path.empty();
-  if (!(modern ? info->convertTo(fields.sourcePath, date, to) : info->convert(fields.sourcePath, date))) {
-    Tell(owner, "File either does not exist or conversion failed", 0);
+  const bool modern = modernForm || !to.path.empty();
+  const engine::ConversionResult result =
+      modern ? info->convertTo(fields.sourcePath, date, to) : info->convert(fields.sourcePath, date);
+  if (!result) {
+    Tell(owner, WithReason("File either does not exist or conversion failed", result.file, result.failure),
+         0);
     return 0;
   }
   return 1;

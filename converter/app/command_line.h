@@ -9,20 +9,23 @@
 #include <string>
 
 #include "converter/engine/output_form.h"
+#include "platform/kernel/dospath.h"
 #include "platform/user/windows.h"
 
-// The command line's capacity, terminating NUL included. A longer one is refused, not cut:
-// a cut path could name another file than the one given ("d.txt.old" cut to "d.txt").
-inline constexpr int kCommandLineSize = 256;
+// The command line's capacity, terminating NUL included: the layer's one capacity for a path
+// or a command line. A longer one is refused, not cut: a cut path could name another file
+// than the one given ("d.txt.old" cut to "d.txt").
+inline constexpr int kCommandLineSize = int(win16::kPathCapacity);
 
 // The five fields as read like "%s %d %d %d %s". The type word keeps at most 127 characters
-// (a longer one is cut, and reading goes on after all of it); the numbers keep their low 16
-// bits.
+// (a longer one is cut, and reading goes on after all of it); a number keeps its low 16 bits,
+// and `dateInRange` is false when one of them did not fit 16 bits (65637 is no year 101).
 struct CommandLineFields {
   char typeWord[128];
   std::int16_t month;
   std::int16_t day;
   std::int16_t year;
+  bool dateInRange;
   char sourcePath[kCommandLineSize];
 };
 
@@ -34,15 +37,22 @@ int ReadCommandLineFields(const char* text, CommandLineFields& fields);
 // kCommandLineSize bytes; false, with `text` empty, when it does not fit.
 bool CopyCommandLine(const char* commandLine, char* text);
 
-// Shows the message for a command line of the wrong form, owned by `owner`.
-void ShowCommandLineFormatError(HWND owner);
+// Shows the message for a command line of the wrong form, owned by `owner`, with `why` on a
+// second line when given.
+void ShowCommandLineFormatError(HWND owner, const char* why = nullptr);
 
-// Upper-cases `commandLine` in place, reads it and converts: 1 when the file was converted,
-// 0 after showing why not (owned by `owner`, captioned with the program's name). The source
-// path is stored as the next proposal for its format before the conversion runs. A
-// `wholePath` that is not empty is the source path, upper-cased as the rest, in place of the
-// fifth word (the shell's argument, shell_command.h). The records are written as `output`
-// says (in the CSV record beside the source, by default); its style's full date is set here,
-// from the date given, with a short year read as 19xx.
+// Shows that the conversion failed because `path` is longer than any path can be.
+void ShowPathTooLong(HWND owner, const std::string& path);
+
+// Reads `commandLine` (upper-casing it in place) and converts: 1 when the file was converted,
+// 0 after showing why not (owned by `owner`, captioned with the program's name; a failed
+// conversion names the file and the reason on a second line). The path is opened as written,
+// in its letter case, and stored as the next proposal for its format before the conversion
+// runs, whole and absolute (AbsoluteDosPath). A `wholePath` that is not empty is the source
+// path in place of the fifth word (the shell's argument, shell_command.h). The records are
+// written as `output` says (in the CSV record beside the source, by default); its style's
+// full date is set here, from the date given, with a short year read as 19xx. A date field
+// that 16 bits cannot hold, or a year past 9999 in a modern form, is an invalid date. When
+// the price file states a date of its own that differs, standard error says so.
 int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath = {},
                    const engine::ConversionOutput& output = {});

@@ -7,8 +7,10 @@
 
 #include "converter/app/program.h"
 #include "converter/app/resources.h"
+#include "converter/app/shell_command.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/help/help.h"
+#include "platform/kernel/dospath.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 
@@ -16,14 +18,15 @@ engine::CalendarDate DialogDate;
 
 namespace {
 
-// The dialog's buffers, each as large as the program has always had it: what a path, a date
-// or a folder may hold here, the terminating NUL included.
-constexpr size_t kBrowsedPathCapacity = 68;    // the file chosen with Browse
-constexpr size_t kBrowsedTitleCapacity = 12;   // its name alone: eight, a dot and three
-constexpr size_t kProposedPathCapacity = 125;  // the path the settings propose
-constexpr size_t kConvertedPathCapacity = 50;  // the path converted: 49 characters at most
-constexpr size_t kDateTextCapacity = 12;       // the date field as read on each change
-constexpr size_t kBrowseFolderCapacity = 199;  // the folder Browse starts in
+// The dialog's buffers, the terminating NUL included. Whatever holds a path or a folder has
+// the layer's one capacity for a path; the path converted is read with one byte more, so
+// that a path too long for it shows as such and is never cut into some other file's name.
+constexpr size_t kBrowsedPathCapacity = win16::kPathCapacity;        // the file chosen with Browse
+constexpr size_t kBrowsedTitleCapacity = 256;                        // its name alone
+constexpr size_t kProposedPathCapacity = win16::kPathCapacity;       // the path the settings propose
+constexpr size_t kConvertedPathCapacity = win16::kPathCapacity + 1;  // the path converted
+constexpr size_t kDateTextCapacity = 12;                             // the date field as read on each change
+constexpr size_t kBrowseFolderCapacity = win16::kPathCapacity;       // the folder Browse starts in
 
 OPENFILENAME openRecord;  // kept for the whole run; each Browse sets what it needs
 char fileName[kBrowsedPathCapacity];
@@ -41,7 +44,31 @@ void ShowDate(HWND dialog, const engine::CalendarDate& date) {
   SetDlgItemText(dialog, kDateField, text);
 }
 
-void Tell(HWND dialog, const char* text) { MessageBox(dialog, text, ProgramName, MB_OK); }
+void Tell(HWND dialog, const std::string& text) { MessageBox(dialog, text.c_str(), ProgramName, MB_OK); }
+
+void TellFailure(HWND dialog, const std::string& file, const std::string& why) {
+  Tell(dialog, "File either does not exist or conversion failed\n" + ShownAsText(file) + ": " + why);
+}
+
+// When the price file states a date of its own that is not the one typed, asks which to
+// take: Yes the file's, No the one typed. False for Cancel, which goes back to the dialog.
+bool AgreeOnDate(HWND dialog, const char* path, engine::CalendarDate& date) {
+  if (!Type().statedDate) return true;
+  const std::optional<engine::CalendarDate> stated = Type().statedDate(path);
+  if (!stated || *stated == date) return true;
+  char question[96];
+  std::snprintf(question, sizeof question, "The price file is dated %d/%d/%02d. Convert it with that date?",
+                stated->month, stated->day, stated->year % 100);
+  switch (MessageBox(dialog, question, ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      date = *stated;
+      return true;
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void OnInitDialog(HWND dialog) {
   CenterDialog(dialog, MainWindow, 0);
@@ -51,6 +78,8 @@ void OnInitDialog(HWND dialog) {
   GetPrivateProfileString(kSectionDefaults, Type().settingsKey, Type().defaultSourcePath, path, sizeof path,
                           kSettingsFile);
   SetWindowText(dialog, Type().dialogCaption);
+  // No path longer than any path can be is typed or pasted.
+  SendDlgItemMessage(dialog, kPathField, EM_LIMITTEXT, win16::kPathCapacity - 1, 0);
   SetDlgItemText(dialog, kPathField, path);
   SendDlgItemMessage(dialog, kPathField, EM_SETSEL, 0, MAKELPARAM(0, 32767));
   SetFocus(GetDlgItem(dialog, kDateField));
@@ -68,16 +97,24 @@ void OnConvert(HWND dialog) {
   for (size_t n = std::strlen(path);
        n > 0 && (path[n - 1] == ' ' || path[n - 1] == '\t' || path[n - 1] == '\n'); --n)
     path[n - 1] = '\0';
-  engine::FoldYear(DialogDate.year);
-  // The path becomes the next proposal for its format whatever the conversion's outcome.
-  WritePrivateProfileString(kSectionDefaults, Type().settingsKey, path, kSettingsFile);
-  const std::optional<std::string> output = Type().convert(path, DialogDate);
-  if (output) {
-    const std::string text = "Saved converted file as " + *output;
-    Tell(dialog, text.c_str());
-  } else {
-    Tell(dialog, "File either does not exist or conversion failed");
+  if (std::strlen(path) >= win16::kPathCapacity) {
+    TellFailure(dialog, std::string(path, win16::Utf8PrefixLength(path, 60)) + "…",
+                "the path is too long (more than 1023 bytes)");
+    EndDialog(dialog, 1);
+    return;
   }
+  // The path becomes the next proposal for its format whatever the conversion's outcome:
+  // the whole path, so that it names the same file from wherever the window is started.
+  const std::string remembered = path[0] ? win16::AbsoluteDosPath(path) : std::string();
+  if (remembered.size() < win16::kPathCapacity)
+    WritePrivateProfileString(kSectionDefaults, Type().settingsKey, remembered.c_str(), kSettingsFile);
+  if (!AgreeOnDate(dialog, path, DialogDate)) return;
+  engine::FoldYear(DialogDate.year);
+  const engine::ConversionResult output = Type().convert(path, DialogDate);
+  if (output)
+    Tell(dialog, "Saved converted file as " + *output);
+  else
+    TellFailure(dialog, output.file, output.failure);
   EndDialog(dialog, 1);
 }
 
@@ -94,7 +131,7 @@ void OnBrowse(HWND dialog) {
 }
 
 void OnHelp() {
-  char path[256];
+  char path[win16::kPathCapacity];
   HelpFilePath(path);
   WinHelp(MainWindow, path, HELP_KEY, reinterpret_cast<std::uintptr_t>(Type().helpKeyword));
 }

@@ -24,7 +24,7 @@ void OnPaint(HWND hwnd) {
 }
 
 void OnClose(HWND hwnd) {
-  char path[256];
+  char path[win16::kPathCapacity];
   HelpFilePath(path);
   WinHelp(hwnd, path, HELP_QUIT, 0);
   DestroyWindow(hwnd);
@@ -33,7 +33,7 @@ void OnClose(HWND hwnd) {
 
 // Help, Contents: only when the help file is there to open.
 void OnHelpContents(HWND hwnd) {
-  char path[256];
+  char path[win16::kPathCapacity];
   HelpFilePath(path);
   const HFILE file = _lopen(path, OF_READ);
   if (file == HFILE_ERROR) return;

@@ -13,14 +13,14 @@
 char ProgramName[20];
 HINSTANCE ProgramInstance;
 HWND MainWindow;
-char HelpDirectory[80];
+char HelpDirectory[win16::kPathCapacity];
 engine::ConversionType CurrentConversionType;
 HCURSOR ProgramCursor;
 HACCEL Accelerators;
 
 // The help file in the help folder, joined as every DOS path is: a drive root keeps its one
 // backslash (c:\prcmil.hlp).
-void HelpFilePath(char (&path)[256]) {
+void HelpFilePath(char (&path)[win16::kPathCapacity]) {
   win16::CopyCut(win16::JoinDosPath(HelpDirectory, "prcmil.hlp"), path, sizeof path);
 }
 
@@ -57,7 +57,7 @@ std::string InstalledHelpFolder(size_t capacity) {
 
 }  // namespace
 
-void FindHelpDirectory(char (&directory)[80]) {
+void FindHelpDirectory(char (&directory)[win16::kPathCapacity]) {
   GetPrivateProfileString(kSectionDirectoryLocation, kKeyHelp, "", directory, sizeof directory,
                           kSettingsFile);
   if (directory[0]) return;

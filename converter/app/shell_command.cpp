@@ -1,6 +1,7 @@
 // The shell's words, the options and the questions; see shell_command.h.
 #include "converter/app/shell_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +9,10 @@
 
 #include "converter/app/program.h"
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -27,18 +30,40 @@ std::vector<std::string> CutAtBlanks(std::string_view text) {
   return words;
 }
 
+// The option names, each taken once.
+constexpr const char* kOptionNames[] = {"--to", "--currency", "--namespace", "--output"};
+
+bool IsOptionName(std::string_view name) {
+  for (const char* known : kOptionNames)
+    if (name == known) return true;
+  return false;
+}
+
+// A word that begins with "--", is no option and names a format ("--aol", "--dowjones") is
+// a format word, as the documented command line takes any word that contains AOL, CIS or DOW.
+bool IsFormatWordLikeAnOption(const std::string& word) {
+  const std::string name = word.substr(0, word.find('='));
+  if (IsOptionName(name) || word == "--help" || word == "--version") return false;
+  const std::string upper = win16::AsciiUppered(word);
+  return upper.find("AOL") != std::string::npos || upper.find("CIS") != std::string::npos ||
+         upper.find("DOW") != std::string::npos;
+}
+
 // One option word ("--to=ledger") into `output`; false with `error` saying what is wrong.
-bool ReadOption(const std::string& word, engine::ConversionOutput& output, std::string& error) {
-  const auto Refuse = [&](const char* why) {
-    error = "prcmil: " + word + ": " + why;
+bool ReadOption(const std::string& word, std::vector<std::string>& seen, engine::ConversionOutput& output,
+                std::string& error) {
+  const auto Refuse = [&](const std::string& why) {
+    error = "Pricemill: " + ShownAsText(word) + ": " + why;
     return false;
   };
   const size_t equals = word.find('=');
   const std::string name = word.substr(0, equals);
-  if (word == "--help" || word == "--version") return Refuse(("ask it alone: prcmil " + word).c_str());
-  const bool known = name == "--to" || name == "--currency" || name == "--namespace" || name == "--output";
-  if (!known) return Refuse("no such option (see prcmil --help)");
+  if (word == "--help" || word == "--version") return Refuse("ask it alone: prcmil " + word);
+  if (!IsOptionName(name)) return Refuse("no such option (see prcmil --help)");
   if (equals == std::string::npos) return Refuse("the option needs a value, as in --to=ledger");
+  if (std::find(seen.begin(), seen.end(), name) != seen.end())
+    return Refuse("given twice; give each option once");
+  seen.push_back(name);
   const std::string value = word.substr(equals + 1);
   if (name == "--to") {
     const engine::OutputFormInfo* form = engine::FindOutputForm(value);
@@ -60,6 +85,21 @@ bool ReadOption(const std::string& word, engine::ConversionOutput& output, std::
 
 }  // namespace
 
+std::string ShownAsText(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(byte));
+      shown += escaped;
+    }
+  }
+  return shown;
+}
+
 bool ReadShellCommand(const char* commandLine, ShellCommand& command) {
   const std::string text = commandLine ? commandLine : "";
   command = ShellCommand{};
@@ -69,26 +109,53 @@ bool ReadShellCommand(const char* commandLine, ShellCommand& command) {
   command.fromArguments = !arguments.empty() && joined == text;
   command.words = command.fromArguments ? arguments : CutAtBlanks(text);
 
-  // The options are the words at the start that begin with "--"; the text after them is
-  // found by walking past each of them (and the blanks that follow) in the text itself.
-  size_t at = 0;
-  while (at < text.size() && text[at] == ' ') ++at;
-  while (command.optionWords < command.words.size() &&
-         command.words[command.optionWords].rfind("--", 0) == 0) {
-    const std::string& word = command.words[command.optionWords];
-    if (!ReadOption(word, command.output, command.error)) return false;
-    at += word.size();
-    while (at < text.size() && text[at] == ' ') ++at;
+  // Options stand anywhere before the file, the fifth of the other words; "--" ends them.
+  std::vector<std::string> fields, seen;
+  bool optionsEnded = false;
+  for (const std::string& word : command.words) {
+    const bool looksLikeOption = !optionsEnded && word.rfind("--", 0) == 0 && !IsFormatWordLikeAnOption(word);
+    if (looksLikeOption && word == "--") {
+      optionsEnded = true;
+      ++command.optionWords;
+      continue;
+    }
+    if (!looksLikeOption) {
+      fields.push_back(word);
+      continue;
+    }
+    if (fields.size() >= 5) {
+      command.error =
+          "Pricemill: " + ShownAsText(word) + ": options come before the file: FORMAT MONTH DAY YEAR FILE";
+      return false;
+    }
+    if (!ReadOption(word, seen, command.output, command.error)) return false;
     ++command.optionWords;
   }
-  command.rest = text.substr(std::min(at, text.size()));
-  if (command.optionWords > 0 && command.rest.empty()) {
-    command.error = "prcmil: " + command.words.back() +
+  if (command.optionWords > 0 && fields.empty()) {
+    command.error = "Pricemill: " + ShownAsText(command.words.back()) +
                     ": the options need a conversion after them: FORMAT MONTH DAY YEAR FILE";
     return false;
   }
-  if (command.fromArguments && command.words.size() >= command.optionWords + 5)
-    command.wholePath = command.words[command.optionWords + 4];
+  if (fields.size() > 5) {
+    std::string after;
+    for (size_t i = 5; i < fields.size(); ++i) {
+      if (i > 5) after += ' ';
+      after += ShownAsText(fields[i]);
+    }
+    // With options the command line is a shell user's, who gets no surprise: one file at a time.
+    if (command.optionWords > 0) {
+      command.error =
+          "Pricemill: " + after + ": one file is converted at a time; nothing may follow the file";
+      return false;
+    }
+    command.ignored = after;
+  }
+  // The documented command line: the words other than options, as the program is given them.
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) command.rest += ' ';
+    command.rest += fields[i];
+  }
+  if (command.fromArguments && fields.size() >= 5) command.wholePath = fields[4];
   return true;
 }
 
@@ -146,9 +213,14 @@ int AnswerShellQuestion(const char* commandLine) {
   } else {
     return -1;
   }
-  // An answer that could not be written (a full disk, a closed pipe) is a failure.
+  // An answer that could not be written (a full disk, a closed pipe, standard output closed
+  // when the program started) is a failure.
+  if (!win16::StandardOutputUsable()) {
+    std::fputs("Pricemill: could not write the answer: standard output is closed\n", stderr);
+    return 1;
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "prcmil: could not write the answer: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "Pricemill: could not write the answer: %s\n", std::strerror(errno));
     return 1;
   }
   return 0;

@@ -8,6 +8,7 @@
 #include "converter/app/program.h"
 #include "converter/app/resources.h"
 #include "converter/app/shell_command.h"
+#include "platform/kernel/dospath.h"
 
 namespace {
 
@@ -77,12 +78,23 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   if (!MainWindow) return ShowStartupFailure(ProgramInstance, kStringCreateFailed, 2);
   SetWindowText(MainWindow, "Pricemill 1.6");
 
+  if (!shell.ignored.empty())
+    std::fprintf(stderr, "Pricemill: the words after the file are ignored: %s\n", shell.ignored.c_str());
   char text[kCommandLineSize];
   const bool fits = CopyCommandLine(shell.rest.c_str(), text);
-  if (!fits) ShowCommandLineFormatError(MainWindow);  // then on as after any failed command line
+  if (!fits) {  // then on as after any failed command line
+    if (shell.wholePath.size() >= win16::kPathCapacity)
+      ShowPathTooLong(MainWindow, shell.wholePath);
+    else
+      ShowCommandLineFormatError(MainWindow, "The command line is too long (more than 1023 bytes).");
+  }
+  // A command line that did not convert ends the program with status 1, whatever is done in
+  // the window afterwards: "prcmil … && import" must not go on.
+  bool commandLineFailed = !fits || text[0];
   if (fits && text[0] && RunCommandLine(MainWindow, text, shell.wholePath, shell.output)) {
     DestroyWindow(MainWindow);
     PostQuitMessage(0);
+    commandLineFailed = false;
   } else {
     if (fits && !text[0] && !win16::HaveDisplay())  // the layer will end the program: say how to use it
       std::fputs(
@@ -94,5 +106,5 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   }
   const int exitValue = MessageLoop();
   CleanUp();
-  return exitValue;
+  return commandLineFailed && exitValue == 0 ? 1 : exitValue;
 }

@@ -14,6 +14,7 @@ namespace engine {
 bool TakeAolRecord(SourceLine line, PriceRecord& record);
 
 struct AolReader {
+  static constexpr FileKind kKind = FileKind::AmericaOnline;
   // Passes the three header lines, whatever they hold; false when the file ends first.
   bool Prologue(SourceText& text);
   bool Take(SourceLine line, PriceRecord& record) { return TakeAolRecord(line, record); }

@@ -205,12 +205,12 @@ bool TakeCompuServeRecord(SourceLine line, PriceRecord& record) {
   return true;
 }
 
-std::optional<std::string> ConvertCompuServeFile(std::string_view sourcePath, CalendarDate date) {
+ConversionResult ConvertCompuServeFile(std::string_view sourcePath, CalendarDate date) {
   return RunConversion(sourcePath, date, CompuServeReader{});
 }
 
-std::optional<std::string> ConvertCompuServeFileTo(std::string_view sourcePath, CalendarDate date,
-                                                   const ConversionOutput& to) {
+ConversionResult ConvertCompuServeFileTo(std::string_view sourcePath, CalendarDate date,
+                                         const ConversionOutput& to) {
   return RunConversion(sourcePath, date, CompuServeReader{}, ConversionPlan{}, to);
 }
 

@@ -19,6 +19,7 @@ inline constexpr const char* CompuServeIndexNames[6] = {"DJ 15", "DJ 20",  "DJ 3
 bool TakeCompuServeRecord(SourceLine line, PriceRecord& record);
 
 struct CompuServeReader {
+  static constexpr FileKind kKind = FileKind::CompuServe;
   bool Prologue(SourceText&) { return true; }
   bool Take(SourceLine line, PriceRecord& record) { return TakeCompuServeRecord(line, record); }
   bool LinesAreIndependent() const { return true; }

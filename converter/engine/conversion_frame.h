@@ -1,10 +1,11 @@
 // The frame that every conversion runs in, whatever its reader.
 //
-// In order: name the output (MakeCsvPath), open the source, create the output, the reader's
-// prologue, every source line through the reader with a record written for each line it
-// takes, then close the source and the output. The output is a new file that replaces the
-// CSV of that name only when everything was read and written; a conversion that fails
-// leaves no output and an earlier CSV untouched. A reader supplies three calls:
+// In order: name the output (MakeCsvPath), open the source, refuse a file that looks like
+// another service's, create the output, the reader's prologue, every source line through the
+// reader with a record written for each line it takes, then close the source and the
+// output. The output is a new file that replaces the CSV of that name only when everything
+// was read and written and at least one price was found; a conversion that fails leaves no
+// output and an earlier CSV untouched. A reader supplies three calls:
 //   bool Prologue(SourceText&)                  false ends the conversion as failed
 //   bool Take(SourceLine, PriceRecord&)          true when the line yields a record
 //   bool LinesAreIndependent() const             true once what Take makes of a line no
@@ -30,9 +31,12 @@
 
 #include "converter/engine/block_pipeline.h"
 #include "converter/engine/calendar.h"
+#include "converter/engine/conversion_result.h"
 #include "converter/engine/csv_output.h"
 #include "converter/engine/csv_path.h"
+#include "converter/engine/file_kind.h"
 #include "converter/engine/source_text.h"
+#include "platform/kernel/dospath.h"
 #include "platform/kernel/file.h"
 
 namespace engine {
@@ -105,50 +109,96 @@ bool ConvertSource(SourceText& text, Reader& reader, CalendarDate date, const Co
   return true;
 }
 
+// The reader's kind of file, by which a file of another service is told: none for a reader
+// that a test makes up.
 template <class Reader>
-std::optional<std::string> RunConversion(std::string_view sourcePath, CalendarDate date, Reader reader,
-                                         const ConversionPlan& plan = {}, const ConversionOutput& to = {}) {
+constexpr FileKind KindOfReader() {
+  if constexpr (requires { Reader::kKind; })
+    return Reader::kKind;
+  else
+    return FileKind::Unknown;
+}
+
+// Why a conversion from `input` cannot begin: a file of another kind, or standard output
+// that is closed or is the source itself; empty when it can.
+std::string RefusalBeforeConverting(HFILE input, FileKind own, bool toStandardOutput);
+
+// `what` and, after a colon, why the last file call failed: "it could not be written: No
+// space left on device".
+std::string WithFileError(const char* what);
+
+// The path written, its last component as the file's name stands on the disk.
+std::string WrittenPath(const std::string& outputPath);
+
+template <class Reader>
+ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, Reader reader,
+                               const ConversionPlan& plan = {}, const ConversionOutput& to = {}) {
+  if (sourcePath.size() >= win16::kPathCapacity)
+    return ConversionFailed(sourcePath.substr(0, 60), "the path is too long (more than 1023 bytes)");
   std::optional<std::string> outputPath =
       to.path.empty() ? MakeOutputPath(sourcePath, InfoOf(to.style.form).extension) : std::optional(to.path);
-  if (!outputPath) return std::nullopt;
+  if (!outputPath) return ConversionFailed(sourcePath, "the path is too short to be a file's");
   const std::string source(sourcePath);
   // Deny-write keeps anyone, this conversion included, from creating over the source.
   const HFILE input = _lopen(source.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
-  if (input == HFILE_ERROR) return std::nullopt;
-  if (*outputPath == "-") {
-    // Standard output cannot be undone: what was written stays, and a failure shows only
-    // in the result.
-    SourceText text(input);
-    CsvOutput out(win16::kStandardOutput, to.style);
-    bool ok = ConvertSource(text, reader, date, plan, out) && !text.failed();
+  if (input == HFILE_ERROR) return ConversionFailed(source, win16::LastFileError());
+  const bool toStandardOutput = *outputPath == "-";
+  if (std::string refusal = RefusalBeforeConverting(input, KindOfReader<Reader>(), toStandardOutput);
+      !refusal.empty()) {
     _lclose(input);
-    ok = out.Finish() && ok;
-    return ok ? outputPath : std::nullopt;
+    return ConversionFailed(source, std::move(refusal));
   }
   // A ".csv" source would be replaced by its own output, and lost: refuse it, under any
   // spelling of the same file.
-  if (win16::IsOpenFileAt(input, outputPath->c_str())) {
+  if (!toStandardOutput && win16::IsOpenFileAt(input, outputPath->c_str())) {
     _lclose(input);
-    return std::nullopt;
+    return ConversionFailed(source, "the output would be the price file itself");
   }
-  // The CSV is written whole or not at all: into a new file that takes the CSV's name only
-  // once the conversion has succeeded, so that a failed run leaves an earlier CSV as it was.
-  const HFILE output = win16::CreateReplacement(outputPath->c_str());
+  // A file is written whole or not at all: into a new file that takes the output's name only
+  // once the conversion has succeeded, so that a failed run leaves an earlier file as it
+  // was. Standard output, a FIFO or a device cannot be undone: what was written stays, and a
+  // failure shows only in the result.
+  // An output named by the caller may be a FIFO or a device, written as a stream; the file
+  // beside the source is always a file of its own, and a link at its name is replaced.
+  const HFILE output = toStandardOutput  ? win16::kStandardOutput
+                       : to.path.empty() ? win16::CreateReplacement(outputPath->c_str())
+                                         : win16::CreateOutput(outputPath->c_str());
   if (output == HFILE_ERROR) {
     _lclose(input);
-    return std::nullopt;
+    return ConversionFailed(*outputPath, win16::LastFileError());
   }
+  const bool stream = toStandardOutput || win16::IsStream(output);
 
   SourceText text(input);
   CsvOutput csv(output, to.style);
-  bool ok = ConvertSource(text, reader, date, plan, csv);
-  // A read error must not pass for the end of the file, nor a failed write for a saved file.
-  ok = ok && !text.failed();
+  ConversionResult result;
+  const bool read = ConvertSource(text, reader, date, plan, csv);
+  if (text.failed())  // a read error must not pass for the end of the file
+    result = ConversionFailed(source, WithFileError("it could not be read to its end"));
+  else if (!read || !csv.HasRecords())
+    result = ConversionFailed(source, "no prices found");
   _lclose(input);
-  ok = csv.Finish() && ok;
-  if (ok) return win16::CommitReplacementFile(output) ? outputPath : std::nullopt;
-  _lclose(output);  // removes the new file
-  return std::nullopt;
+  // A failed write must not pass for a saved file. With no record, nothing at all is
+  // written, not even a form's header line.
+  if (!result.failure.empty()) {
+    csv.Discard();
+  } else if (!csv.Finish()) {
+    result = ConversionFailed(*outputPath, WithFileError("it could not be written"));
+  }
+  if (output == win16::kStandardOutput) {
+    if (result.failure.empty()) result.path = *outputPath;  // "-"
+    return result;
+  }
+  if (stream) {
+    if (_lclose(output) != 0 && result.failure.empty())
+      result = ConversionFailed(*outputPath, WithFileError("it could not be written"));
+  } else if (!result.failure.empty()) {
+    _lclose(output);  // removes the new file
+  } else if (!win16::CommitReplacementFile(output)) {
+    result = ConversionFailed(*outputPath, WithFileError("it could not be saved"));
+  }
+  if (result.failure.empty()) result.path = stream ? *outputPath : WrittenPath(*outputPath);
+  return result;
 }
 
 }  // namespace engine

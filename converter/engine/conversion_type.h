@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "converter/engine/calendar.h"
+#include "converter/engine/conversion_result.h"
 #include "converter/engine/output_form.h"
 
 namespace engine {
@@ -27,16 +28,20 @@ inline constexpr ConversionType kDowJones = 3;
 
 // A conversion: the source path and the price date (year already folded) in, the output
 // path out, or nothing when the conversion failed.
-using ConversionOperation = std::optional<std::string> (*)(std::string_view sourcePath, CalendarDate date);
+using ConversionOperation = ConversionResult (*)(std::string_view sourcePath, CalendarDate date);
 
 // The same, written where and in the form that the output says.
-using ConversionToOperation = std::optional<std::string> (*)(std::string_view sourcePath, CalendarDate date,
-                                                             const ConversionOutput& to);
+using ConversionToOperation = ConversionResult (*)(std::string_view sourcePath, CalendarDate date,
+                                                   const ConversionOutput& to);
+
+// The price date a source file states for itself, with its full year, or nothing.
+using StatedDateOperation = std::optional<CalendarDate> (*)(std::string_view sourcePath);
 
 struct ConversionTypeInfo {
   ConversionType type;
   ConversionOperation convert;
   ConversionToOperation convertTo;
+  StatedDateOperation statedDate;  // nullptr for a format whose files state no date
   const char* commandLineWord;
   const char* settingsKey;  // in section "defaults" of prcmil.ini
   const char* defaultSourcePath;

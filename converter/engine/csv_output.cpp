@@ -61,7 +61,10 @@ void FormParts(const RecordStyle& style, std::string& head, std::string& middle,
 CsvOutput::CsvOutput(HFILE file, const RecordStyle& style)
     : file_(file), style_(style), buffer_(new char[kBufferSize]), capacity_(kBufferSize) {
   FormParts(style_, head_, middle_, tail_);
-  if (style_.form == OutputForm::GnuCash) Append(kGnuCashHeader, sizeof kGnuCashHeader - 1);
+  if (style_.form == OutputForm::GnuCash) {
+    headerLength_ = sizeof kGnuCashHeader - 1;
+    Append(kGnuCashHeader, headerLength_);
+  }
 }
 
 CsvOutput::CsvOutput(const RecordStyle& style)
@@ -74,6 +77,7 @@ CsvOutput::CsvOutput(const RecordStyle& style)
 }
 
 void CsvOutput::Flush() {
+  written_ += used_;
   if (inMemory_) {  // the full buffer is kept as it is, and a fresh one takes the next records
     if (used_) {
       pieces_.push_back({std::move(buffer_), used_, capacity_});
@@ -100,6 +104,7 @@ CsvPieces CsvOutput::TakePieces() {
 
 CsvPieces CsvOutput::Write(CsvPieces pieces) {
   Flush();
+  for (const CsvPiece& piece : pieces) written_ += piece.length;
   if (inMemory_) {
     for (CsvPiece& piece : pieces) pieces_.push_back(std::move(piece));
     return {};

@@ -8,6 +8,7 @@
 // conversion can refuse to call a truncated file saved.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -42,6 +43,10 @@ class CsvOutput {
   // Writes out what is buffered; true when every byte of every record was written. The file
   // stays open: its owner finishes it.
   bool Finish();
+  // Forgets what is buffered, writing nothing more: for a conversion that failed.
+  void Discard() { used_ = 0; }
+  // True once a record has been written or buffered (a form's header line is none).
+  bool HasRecords() const { return written_ + used_ > headerLength_; }
 
   // Records kept in memory, all of them, in order; the output is empty afterwards.
   CsvPieces TakePieces();
@@ -77,6 +82,8 @@ class CsvOutput {
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;  // of buffer_
   size_t used_ = 0;
+  std::uint64_t written_ = 0;  // bytes handed on: to the file, or into pieces
+  size_t headerLength_ = 0;
   bool failed_ = false;
   // The end of a record is the same for every record of a conversion: kept ready once.
   CalendarDate date_{};

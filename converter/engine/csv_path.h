@@ -8,10 +8,10 @@
 namespace engine {
 
 // The output path for `sourcePath`, or nothing when the source path has fewer than 5 or more
-// than 48 characters. A dot among the last four characters starts the extension, which is
-// replaced; the search is purely textual (c:\dl.new\prices gives c:\dl.new\prices.csv, and
-// a.b.c gives a.b.csv). Without such a dot ".csv" is appended. The result has at most 52
-// characters and names a file in the source's directory.
+// than 1023 characters. A dot among the last four characters, after the last "\" or "/",
+// starts the extension, which is replaced (a.b.c gives a.b.csv, prices.text gives
+// prices.text.csv, c:\dl.new\prices gives c:\dl.new\prices.csv, q.d/p gives q.d/p.csv).
+// Without such a dot ".csv" is appended. The result names a file in the source's directory.
 std::optional<std::string> MakeCsvPath(std::string_view sourcePath);
 
 // The same rule with another extension (".ledger" in place of ".csv").

@@ -28,12 +28,12 @@ bool DowJonesReader::Take(SourceLine line, PriceRecord& record) {
   return true;
 }
 
-std::optional<std::string> ConvertDowJonesFile(std::string_view sourcePath, CalendarDate date) {
+ConversionResult ConvertDowJonesFile(std::string_view sourcePath, CalendarDate date) {
   return RunConversion(sourcePath, date, DowJonesReader{});
 }
 
-std::optional<std::string> ConvertDowJonesFileTo(std::string_view sourcePath, CalendarDate date,
-                                                 const ConversionOutput& to) {
+ConversionResult ConvertDowJonesFileTo(std::string_view sourcePath, CalendarDate date,
+                                       const ConversionOutput& to) {
   return RunConversion(sourcePath, date, DowJonesReader{}, ConversionPlan{}, to);
 }
 

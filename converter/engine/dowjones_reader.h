@@ -10,6 +10,7 @@
 namespace engine {
 
 struct DowJonesReader {
+  static constexpr FileKind kKind = FileKind::DowJones;
   bool headerSeen = false;  // set by the first line containing "Issue", for the whole file
 
   bool Prologue(SourceText&) { return true; }

@@ -78,10 +78,13 @@ bool ReadCurrencyCode(std::string_view text, std::string& code) {
 }
 
 bool IsNamespaceName(std::string_view text) {
-  if (text.empty() || text.size() > 40 || !win16::IsValidUtf8(text)) return false;
-  for (const char c : text)
+  if (text.empty() || !win16::IsValidUtf8(text)) return false;
+  size_t characters = 0;
+  for (const char c : text) {
     if (std::uint8_t(c) < 0x20 || c == 0x7F) return false;
-  return true;
+    characters += !win16::IsUtf8Continuation(c);
+  }
+  return characters <= 40;
 }
 
 void AppendLedgerCommodity(std::string& out, std::string_view ticker) {

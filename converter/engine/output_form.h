@@ -53,8 +53,8 @@ struct ConversionOutput {
 // "USD"); false for anything else.
 bool ReadCurrencyCode(std::string_view text, std::string& code);
 
-// A GnuCash namespace as the CSV form can carry it: one to 40 bytes of UTF-8 text without
-// control characters; false for anything else.
+// A GnuCash namespace as the CSV form can carry it: one to 40 characters of UTF-8 text
+// without control characters; false for anything else.
 bool IsNamespaceName(std::string_view text);
 
 // Appends `text` as UTF-8, which the modern forms' readers want: what is UTF-8 already stays,

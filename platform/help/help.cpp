@@ -3,10 +3,9 @@
 #include "platform/help/testing.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/text.h"
 #include "platform/qt/driver.h"
 
@@ -59,21 +58,26 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, std::uintptr_t data) {
     return TRUE;
   }
   if (!helpFile || !win16::StartDisplay()) return FALSE;
-  std::string host;
-  std::ifstream in;
-  if (win16::ResolveDosPath(helpFile, host) == win16::PathLookup::Found) in.open(host, std::ios::binary);
-  if (!in.is_open() || !in) {
+  std::string host, html;
+  if (win16::ResolveDosPath(helpFile, host) != win16::PathLookup::Found) {
     // The viewer says itself that it found no file, and which, as the platform's viewer does.
     const std::string text = std::string("Cannot find the help file ") + helpFile + ".";
     MessageBox(hwnd, text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Only a plain file of a help file's size is read: a FIFO would hang the viewer, a huge
+  // file take all memory.
+  if (!win16::ReadPlainFile(host, win16::kLargestHelpFile, html)) {
+    const std::string text =
+        std::string("The help file ") + helpFile + " could not be read: " + win16::LastFileError() + ".";
+    MessageBox(hwnd, text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
   std::string anchor;
   if (command == HELP_KEY) {
     if (!key || !win16::FindHelpTopic(html, key, anchor)) anchor.clear();
   } else if (command != HELP_INDEX && command != HELP_CONTEXT) {
     return FALSE;
   }
-  return win16::driver::ShowHelp(host, anchor) ? TRUE : FALSE;
+  return win16::driver::ShowHelp(host, html, anchor) ? TRUE : FALSE;
 }

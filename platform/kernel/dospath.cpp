@@ -177,4 +177,32 @@ std::string HostToDosPath(std::string_view hostPath) {
   return dos;
 }
 
+std::string AbsoluteDosPath(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') return std::string(path);
+  std::string absolute;
+  if (path.empty() || !IsSeparator(path[0])) {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) absolute = cwd;
+  }
+  // The components, with "." dropped and ".." taking back the one before it (not above /).
+  std::vector<std::string_view> parts;
+  const std::string joined = absolute + "/" + std::string(path);
+  std::string_view rest = joined;
+  while (!rest.empty()) {
+    size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view part = rest.substr(0, end);
+    rest.remove_prefix(end < rest.size() ? end + 1 : end);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string host;
+  for (const std::string_view part : parts) host.append("/").append(part);
+  return HostToDosPath(host.empty() ? "/" : host);
+}
+
 }  // namespace win16

@@ -13,6 +13,17 @@
 
 namespace win16 {
 
+// What every buffer that holds a path or a command line has room for, its terminating NUL
+// included: a path of the machine's (PATH_MAX) fits, and a longer one is refused as too
+// long, never cut into the name of some other file.
+inline constexpr size_t kPathCapacity = 1024;
+
+// `path` made absolute, in DOS form, in the letter case written: a path with a drive letter
+// as it is, a host path joined to the current folder (a relative one) and given under C:
+// when it lies in the home directory, else under Z:. "." and ".." are taken out by the text
+// alone, so that what is remembered names the same file from any folder.
+std::string AbsoluteDosPath(std::string_view path);
+
 enum class PathLookup {
   Found,      // every component exists; `host` names it in its real case
   Missing,    // some component does not exist; `host` ends in the missing part, lower case

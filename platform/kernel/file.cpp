@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,18 +31,46 @@ namespace {
 struct OpenFile {
   int fd = -1;                                    // -1 for a free slot
   std::unique_ptr<win16::Replacement> replacing;  // set for a file made by CreateReplacement
+  bool stream = false;                            // a FIFO or a device, from CreateOutput
 };
+
+thread_local std::string lastError;
+
+// Records why a call failed; gives HFILE_ERROR for the caller to return.
+HFILE Fail(const char* why) {
+  lastError = why;
+  return HFILE_ERROR;
+}
+HFILE FailWithErrno(int error) { return Fail(std::strerror(error)); }
+
+// The phrase for a path that does not lead to a file.
+HFILE FailLookup(win16::PathLookup found) {
+  switch (found) {
+    case win16::PathLookup::Missing:
+      return Fail("no such file");
+    case win16::PathLookup::Ambiguous:
+      return Fail("two names there differ only in letter case; give the exact name");
+    case win16::PathLookup::NoDrive:
+      return Fail("no such drive");
+    case win16::PathLookup::Found:
+      break;
+  }
+  return HFILE_ERROR;
+}
+
+bool standardOutputUsable = true;
 
 // Handles 0 to 4 are DOS's standard devices; the table's handles start above them.
 constexpr HFILE kFirstHandle = 5;
 std::vector<OpenFile> openFiles;
 
-HFILE AddHandle(int fd, std::unique_ptr<win16::Replacement> replacing = nullptr) {
+HFILE AddHandle(int fd, std::unique_ptr<win16::Replacement> replacing = nullptr, bool stream = false) {
   size_t slot = 0;
   while (slot < openFiles.size() && openFiles[slot].fd >= 0) ++slot;
   if (slot == openFiles.size()) openFiles.emplace_back();
   openFiles[slot].fd = fd;
   openFiles[slot].replacing = std::move(replacing);
+  openFiles[slot].stream = stream;
   return HFILE(slot) + kFirstHandle;
 }
 
@@ -98,20 +127,27 @@ bool EndsWithProgramExtension(const std::string& path) {
 HFILE _lopen(LPCSTR path, int mode) {
   if (!path) return HFILE_ERROR;
   std::string host;
-  if (win16::ResolveDosPath(path, host) != win16::PathLookup::Found) return HFILE_ERROR;
+  if (const win16::PathLookup found = win16::ResolveDosPath(path, host); found != win16::PathLookup::Found)
+    return FailLookup(found);
   const int access = mode & 0x3;
   const int flags = access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
   const int fd = open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return HFILE_ERROR;
+  if (fd < 0) return FailWithErrno(errno);
   const int share = mode & 0x70;
-  bool ok = IsPlainFile(fd) && fcntl(fd, F_SETFL, flags) == 0;
-  if (ok && access != OF_READ) ok = !LockedByOthers(fd, F_WRLCK);
-  if (ok) ok = !LockedByOthers(fd, F_RDLCK);
-  if (ok && share == OF_SHARE_DENY_WRITE) ok = SetLock(fd, F_RDLCK);
-  if (ok && (share == OF_SHARE_EXCLUSIVE || share == OF_SHARE_DENY_READ)) ok = SetLock(fd, F_WRLCK);
-  if (!ok) {
+  const char* why = nullptr;
+  if (!IsPlainFile(fd))
+    why = "not a plain file";
+  else if (fcntl(fd, F_SETFL, flags) != 0)
+    why = std::strerror(errno);
+  else if ((access != OF_READ && LockedByOthers(fd, F_WRLCK)) || LockedByOthers(fd, F_RDLCK))
+    why = "held open by another program";
+  else if (share == OF_SHARE_DENY_WRITE && !SetLock(fd, F_RDLCK))
+    why = "held open for writing by another program";
+  else if ((share == OF_SHARE_EXCLUSIVE || share == OF_SHARE_DENY_READ) && !SetLock(fd, F_WRLCK))
+    why = "held open by another program";
+  if (why) {
     close(fd);
-    return HFILE_ERROR;
+    return Fail(why);
   }
   return AddHandle(fd);
 }
@@ -154,7 +190,10 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
   while (done < count) {
     const ssize_t n = read(fd, out + done, count - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return UINT(HFILE_ERROR);
+    if (n < 0) {
+      FailWithErrno(errno);
+      return UINT(HFILE_ERROR);
+    }
     if (n == 0) break;
     done += UINT(n);
   }
@@ -162,13 +201,20 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
 }
 
 UINT _lwrite(HFILE file, const char* buffer, UINT count) {
+  if (file == win16::kStandardOutput && !standardOutputUsable) {
+    Fail("standard output is closed");
+    return UINT(HFILE_ERROR);
+  }
   const int fd = file == win16::kStandardOutput ? STDOUT_FILENO : DescriptorOf(file);
   if (fd < 0 || (!buffer && count)) return UINT(HFILE_ERROR);
   UINT done = 0;
   while (done < count) {
     const ssize_t n = write(fd, buffer + done, count - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return UINT(HFILE_ERROR);
+    if (n <= 0) {
+      FailWithErrno(n < 0 ? errno : ENOSPC);
+      return UINT(HFILE_ERROR);
+    }
     done += UINT(n);
   }
   return done;
@@ -193,20 +239,39 @@ HFILE _lclose(HFILE file) {
     win16::AbandonReplacement(*replacing);
     return 0;
   }
-  return close(fd) == 0 ? 0 : HFILE_ERROR;
+  return close(fd) == 0 ? 0 : FailWithErrno(errno);
 }
 
 namespace win16 {
+
+const std::string& LastFileError() { return lastError; }
+
+void OpenStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) standardOutputUsable = false;
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {  // the lowest free descriptor is taken, so it is fd
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
+bool StandardOutputUsable() { return standardOutputUsable; }
 
 HFILE CreateReplacement(LPCSTR path) {
   if (!path) return HFILE_ERROR;
   std::string host;
   const PathLookup found = ResolveDosPath(path, host);
-  if (found != PathLookup::Found && found != PathLookup::Missing) return HFILE_ERROR;
-  if (HeldAgainstWriting(host)) return HFILE_ERROR;
+  if (found != PathLookup::Found && found != PathLookup::Missing) return FailLookup(found);
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return Fail(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a plain file; nothing is written there");
+  if (HeldAgainstWriting(host)) return Fail("held open by another program");
   auto replacing = std::make_unique<Replacement>();
   const bool program = EndsWithProgramExtension(host);
-  if (!BeginReplacement(host, program ? 0777 : 0666, *replacing)) return HFILE_ERROR;
+  if (!BeginReplacement(host, program ? 0777 : 0666, *replacing)) return FailWithErrno(errno);
   replacing->program = program;
   const int fd = replacing->fd;
   return AddHandle(fd, std::move(replacing));
@@ -230,9 +295,82 @@ BOOL CommitReplacementFile(HFILE file) {
   open->fd = -1;
   if (CommitsFail()) {  // as a flush or a rename that the disk refuses
     AbandonReplacement(*replacing);
+    Fail(std::strerror(EIO));
     return FALSE;
   }
-  return CommitReplacement(*replacing) ? TRUE : FALSE;
+  if (CommitReplacement(*replacing)) return TRUE;
+  FailWithErrno(errno);
+  return FALSE;
+}
+
+HFILE CreateOutput(LPCSTR path) {
+  if (!path) return HFILE_ERROR;
+  std::string host;
+  const PathLookup found = ResolveDosPath(path, host);
+  struct stat st;
+  if (found == PathLookup::Found && stat(host.c_str(), &st) == 0 &&
+      (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    // As the shell's ">" does: a FIFO waits here for its reader.
+    const int fd = open(host.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return FailWithErrno(errno);
+    if (fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {  // changed meanwhile
+      close(fd);
+      return Fail("not a plain file; nothing is written there");
+    }
+    return AddHandle(fd, nullptr, true);
+  }
+  if (found == PathLookup::Found && stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return Fail(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a plain file; nothing is written there");
+  return CreateReplacement(path);
+}
+
+bool IsStream(HFILE file) {
+  const OpenFile* open = Find(file);
+  return open && open->stream;
+}
+
+bool IsSameOpenFile(HFILE a, HFILE b) {
+  const int fa = a == kStandardOutput ? STDOUT_FILENO : DescriptorOf(a);
+  const int fb = b == kStandardOutput ? STDOUT_FILENO : DescriptorOf(b);
+  struct stat sa, sb;
+  return fa >= 0 && fb >= 0 && fstat(fa, &sa) == 0 && fstat(fb, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool ReadPlainFile(const std::string& host, size_t limit, std::string& text) {
+  text.clear();
+  const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    FailWithErrno(errno);
+    return false;
+  }
+  struct stat st;
+  const char* why = nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    why = "not a plain file";
+  else if (std::uint64_t(st.st_size) > limit)
+    why = "too large";
+  char chunk[65536];
+  while (!why) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    if (n <= 0) break;
+    if (text.size() + size_t(n) > limit) why = "too large";  // it grew meanwhile
+    text.append(chunk, size_t(n));
+  }
+  close(fd);
+  if (!why) return true;
+  text.clear();
+  Fail(why);
+  return false;
+}
+
+std::string NameOnDisk(LPCSTR path) {
+  std::string host;
+  if (!path || ResolveDosPath(path, host) != PathLookup::Found) return {};
+  const size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
 }
 
 std::int64_t FileSize(HFILE file) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/kernel/wintypes.h"
 
@@ -55,8 +56,48 @@ HFILE _lclose(HFILE file);
 namespace win16 {
 
 // DOS's handle 1: _lwrite to it writes to the program's standard output (as it is, never
-// replaced); every other call refuses it.
+// replaced); every other call refuses it. A standard output that was closed when the program
+// started (OpenStandardStreams) refuses every write.
 inline constexpr HFILE kStandardOutput = 1;
+
+// Why the last file call of this thread failed, as a short phrase for a second line under a
+// program's message: "no such file", "not a plain file", "No space left on device".
+const std::string& LastFileError();
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so that no file the
+// program opens later ever takes one of them and receives what is meant for a standard
+// stream. The program's entry calls it first of all.
+void OpenStandardStreams();
+
+// False when standard output was closed when the program started: what is written there
+// goes nowhere, and a program that writes its result there has failed.
+bool StandardOutputUsable();
+
+// Opens what a program is to write whole at `path`: a FIFO or a character device there (a
+// link to one followed) is opened as it is, to be written as a stream, as the shell's ">"
+// does, and is never replaced; a plain file, a link or a name not yet there gets a
+// replacement (CreateReplacement). Anything else there (a folder, a socket, a block device)
+// is refused, as is a file that another program holds with deny-write.
+HFILE CreateOutput(LPCSTR path);
+
+// True for a handle of CreateOutput that writes into a FIFO or a device: it is closed with
+// _lclose, there being nothing to commit. False for every other handle.
+bool IsStream(HFILE file);
+
+// True when the two open handles (kStandardOutput among them) are the same file, by device
+// and inode: standard output appended to the very price file being read.
+bool IsSameOpenFile(HFILE a, HFILE b);
+
+// Reads the whole of the plain file at host path `host` into `text`, when it holds at most
+// `limit` bytes. False, with `text` empty and LastFileError saying why, for a missing file,
+// anything that is no plain file (a FIFO or a device is never waited on), a larger file, or a
+// read error: a file that some program merely names is never read without bound.
+bool ReadPlainFile(const std::string& host, size_t limit, std::string& text);
+
+// The name that `path`'s last component has on the disk, once the file exists: the real
+// letter case of a file found case-blind, or the lower case a new file was given. Empty when
+// there is no such file.
+std::string NameOnDisk(LPCSTR path);
 
 // Creates, open for writing, the file that is to take the place of `path` (which need not
 // exist) once it is complete: a new file in the same folder, so that a failed or killed

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +28,31 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The longest name a folder holds, in bytes.
+constexpr size_t kNameLimit = 255;
+
+// What every temporary name of `target` begins with: the target's name and the marker. A name
+// too long to take the marker and the six letters within the file-name limit is cut, without
+// splitting a character, and followed by "~" and a hash of the whole name, so that the
+// temporary names of two long targets still differ.
+std::string TemporaryPrefix(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string name = NameOf(target);
+  const size_t added = sizeof kMarker - 1 + kSuffixLength;
+  if (name.size() + added > kNameLimit) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    constexpr size_t kTagLength = 9;  // "~" and eight hex digits
+    char tag[kTagLength + 1];
+    std::snprintf(tag, sizeof tag, "~%08x", unsigned(hash));
+    size_t keep = kNameLimit - added - kTagLength;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name = name.substr(0, keep) + tag;
+  }
+  return folder + name + kMarker;
+}
+
 bool IsSuffixCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -40,7 +67,7 @@ bool ClaimTemporaryName(const std::string& target, std::string& name, Claim clai
     if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
       for (size_t i = 0; i < kSuffixLength; ++i) random[i] = (unsigned char)(std::rand());
     }
-    name = target + kMarker;
+    name = TemporaryPrefix(target);
     for (unsigned char r : random) name += letters[r % (sizeof letters - 1)];
     if (claim(name)) return true;
     if (errno != EEXIST) break;
@@ -112,32 +139,48 @@ bool BeginReplacement(const std::string& target, mode_t mode, Replacement& r) {
 
 namespace {
 
-// A replaced file's pages are freed by whoever takes its last name away, and for a large
-// file that takes long: about 50 ms for 200 MB on tmpfs, a quarter of a whole conversion.
-// Such a file keeps a second name (one of the writers' temporary names) across the rename,
-// and a process of its own takes that name away after, so that the writer is done at once.
+// A replaced file's pages are freed by whoever lets go of it last, and for a large file that
+// takes long: about 50 ms for 200 MB on tmpfs, a quarter of a whole conversion. The writer
+// keeps such a file open across the rename, so that the rename does not free it, and hands
+// that open file to a process of its own, which lets go of it last: the writer is done at
+// once. The old file never gets a second name, so a writer killed at any moment leaves
+// nothing behind: the system lets go of its open files.
 constexpr off_t kLargeReplaced = off_t(16) << 20;
 
-// Removes `path` in a process of its own, detached: the writer does not wait for it. It
-// holds none of the writer's files, so no lock of the writer's outlives the writer. Where no
-// process can be had, the name goes here and now.
-void RemoveLater(const std::string& path) {
+// Closes `fd` in a detached process of its own, after the writer's own copy of it is
+// closed, so that the freeing happens there. That process holds none of the writer's other
+// files, so no lock of the writer's outlives the writer. Where no process can be had, the
+// file is let go of here and now.
+void CloseLater(int fd) {
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) {
+    close(fd);
+    return;
+  }
   const pid_t child = fork();
   if (child == 0) {
-    close_range(3, ~0U, 0);
     if (fork() == 0) {
-      unlink(path.c_str());
+      // Everything but the old file and the end of the pipe that says the writer let go.
+      const unsigned low = unsigned(std::min(fd, ready[0])), high = unsigned(std::max(fd, ready[0]));
+      if (low > 3) close_range(3, low - 1, 0);
+      if (high > low + 1) close_range(low + 1, high - 1, 0);
+      close_range(high + 1, ~0U, 0);
+      char c;
+      while (read(ready[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      close(fd);
       _exit(0);
     }
     _exit(0);
   }
-  if (child < 0) {
-    unlink(path.c_str());
-    return;
+  if (child > 0) {
+    int status;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
   }
-  int status;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  close(fd);
+  close(ready[0]);
+  close(ready[1]);  // the other process goes on now, and closes the last copy
 }
 
 }  // namespace
@@ -145,12 +188,11 @@ void RemoveLater(const std::string& path) {
 bool CommitReplacement(Replacement& r) {
   if (r.fd < 0) return false;
   bool ok = true;
-  std::string retired;  // the large replaced file's second name, while it is replaced
+  int retired = -1;  // the large replaced file, held open while it is replaced
   struct stat old;
   if (lstat(r.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     if (old.st_size >= kLargeReplaced && old.st_nlink == 1)
-      ClaimTemporaryName(r.target, retired,
-                         [&](const std::string& name) { return link(r.target.c_str(), name.c_str()) == 0; });
+      retired = open(r.target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     // The replaced file's mode, and its owner: root writing a user's file leaves it theirs.
     if (geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
       if (fchown(r.fd, old.st_uid, old.st_gid) != 0) ok = false;
@@ -166,11 +208,11 @@ bool CommitReplacement(Replacement& r) {
   ok = ok && closed && rename(r.temporary.c_str(), r.target.c_str()) == 0;
   if (!ok && !r.temporary.empty()) unlink(r.temporary.c_str());
   r.temporary.clear();
-  if (!retired.empty()) {
+  if (retired >= 0) {
     if (ok)
-      RemoveLater(retired);
+      CloseLater(retired);
     else
-      unlink(retired.c_str());  // the old file still has its own name
+      close(retired);  // the old file still has its own name
   }
   return ok;
 }
@@ -184,7 +226,7 @@ void AbandonReplacement(Replacement& r) {
 
 void RemoveAbandonedReplacements(const std::string& target) {
   const std::string folder = FolderOf(target);
-  const std::string prefix = NameOf(target) + kMarker;
+  const std::string prefix = NameOf(TemporaryPrefix(target));
   DIR* d = opendir(folder.c_str());
   if (!d) return;
   while (const dirent* e = readdir(d)) {

@@ -1,10 +1,18 @@
 // The display driver's dialogs of Qt's own: the Open dialog, shown modeless and waited for
 // in the layer's loop, and the help viewer.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTextDocument>
 #include <QUrl>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/qt/driver_internal.h"
@@ -27,6 +35,8 @@ int OpenFileDialog(const FileDialogSpec& spec) {
   auto* dialog =
       new QFileDialog(nullptr, QString::fromStdString(spec.title), QString::fromStdString(spec.directory));
   dialog->setOption(QFileDialog::DontUseNativeDialog);
+  // It only chooses: no rename, delete or new folder, as the platform's Open dialog.
+  dialog->setOption(QFileDialog::ReadOnly);
   dialog->setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   QStringList filters;
@@ -81,14 +91,64 @@ void AnswerFileDialog(int id, const std::string& hostPath) {
   }
 }
 
-bool ShowHelp(const std::string& hostPath, const std::string& anchor) {
+namespace {
+
+// The largest page or picture the viewer reads (the layer's kLargestHelpFile).
+constexpr qint64 kLargestHelpResource = qint64(4) << 20;
+
+// The bytes of a plain file of at most kLargestHelpResource, or nothing: a FIFO is never
+// waited on, a device or a huge file never read.
+QByteArray ReadBoundedPlainFile(const QString& path) {
+  const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  QByteArray bytes;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestHelpResource;
+  char chunk[65536];
+  while (ok) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(chunk, n);
+    ok = bytes.size() <= kLargestHelpResource;
+  }
+  close(fd);
+  return ok ? bytes : QByteArray();
+}
+
+// The viewer: what the help file names (its pictures, another page) is read only from plain
+// files in the help file's own folder, within the bound.
+class HelpBrowser : public QTextBrowser {
+ public:
+  QString folder;  // the help file's folder, its real path
+
+  QVariant loadResource(int type, const QUrl& name) override {
+    if (!name.isLocalFile()) return {};
+    const QFileInfo file(name.toLocalFile());
+    if (file.absoluteDir().canonicalPath() != folder) return {};
+    const QByteArray bytes = ReadBoundedPlainFile(file.absoluteFilePath());
+    if (bytes.isEmpty()) return {};
+    if (type == QTextDocument::HtmlResource) return QString::fromUtf8(bytes);
+    return bytes;
+  }
+};
+
+}  // namespace
+
+bool ShowHelp(const std::string& hostPath, const std::string& html, const std::string& anchor) {
   if (!Start(nullptr, nullptr)) return false;
   if (!helpViewer) {
-    helpViewer = new QTextBrowser;
+    helpViewer = new HelpBrowser;
     helpViewer->setOpenExternalLinks(false);
     helpViewer->resize(560, 480);
   }
-  helpViewer->setSource(QUrl::fromLocalFile(QString::fromStdString(hostPath)));
+  const QFileInfo file(QString::fromStdString(hostPath));
+  static_cast<HelpBrowser*>(helpViewer.data())->folder = file.absoluteDir().canonicalPath();
+  helpViewer->document()->setBaseUrl(QUrl::fromLocalFile(file.absoluteDir().absolutePath() + "/"));
+  helpViewer->setHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
   helpViewer->setWindowTitle(helpViewer->documentTitle().isEmpty() ? QStringLiteral("Help")
                                                                    : helpViewer->documentTitle());
   if (!anchor.empty()) helpViewer->scrollToAnchor(QString::fromStdString(anchor));

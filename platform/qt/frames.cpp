@@ -2,6 +2,7 @@
 // layer makes and changes, menus, edits and buttons, window states, focus and cursors.
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QWindow>
@@ -84,6 +86,17 @@ QString StaticText(const std::string& utf8) {
 
 namespace {
 
+// A backing image as large as the most of a client that can be seen at once: the client, cut
+// to the size of the whole desktop. A frame made or resized far larger than any screen (a
+// window manager or a user may ask for 32767 by 32767) costs no more memory or time than
+// one that fills the screens; what lies beyond is never on a screen.
+QSize BackingSize(QSize client) {
+  QSize desktop(4096, 4096);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    desktop = desktop.expandedTo(screen->virtualSize());
+  return client.boundedTo(desktop);
+}
+
 class ClientWidget : public QWidget {
  public:
   ClientWidget(QWidget* parent, int id) : QWidget(parent), id_(id) {
@@ -96,6 +109,7 @@ class ClientWidget : public QWidget {
     Surface* s = Find(id_);
     if (!s) return;
     QPainter painter(this);
+    if (!s->backing.rect().contains(e->rect())) painter.fillRect(e->rect(), Qt::white);  // beyond any screen
     painter.drawImage(e->rect().topLeft(), s->backing, e->rect());
     ++s->paints;
   }
@@ -107,7 +121,7 @@ class ClientWidget : public QWidget {
       s->dirty = QRect();
       return;
     }
-    QImage grown(size(), QImage::Format_RGB32);
+    QImage grown(BackingSize(size()), QImage::Format_RGB32);
     grown.fill(Qt::white);
     QPainter painter(&grown);
     painter.drawImage(0, 0, s->backing);
@@ -228,7 +242,7 @@ int CreateSurface(const SurfaceSpec& spec) {
     }
     s.client = new ClientWidget(frame, id);
     s.client->setGeometry(0, 0, spec.rect.Width(), spec.rect.Height());
-    s.backing = QImage(spec.rect.Width(), spec.rect.Height(), QImage::Format_RGB32);
+    s.backing = QImage(BackingSize(QSize(spec.rect.Width(), spec.rect.Height())), QImage::Format_RGB32);
     s.backing.fill(Qt::white);
     s.widget = frame;
   } else {

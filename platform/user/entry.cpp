@@ -1,6 +1,7 @@
 // The process's main: the program's command line and instances, then its WinMain.
 #include <string>
 
+#include "platform/kernel/file.h"
 #include "platform/kernel/module.h"
 #include "platform/user/resource_table.h"
 #include "platform/user/windows.h"
@@ -14,6 +15,7 @@ HINSTANCE const kPreviousInstance = reinterpret_cast<HINSTANCE>(2);
 }  // namespace
 
 int main(int argc, char** argv) {
+  win16::OpenStandardStreams();  // before anything opens a file that could take their place
   win16::SetProgramPath(argc > 0 ? argv[0] : nullptr);
   win16::UseProgramResources(&ProgramResources);
   if (argc > 1) win16::SetProgramArguments(argc - 1, argv + 1);

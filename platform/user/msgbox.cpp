@@ -15,17 +15,29 @@ namespace {
 std::vector<MessageBoxRecord> openBoxes;
 std::vector<MessageBoxRecord> history;
 
-// The box as one line on standard error, answered at once: nobody is there to press it, so
-// OK, or No to a question.
+// The box on standard error, each of its lines after the caption, answered at once: nobody
+// is there to press it, so OK, No to a question, or Cancel where it is offered.
 int HeadlessMessageBox(LPCSTR text, LPCSTR caption, UINT type) {
-  const std::string line =
-      std::string(caption ? caption : ProgramName().c_str()) + ": " + (text ? text : "") + "\n";
-  std::fputs(line.c_str(), stderr);
+  const std::string prefix = std::string(caption ? caption : ProgramName().c_str()) + ": ";
+  const std::string body = text ? text : "";
+  std::string lines;
+  for (size_t at = 0; at <= body.size();) {
+    const size_t end = std::min(body.find('\n', at), body.size());
+    lines.append(prefix).append(body, at, end - at).append("\n");
+    at = end + 1;
+  }
+  std::fputs(lines.c_str(), stderr);
   std::fflush(stderr);
-  return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+  const UINT kind = type & MB_TYPEMASK;
+  return kind == MB_YESNOCANCEL ? IDCANCEL : kind == MB_YESNO ? IDNO : IDOK;
 }
 
 bool IsQuestion(HWND box) { return GetDlgItem(box, IDYES) != nullptr; }
+// What closing the box or Esc answers: Cancel where the box offers it, else No to a question.
+int EscapeAnswer(HWND box) {
+  if (GetDlgItem(box, IDCANCEL)) return IDCANCEL;
+  return IsQuestion(box) ? IDNO : IDOK;
+}
 
 BOOL MessageBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -41,14 +53,14 @@ BOOL MessageBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM) {
       return TRUE;
     }
     case WM_CLOSE:
-      PostMessage(box, WM_COMMAND, IsQuestion(box) ? IDNO : IDOK, 0);
+      PostMessage(box, WM_COMMAND, EscapeAnswer(box), 0);
       return TRUE;
     case WM_COMMAND:
       if (IsQuestion(box)) {
-        if (wParam == IDYES)
-          EndDialog(box, IDYES);
-        else if (wParam == IDNO || wParam == IDCANCEL)
-          EndDialog(box, IDNO);  // Esc is No
+        if (wParam == IDYES || wParam == IDNO)
+          EndDialog(box, int(wParam));
+        else if (wParam == IDCANCEL)
+          EndDialog(box, EscapeAnswer(box));  // Esc is Cancel, or No where there is none
       } else if (wParam == IDOK || wParam == IDCANCEL) {
         EndDialog(box, IDOK);
       }
@@ -90,14 +102,19 @@ int WindowedMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const int textWidth = (widest * 4 + baseX - 1) / baseX + 4;
   const int textHeight = 10 * lines, buttonsY = 24 + textHeight;
   const int textX = icon ? 40 : 12;
-  const bool question = (type & MB_TYPEMASK) == MB_YESNO;
+  const bool withCancel = (type & MB_TYPEMASK) == MB_YESNOCANCEL;
+  const bool question = (type & MB_TYPEMASK) == MB_YESNO || withCancel;
   const bool noFirst = question && (type & MB_DEFBUTTON2);
-  const int width = std::max(textX + textWidth + 12, question ? 110 : 100);
+  const int width = std::max(textX + textWidth + 12, withCancel ? 160 : question ? 110 : 100);
   const UINT yesStyle = (noFirst ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON) | WS_TABSTOP | WS_VISIBLE;
   const UINT noStyle = (noFirst ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_VISIBLE;
   // Tab order: the default button first, so that it holds the focus when the box opens.
-  const DialogItemResource yes{IDYES, "BUTTON", "&Yes", yesStyle, width / 2 - 44, buttonsY, 40, 14};
-  const DialogItemResource no{IDNO, "BUTTON", "&No", noStyle, width / 2 + 4, buttonsY, 40, 14};
+  const int yesX = withCancel ? width / 2 - 68 : width / 2 - 44,
+            noX = withCancel ? width / 2 - 20 : width / 2 + 4;
+  const DialogItemResource yes{IDYES, "BUTTON", "&Yes", yesStyle, yesX, buttonsY, 40, 14};
+  const DialogItemResource no{IDNO, "BUTTON", "&No", noStyle, noX, buttonsY, 40, 14};
+  const DialogItemResource cancel{IDCANCEL,       "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,
+                                  width / 2 + 28, buttonsY, 40,       14};
   const DialogItemResource items[] = {
       {-1, "STATIC", body.c_str(), SS_LEFT | SS_NOPREFIX | WS_VISIBLE, textX, 12, textWidth, textHeight},
       {-2, "STATIC", type & MB_ICONMASK ? "#exclamation" : "", SS_ICON | WS_VISIBLE, 10, 8, 18, 20},
@@ -110,6 +127,7 @@ int WindowedMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (icon) shown.push_back(items[1]);
   shown.push_back(items[2]);
   if (question) shown.push_back(items[3]);
+  if (withCancel) shown.push_back(cancel);
   const DialogResource t{{},
                          WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
                          0,

@@ -137,10 +137,11 @@ inline constexpr WORD VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT 
                       VK_F7 = 0x76, VK_F8 = 0x77, VK_F9 = 0x78, VK_F10 = 0x79;
 
 // Message boxes: buttons, icons and answers. A Yes/No box answers No to Esc and to its close
-// box, and with MB_DEFBUTTON2 to Enter; without a display it answers No at once.
-inline constexpr UINT MB_OK = 0x0000, MB_YESNO = 0x0004, MB_TYPEMASK = 0x000F, MB_ICONHAND = 0x0010,
-                      MB_ICONQUESTION = 0x0020, MB_ICONEXCLAMATION = 0x0030, MB_ICONASTERISK = 0x0040,
-                      MB_ICONMASK = 0x00F0, MB_DEFBUTTON2 = 0x0100;
+// box, and with MB_DEFBUTTON2 to Enter; without a display it answers No at once. A
+// Yes/No/Cancel box answers Cancel to Esc, to its close box, and at once without a display.
+inline constexpr UINT MB_OK = 0x0000, MB_YESNOCANCEL = 0x0003, MB_YESNO = 0x0004, MB_TYPEMASK = 0x000F,
+                      MB_ICONHAND = 0x0010, MB_ICONQUESTION = 0x0020, MB_ICONEXCLAMATION = 0x0030,
+                      MB_ICONASTERISK = 0x0040, MB_ICONMASK = 0x00F0, MB_DEFBUTTON2 = 0x0100;
 inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 
 // Stock cursors and icons.

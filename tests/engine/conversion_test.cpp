@@ -40,30 +40,48 @@ TEST(MakeCsvPath, ReplacesAnExtensionInTheLastFourCharacters) {
       {"ab.cdef", "ab.cdef.csv"},
       {"12345", "12345.csv"},
       {"c:\\a\\.txt", "c:\\a\\.csv"},
+      // The extension is the file's own: a dot in a folder's name is none.
+      {"q.d/p", "q.d/p.csv"},
+      {"c:\\a.b\\cd", "c:\\a.b\\cd.csv"},
+      {"xy.d\\p.t", "xy.d\\p.csv"},
   };
   for (const auto& c : cases) EXPECT_EQ(engine::MakeCsvPath(c.source), c.output) << c.source;
 }
 
-TEST(MakeCsvPath, AcceptsFiveToFortyEightCharacters) {
+TEST(MakeCsvPath, AcceptsFiveTo1023Characters) {
   EXPECT_FALSE(engine::MakeCsvPath(""));
   EXPECT_FALSE(engine::MakeCsvPath("a.tx"));
-  EXPECT_FALSE(engine::MakeCsvPath(std::string(49, 'a')));
+  EXPECT_FALSE(engine::MakeCsvPath(std::string(1024, 'a')));
   EXPECT_TRUE(engine::MakeCsvPath("a.txt"));
-  const std::string longest = std::string(44, 'a') + ".txt";
-  EXPECT_EQ(engine::MakeCsvPath(longest), std::string(44, 'a') + ".csv");
-  EXPECT_EQ(engine::MakeCsvPath(std::string(48, 'a'))->size(), 52u);
+  const std::string longest = std::string(1019, 'a') + ".txt";
+  EXPECT_EQ(engine::MakeCsvPath(longest), std::string(1019, 'a') + ".csv");
 }
 
 TEST(Conversion, FailsWithoutTouchingAnythingForBadPathsAndMissingFiles) {
+  // Each failure names its reason: a path too long is never reported as a missing file.
   ScratchDir dir;
-  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\a", kDate));                        // 4 characters
-  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\" + std::string(46, 'a'), kDate));  // 49
-  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\missing.txt", kDate));
-  EXPECT_FALSE(engine::ConvertDowJonesFile("Q:\\no\\such\\drive.txt", kDate));
   dir.Write("folder.txt/inside", "");
-  EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\folder.txt", kDate));  // a directory is no price file
+  const std::string deep = "T:\\" + std::string(200, 'd') + "\\" + std::string(200, 'e') + "\\prices.txt";
+  const struct {
+    std::string source;
+    const char* reason;
+  } cases[] = {
+      {"T:\\a", "too short"},
+      {"T:\\" + std::string(1021, 'a'), "too long"},
+      {"T:\\missing.txt", "no such file"},
+      {"Q:\\no\\such\\drive.txt", "no such drive"},
+      {"T:\\folder.txt", "not a plain file"},  // a directory is no price file
+  };
+  for (const auto& c : cases) {
+    const engine::ConversionResult result = engine::ConvertDowJonesFile(c.source, kDate);
+    EXPECT_FALSE(result) << c.source;
+    EXPECT_NE(result.failure.find(c.reason), std::string::npos) << result;
+  }
   EXPECT_EQ(EntriesIn(dir), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir / "folder.csv"));
+  // An ordinary path of a few hundred characters is no problem at all.
+  dir.Write(std::string(200, 'd') + "/" + std::string(200, 'e') + "/prices.txt", kDowJonesFile);
+  EXPECT_TRUE(engine::ConvertDowJonesFile(deep, kDate));
 }
 
 TEST(Conversion, FailsWhenTheOutputCannotBeCreated) {
@@ -78,16 +96,26 @@ TEST(Conversion, FailsWhenTheOutputCannotBeCreated) {
 TEST(Conversion, FindsNamesInAnyLetterCaseAndCreatesTheOutputLowerCase) {
   ScratchDir dir;
   dir.Write("DJones/Prices.TXT", kDowJonesFile);
-  EXPECT_EQ(engine::ConvertDowJonesFile("t:\\DJONES\\PRICES.TXT", kDate), "t:\\DJONES\\PRICES.csv");
+  // The path given back names the file as it was written.
+  EXPECT_EQ(engine::ConvertDowJonesFile("t:\\DJONES\\PRICES.TXT", kDate), "t:\\DJONES\\prices.csv");
   EXPECT_EQ(ReadFileBytes(dir / "DJones/prices.csv"), kDowJonesCsv);
+  dir.Write("DJones/PRICES.CSV", "");  // the existing name, in its own case
+  std::filesystem::remove(dir / "DJones/prices.csv");
+  EXPECT_EQ(engine::ConvertDowJonesFile("t:\\djones\\prices.txt", kDate), "t:\\djones\\PRICES.CSV");
 }
 
-TEST(Conversion, ReplacesAnExistingOutputEvenWithNoRecord) {
+TEST(Conversion, NoPricesIsAFailureAndTheEarlierOutputStays) {
   ScratchDir dir;
-  dir.Write("prices.txt", "no header here\nIBM 100\n");
   dir.Write("prices.csv", "old content");
-  EXPECT_EQ(engine::ConvertDowJonesFile("T:\\prices.txt", kDate), "T:\\prices.csv");
-  EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), "");
+  for (const char* source : {"no header here\nIBM 100\n", "Issue\n", ""}) {
+    dir.Write("prices.txt", source);
+    const engine::ConversionResult result = engine::ConvertDowJonesFile("T:\\prices.txt", kDate);
+    EXPECT_FALSE(result) << source;
+    EXPECT_EQ(result.failure, "no prices found");
+    EXPECT_EQ(result.file, "T:\\prices.txt");
+    EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), "old content");
+  }
+  EXPECT_EQ(EntriesIn(dir), 2u);
 }
 
 TEST(Conversion, AmericaOnlineNeedsItsThreeHeaderLines) {
@@ -100,8 +128,10 @@ TEST(Conversion, AmericaOnlineNeedsItsThreeHeaderLines) {
   EXPECT_EQ(ReadFileBytes(dir / "two.csv"), kDowJonesCsv);
   dir.Write("none.txt", "");
   EXPECT_FALSE(engine::ConvertAolFile("T:\\none.txt", kDate));
-  dir.Write("three.txt", "a\nb\nc");
-  EXPECT_EQ(engine::ConvertAolFile("T:\\three.txt", kDate), "T:\\three.csv");
+  dir.Write("three.txt", "a\nb\nc");  // its headers, and no price
+  EXPECT_EQ(engine::ConvertAolFile("T:\\three.txt", kDate).failure, "no prices found");
+  dir.Write("four.txt", "a\nb\nc\nIBM\tX\t5\n");
+  EXPECT_EQ(engine::ConvertAolFile("T:\\four.txt", kDate), "T:\\four.csv");
 }
 
 TEST(Conversion, RefusesAnOutputThatIsTheSourceItself) {
@@ -194,8 +224,8 @@ TEST(Conversion, TheSourceIsSharedWhileItIsRead) {
 TEST(Conversion, AnyBytesConvertOrAreSkipped) {
   // NULs, bytes above 127, a line of a megabyte, and no final newline: every reader goes on
   // to the good lines after them.
-  const std::string garbage = std::string("\0\0x\t\xff\xfe 1 2 3 4\n", 16) + std::string(1 << 20, '7') +
-                              "\n" + std::string(5000, '\t') + "\n";
+  const std::string garbage = std::string("\0\0x\t\xff\xfe 1 2 3 4 and more text\n", 31) +
+                              std::string(1 << 20, '7') + "\n" + std::string(5000, '\t') + "\n";
   const struct {
     engine::ConversionOperation convert;
     std::string good, expected;
@@ -207,7 +237,7 @@ TEST(Conversion, AnyBytesConvertOrAreSkipped) {
   ScratchDir dir;
   for (const auto& r : readers) {
     dir.Write("bytes.txt", "a\nb\nIssue\n" + garbage + r.good);
-    const std::optional<std::string> output = r.convert("T:\\bytes.txt", kDate);
+    const engine::ConversionResult output = r.convert("T:\\bytes.txt", kDate);
     ASSERT_TRUE(output);
     const std::string csv = ReadFileBytes(dir / "bytes.csv");
     ASSERT_GE(csv.size(), r.expected.size());

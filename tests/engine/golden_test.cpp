@@ -1,5 +1,6 @@
 // Each reader on real price files: fixtures/<reader>/<case>.txt converts to <case>.csv, byte
-// for byte, with the price date 1/15/96.
+// for byte, with the price date 1/15/96. A fixture without a .csv beside it holds no price,
+// and is refused as such, with nothing written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,11 +20,17 @@ void ExpectGoldenFiles(const char* reader, engine::ConversionOperation convert) 
     ScratchDir dir;
     const std::string name = entry.path().filename().string();
     std::filesystem::copy_file(entry.path(), dir / name);
-    const std::optional<std::string> output = convert("T:\\" + name, engine::CalendarDate{1, 15, 96});
-    ASSERT_TRUE(output) << name;
-    EXPECT_EQ(*output, "T:\\" + entry.path().stem().string() + ".csv");
+    const engine::ConversionResult output = convert("T:\\" + name, engine::CalendarDate{1, 15, 96});
     std::filesystem::path expected = entry.path();
     expected.replace_extension(".csv");
+    if (!std::filesystem::exists(expected)) {
+      EXPECT_EQ(output.failure, "no prices found") << name;
+      EXPECT_FALSE(std::filesystem::exists(dir.path() / expected.filename())) << name;
+      ++cases;
+      continue;
+    }
+    ASSERT_TRUE(output) << name;
+    EXPECT_EQ(*output, "T:\\" + entry.path().stem().string() + ".csv");
     EXPECT_EQ(ReadFileBytes(dir.path() / expected.filename()), ReadFileBytes(expected)) << name;
     ++cases;
   }
