@@ -57,8 +57,9 @@ void Tell(HWND owner, const std::string& message, UINT icon) {
 // The message and, on a line of its own, the file it concerns and why.
 std::string WithReason(const char* message, const std::string& file, const std::string& why) {
   std::string text = message;
-  text.append("\n").append(ShownAsText(file)).append(": ").append(why);
-  return text;
+  text.append("\n");
+  if (!file.empty()) text.append(ShownAsText(file)).append(": ");
+  return text.append(why);
 }
 
 // The date as the command line gives it, with the full year: a short year is 19xx.

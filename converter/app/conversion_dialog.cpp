@@ -47,7 +47,9 @@ void ShowDate(HWND dialog, const engine::CalendarDate& date) {
 void Tell(HWND dialog, const std::string& text) { MessageBox(dialog, text.c_str(), ProgramName, MB_OK); }
 
 void TellFailure(HWND dialog, const std::string& file, const std::string& why) {
-  Tell(dialog, "File either does not exist or conversion failed\n" + ShownAsText(file) + ": " + why);
+  std::string text = "File either does not exist or conversion failed\n";
+  if (!file.empty()) text.append(ShownAsText(file)).append(": ");
+  Tell(dialog, text.append(why));
 }
 
 // When the price file states a date of its own that is not the one typed, asks which to

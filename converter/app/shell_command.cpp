@@ -150,8 +150,9 @@ bool ReadShellCommand(const char* commandLine, ShellCommand& command) {
     }
     command.ignored = after;
   }
-  // The documented command line: the words other than options, as the program is given them.
-  for (size_t i = 0; i < fields.size(); ++i) {
+  // The documented command line: the words other than options, as the program is given them,
+  // up to the file; the words after it have been named and play no part.
+  for (size_t i = 0; i < fields.size() && i < 5; ++i) {
     if (i) command.rest += ' ';
     command.rest += fields[i];
   }

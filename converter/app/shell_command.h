@@ -23,7 +23,7 @@ struct ShellCommand {
   bool fromArguments = false;
   size_t optionWords = 0;           // how many of the words are options ("--" among them)
   engine::ConversionOutput output;  // what the options chose: the CSV beside the source by default
-  std::string rest;                 // the other words joined by blanks: the documented command line
+  std::string rest;  // the other words up to the file, joined by blanks: the documented command line
   // The source path as the shell gave it, blanks included: the fifth of the other words,
   // when the words are the program's arguments; else empty, and the path is the fifth word
   // of the text.

@@ -133,6 +133,7 @@ std::string WrittenPath(const std::string& outputPath);
 template <class Reader>
 ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, Reader reader,
                                const ConversionPlan& plan = {}, const ConversionOutput& to = {}) {
+  if (sourcePath.empty()) return ConversionFailed("", "no price file was named");
   if (sourcePath.size() >= win16::kPathCapacity)
     return ConversionFailed(sourcePath.substr(0, 60), "the path is too long (more than 1023 bytes)");
   std::optional<std::string> outputPath =

@@ -132,7 +132,7 @@ HFILE _lopen(LPCSTR path, int mode) {
   const int access = mode & 0x3;
   const int flags = access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
   const int fd = open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return FailWithErrno(errno);
+  if (fd < 0) return errno == ENXIO ? Fail("not a plain file") : FailWithErrno(errno);  // a socket
   const int share = mode & 0x70;
   const char* why = nullptr;
   if (!IsPlainFile(fd))

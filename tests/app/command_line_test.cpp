@@ -66,10 +66,21 @@ class SilentDisplay {
   bool listening_ = false;
 };
 
+// Standard error's lines for a message: each line after "Pricemill: ".
+std::string EachLineAfterCaption(const std::string& message) {
+  std::string lines;
+  for (size_t at = 0; at < message.size();) {
+    const size_t end = std::min(message.find('\n', at), message.size());
+    lines += "Pricemill: " + message.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  return lines;
+}
+
 struct Case {
   std::string commandLine;  // split at blanks into arguments
   int exitStatus;
-  std::string message;  // what standard error says, after "Pricemill: "
+  std::string message;  // what standard error says, each line after "Pricemill: "
   const char* csvFile;  // the CSV expected, relative to the home directory
   std::string csv;
   std::string settings;  // prcmil.ini afterwards
@@ -106,42 +117,55 @@ TEST_F(CommandLine, ConvertsOrSaysExactlyOneThing) {
   const std::string failed = "File either does not exist or conversion failed";
   const Case cases[] = {
       {"aol 1 15 96 c:\\waol\\prices.txt", 0, "", "waol/prices.csv", Record("IBM", "100.500", "1/15/96"),
-       "[defaults]\naol=C:\\WAOL\\PRICES.TXT\n"},
+       "[defaults]\naol=c:\\waol\\prices.txt\n"},
       {"AOL 1 15 1996 c:\\waol\\prices.txt", 0, "", "waol/prices.csv", Record("IBM", "100.500", "1/15/96"),
-       "[defaults]\naol=C:\\WAOL\\PRICES.TXT\n"},
+       "[defaults]\naol=c:\\waol\\prices.txt\n"},
       {"AOL 1 15 2000 c:\\waol\\prices.txt", 0, "", "waol/prices.csv", Record("IBM", "100.500", "1/15/0"),
-       "[defaults]\naol=C:\\WAOL\\PRICES.TXT\n"},
+       "[defaults]\naol=c:\\waol\\prices.txt\n"},
       {"CIS 2 29 1996 c:\\cserve\\prices.txt", 0, "", "cserve/prices.csv",
-       Record("IBM", "100.750", "2/29/96"), "[defaults]\ncompuserve=C:\\CSERVE\\PRICES.TXT\n"},
+       Record("IBM", "100.750", "2/29/96"), "[defaults]\ncompuserve=c:\\cserve\\prices.txt\n"},
       {"DOW 1 15 1900 c:\\djones\\prices.txt", 0, "", "djones/prices.csv",
-       Record("IBM", "100.250", "1/15/1900"), "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n"},
-      {"/dowjones 1 15 96 c:\\djones\\prices.txt", 0, "", "djones/prices.csv",
+       Record("IBM", "100.250", "1/15/1900"), "[defaults]\ndowjones=c:\\djones\\prices.txt\n"},
+      {"/dowjones 1 15 96 C:\\DJONES\\PRICES.TXT", 0, "", "djones/prices.csv",
        Record("IBM", "100.250", "1/15/96"), "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n"},
-      {"-dow 1 15 96 c:\\djones\\prices.txt more words", 0, "", "djones/prices.csv",
-       Record("IBM", "100.250", "1/15/96"), "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n"},
+      {"--dowjones 1 15 96 c:\\djones\\prices.txt", 0, "", "djones/prices.csv",
+       Record("IBM", "100.250", "1/15/96"), "[defaults]\ndowjones=c:\\djones\\prices.txt\n"},
+      // Words after the file are ignored, but never without a word.
+      {"-dow 1 15 96 c:\\djones\\prices.txt more words", 0,
+       "the words after the file are ignored: more words", "djones/prices.csv",
+       Record("IBM", "100.250", "1/15/96"), "[defaults]\ndowjones=c:\\djones\\prices.txt\n"},
       {"aolcis 1 15 96 c:\\waol\\prices.txt", 0, "", "waol/prices.csv", Record("IBM", "100.500", "1/15/96"),
-       "[defaults]\naol=C:\\WAOL\\PRICES.TXT\n"},
+       "[defaults]\naol=c:\\waol\\prices.txt\n"},
       {"aol 1 15 96 c:\\cours\\\xC3\xA9t\xC3\xA9.txt", 0, "", "cours/\xC3\xA9t\xC3\xA9.csv",
-       Record("IBM", "100.500", "1/15/96"), "[defaults]\naol=C:\\COURS\\\xC3\xA9T\xC3\xA9.TXT\n"},
+       Record("IBM", "100.500", "1/15/96"), "[defaults]\naol=c:\\cours\\\xC3\xA9t\xC3\xA9.txt\n"},
       // Failures: one message each, and the settings as the message says.
       {"AOL 1 15 0 c:\\waol\\prices.txt", 1, date, nullptr, "", ""},
       {"AOL 1 15 00 c:\\waol\\prices.txt", 1, date, nullptr, "", ""},
       {"CIS 2 29 1900 c:\\cserve\\prices.txt", 1, date, nullptr, "", ""},
+      // A number that 16 bits cannot hold is no date, never one wrapped into range.
+      {"AOL 1 15 65637 c:\\waol\\prices.txt", 1, date, nullptr, "", ""},
+      {"AOL 65537 1 96 c:\\waol\\prices.txt", 1, date, nullptr, "", ""},
+      {"AOL 1 -65521 96 c:\\waol\\prices.txt", 1, date, nullptr, "", ""},
       {"AOL 1/15/96 c:\\x.txt", 1, bad, nullptr, "", ""},
       {"aol 1 15 96", 1, bad, nullptr, "", ""},
       {"aol", 1, bad, nullptr, "", ""},
       {"FOO 13 1 96 c:\\x.txt", 1, date, nullptr, "", ""},
       {"FOO 1 15 96 c:\\x.txt", 1, type, nullptr, "", ""},
       {"compuserve 1 15 96 c:\\cserve\\prices.txt", 1, type, nullptr, "", ""},
-      {"aol 1 15 96 c:\\nowhere.txt", 1, failed, nullptr, "", "[defaults]\naol=C:\\NOWHERE.TXT\n"},
+      {"aol 1 15 96 c:\\nowhere.txt", 1, failed + "\nc:\\nowhere.txt: no such file", nullptr, "",
+       "[defaults]\naol=c:\\nowhere.txt\n"},
       // A type word beyond its 127 characters is cut: the AOL after them is not seen.
       {std::string(130, 'X') + "AOL 1 15 96 c:\\waol\\prices.txt", 1, type, nullptr, "", ""},
-      // A command line beyond 255 characters is refused whole, not cut to another path:
-      // nothing is converted and nothing stored. 255 characters still fit.
-      {"aol 1 15 96 c:\\waol\\prices.txt " + std::string(300 - 31, 'x'), 1, bad, nullptr, "", ""},
-      {"aol 1 15 96 c:\\waol\\prices.txt " + std::string(256 - 31, 'x'), 1, bad, nullptr, "", ""},
-      {"aol 1 15 96 c:\\waol\\prices.txt " + std::string(255 - 31, 'x'), 0, "", "waol/prices.csv",
-       Record("IBM", "100.500", "1/15/96"), "[defaults]\naol=C:\\WAOL\\PRICES.TXT\n"},
+      // A command line beyond 1023 characters is refused whole, not cut to another path:
+      // nothing is converted and nothing stored. 1023 characters still fit.
+      {"aol 1 15 96 c:\\" + std::string(1100, 'x'), 1,
+       failed + "\nc:\\" + std::string(57, 'x') + "\u2026: the path is too long (more than 1023 bytes)",
+       nullptr, "", ""},
+      {"aol 1 15 96 c:\\" + std::string(1011, 'x'), 1,
+       bad + "\nThe command line is too long (more than 1023 bytes).", nullptr, "", ""},
+      {"aol 1 15 96 c:\\" + std::string(1008, 'x'), 1,
+       failed + "\nc:\\" + std::string(1008, 'x') + ": no such file", nullptr, "",
+       "[defaults]\naol=c:\\" + std::string(1008, 'x') + "\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(home / "windows");
@@ -149,7 +173,7 @@ TEST_F(CommandLine, ConvertsOrSaysExactlyOneThing) {
       std::filesystem::remove(home / csv);
     const ProcessResult result = Run(c.commandLine);
     EXPECT_EQ(result.exitStatus, c.exitStatus) << c.commandLine;
-    EXPECT_EQ(result.err, c.message.empty() ? "" : "Pricemill: " + c.message + "\n") << c.commandLine;
+    EXPECT_EQ(result.err, EachLineAfterCaption(c.message)) << c.commandLine;
     EXPECT_EQ(result.out, "") << c.commandLine;
     if (c.csvFile) {
       EXPECT_EQ(ReadFileBytes(home / c.csvFile), c.csv) << c.commandLine;
@@ -161,16 +185,13 @@ TEST_F(CommandLine, ConvertsOrSaysExactlyOneThing) {
 TEST_F(CommandLine, TakesHostPathsAndKeepsTheOtherProposals) {
   home.Write("windows/prcmil.ini", "[defaults]\naol=c:\\mine\\aol.txt\ndowjones=c:\\old.txt\n");
   home.Write("Quotes/Prices.txt", kDowFile);
-  // The whole command line is upper-cased, so the path is found whatever its case.
+  // A name is found whatever its case, and remembered whole, in DOS form and as written.
   const std::string path = (home / "quotes/prices.txt").string();
-  ASSERT_LE(path.size(), 48u) << "the temporary folder's name is too long for this test";
   const ProcessResult result = Run("dow 1 15 1996 " + path);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFileBytes(home / "Quotes/prices.csv"), Record("IBM", "100.250", "1/15/96"));
-  std::string stored = path;
-  for (char& ch : stored) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  EXPECT_EQ(Settings(), "[defaults]\naol=c:\\mine\\aol.txt\ndowjones=" + stored + "\n");
+  EXPECT_EQ(Settings(), "[defaults]\naol=c:\\mine\\aol.txt\ndowjones=C:\\quotes\\prices.txt\n");
 }
 
 TEST_F(CommandLine, ASuccessfulConversionNeverTouchesTheDisplay) {
@@ -225,7 +246,7 @@ TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
   const ProcessResult notAlone = RunProcess(PRCMIL, {"--help", "aol", "1", "15", "96", "x.txt"}, without);
   EXPECT_EQ(notAlone.exitStatus, 2);
   EXPECT_EQ(notAlone.out, "");
-  EXPECT_EQ(notAlone.err, "prcmil: --help: ask it alone: prcmil --help\n");
+  EXPECT_EQ(notAlone.err, "Pricemill: --help: ask it alone: prcmil --help\n");
   const ProcessResult shortOne = RunProcess(PRCMIL, {"-h", "me"}, without);
   EXPECT_EQ(shortOne.exitStatus, 1) << "not an option: the documented command line, of the wrong form";
   EXPECT_EQ(shortOne.err, "Pricemill: Bad command line option format.  See Online Help for details.\n");
@@ -303,7 +324,7 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing)
     EXPECT_EQ(result.out + result.err, "");
     EXPECT_EQ(ReadFileBytes(home / c.written), c.text);
   }
-  EXPECT_EQ(Settings(), "[defaults]\ndowjones=C:\\DJONES\\PRICES.TXT\n") << "the path is proposed as before";
+  EXPECT_EQ(Settings(), "[defaults]\ndowjones=c:\\djones\\prices.txt\n") << "the path is proposed as before";
 
   // To standard output: the prices alone, and no file beside the source.
   fs::remove(home / "djones/prices.ledger");
@@ -314,31 +335,84 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing)
   EXPECT_EQ(out.err, "");
   EXPECT_FALSE(fs::exists(home / "djones/prices.ledger"));
 
+  // Options anywhere before the file, each once; "--" ends them.
   const struct {
-    std::string option, message;
+    std::vector<std::string> arguments;
+    const char* written;
+  } placed[] = {
+      {{"dow", "--to=ledger", "1", "15", "96", file}, "djones/prices.ledger"},
+      {{"dow", "1", "15", "96", "--to=beancount", file}, "djones/prices.beancount"},
+      {{"--to=ledger", "--", "dow", "1", "15", "96", file}, "djones/prices.ledger"},
+  };
+  for (const auto& c : placed) {
+    SCOPED_TRACE(c.written);
+    fs::remove(home / c.written);
+    const ProcessResult result = RunProcess(PRCMIL, c.arguments, env);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(fs::exists(home / c.written));
+  }
+
+  const struct {
+    std::vector<std::string> before, after;
+    std::string message;
   } wrong[] = {
-      {"--to=qif", "prcmil: --to=qif: no such form; the forms are csv, gnucash, ledger and beancount\n"},
-      {"--to", "prcmil: --to: the option needs a value, as in --to=ledger\n"},
-      {"--currency=US", "prcmil: --currency=US: a currency is a code of three letters, such as USD\n"},
-      {"--namespace=", "prcmil: --namespace=: a namespace is 1 to 40 characters of text, such as NYSE\n"},
-      {"--output=", "prcmil: --output=: give a path to write, or - for standard output\n"},
-      {"--verbose", "prcmil: --verbose: no such option (see prcmil --help)\n"},
+      {{"--to=qif"},
+       {},
+       "Pricemill: --to=qif: no such form; the forms are csv, gnucash, ledger and beancount\n"},
+      {{"--to"}, {}, "Pricemill: --to: the option needs a value, as in --to=ledger\n"},
+      {{"--currency=US"},
+       {},
+       "Pricemill: --currency=US: a currency is a code of three letters, such as USD\n"},
+      {{"--namespace="},
+       {},
+       "Pricemill: --namespace=: a namespace is 1 to 40 characters of text, such as NYSE\n"},
+      {{"--namespace=" + std::string(41, 'N')},
+       {},
+       "Pricemill: --namespace=" + std::string(41, 'N') +
+           ": a namespace is 1 to 40 characters of text, such as NYSE\n"},
+      {{"--output="}, {}, "Pricemill: --output=: give a path to write, or - for standard output\n"},
+      {{"--verbose"}, {}, "Pricemill: --verbose: no such option (see prcmil --help)\n"},
+      {{"--v\x1b[31m"}, {}, "Pricemill: --v\\x1B[31m: no such option (see prcmil --help)\n"},
+      // Nothing is taken silently: a repeated option, an option after the file, or more
+      // than one file where options are given.
+      {{"--to=csv", "--to=ledger"}, {}, "Pricemill: --to=ledger: given twice; give each option once\n"},
+      {{},
+       {"--to=ledger"},
+       "Pricemill: --to=ledger: options come before the file: FORMAT MONTH DAY YEAR FILE\n"},
+      {{"--to=ledger"},
+       {"other.txt"},
+       "Pricemill: other.txt: one file is converted at a time; nothing may follow the file\n"},
   };
   fs::remove(home / "windows/prcmil.ini");
   for (const auto& c : wrong) {
-    SCOPED_TRACE(c.option);
+    SCOPED_TRACE(c.message);
     fs::remove(home / "djones/prices.csv");
-    const ProcessResult result = RunProcess(PRCMIL, {c.option, "dow", "1", "15", "96", file}, env);
+    fs::remove(home / "djones/prices.ledger");
+    std::vector<std::string> arguments = c.before;
+    for (const char* word : {"dow", "1", "15", "96", file.c_str()}) arguments.push_back(word);
+    for (const std::string& word : c.after) arguments.push_back(word);
+    const ProcessResult result = RunProcess(PRCMIL, arguments, env);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(fs::exists(home / "djones/prices.csv"));
+    EXPECT_FALSE(fs::exists(home / "djones/prices.ledger"));
     EXPECT_FALSE(fs::exists(home / "windows/prcmil.ini"));
   }
+  // A namespace is counted in characters: 40 of them are 80 bytes here.
+  std::string accents;
+  for (int i = 0; i < 40; ++i) accents += "\xC3\xA9";
+  EXPECT_EQ(RunProcess(PRCMIL, {"--to=gnucash", "--namespace=" + accents, "dow", "1", "15", "96", file}, env)
+                .exitStatus,
+            0);
+  // The modern forms carry four-digit years: a later one is no date for them.
+  const ProcessResult farYear = RunProcess(PRCMIL, {"--to=ledger", "dow", "1", "15", "10000", file}, env);
+  EXPECT_EQ(farYear.exitStatus, 1);
+  EXPECT_EQ(farYear.err, "Pricemill: Invalid date specified on command line\n");
   const ProcessResult alone = RunProcess(PRCMIL, {"--to=ledger"}, env);
   EXPECT_EQ(alone.exitStatus, 2);
   EXPECT_EQ(alone.err,
-            "prcmil: --to=ledger: the options need a conversion after them: FORMAT MONTH DAY YEAR FILE\n");
+            "Pricemill: --to=ledger: the options need a conversion after them: FORMAT MONTH DAY YEAR FILE\n");
   // An output that is the source itself is refused, as the CSV of a .csv source is.
   const ProcessResult self = RunProcess(PRCMIL, {"--output=" + file, "dow", "1", "15", "96", file}, env);
   EXPECT_EQ(self.exitStatus, 1);

@@ -215,12 +215,16 @@ TEST_F(ConversionDialog, AnInvalidDateKeepsTheDialogOpen) {
 TEST_F(ConversionDialog, FailedConversionsStillStoreTheirPath) {
   const std::string sixty = "c:\\" + std::string(53, 'p') + ".txt";
   ASSERT_EQ(sixty.size(), 60u);
+  const std::string failed = "File either does not exist or conversion failed\n";
   const struct {
-    std::string path, stored;
+    std::string path, stored, message;
   } cases[] = {
-      {sixty, sixty.substr(0, 49)},  // cut to 49 characters and refused as longer than 48
-      {"   ", ""},
-      {"c:\\nowhere\\prices.txt", "c:\\nowhere\\prices.txt"},
+      {sixty, sixty, failed + sixty + ": no such file"},  // an ordinary length, taken whole
+      {"   ", "", failed + "no price file was named"},
+      {"c:\\nowhere\\prices.txt", "c:\\nowhere\\prices.txt",
+       failed + "c:\\nowhere\\prices.txt: no such file"},
+      {"c:\\Nowhere\\Prices.TXT", "c:\\Nowhere\\Prices.TXT",
+       failed + "c:\\Nowhere\\Prices.TXT: no such file"},
   };
   for (const auto& c : cases) {
     Run(kCommandCompuServe, {[&] {
@@ -229,14 +233,13 @@ TEST_F(ConversionDialog, FailedConversionsStillStoreTheirPath) {
                              },
                              [&] {
                                ASSERT_TRUE(t::OpenMessageBox());
-                               EXPECT_EQ(t::OpenMessageBox()->text,
-                                         "File either does not exist or conversion failed");
+                               EXPECT_EQ(t::OpenMessageBox()->text, c.message);
                                t::PressKey(VK_RETURN);
                              }});
     EXPECT_EQ(Settings(), "[defaults]\ncompuserve=" + c.stored + "\n") << c.path;
   }
   Run(kCommandCompuServe, {[&] {
-        EXPECT_EQ(Text(kPathField), "c:\\nowhere\\prices.txt") << "offered again";
+        EXPECT_EQ(Text(kPathField), "c:\\Nowhere\\Prices.TXT") << "offered again, as typed";
         t::PressKey(VK_ESCAPE);
       }});
 }
@@ -286,7 +289,9 @@ TEST_F(ConversionDialog, BrowseFillsThePathInLowerCaseAndRemembersTheFolder) {
 }
 
 TEST_F(ConversionDialog, AChoiceTooLongForTheRecordIsRefusedAsTheOpenDialogRefusesIt) {
-  const std::string deep = std::string(40, 'd') + "/" + std::string(30, 'f') + ".txt";  // over 67 in DOS form
+  std::string deep;  // over 1023 in DOS form
+  for (int i = 0; i < 5; ++i) deep += std::string(210, char('d' + i)) + "/";
+  deep += "prices.txt";
   home.Write(deep, "x");
   Run(kCommandAmericaOnline, {[&] { t::ClickButton(Field(kBrowseButton)); },
                               [&] { win16::AnswerOpenDialog((home / deep).string()); },

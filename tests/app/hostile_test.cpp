@@ -74,7 +74,10 @@ TEST_F(Hostile, AFullDiskLeavesTheEarlierCsvAndNothingElse) {
                                           {"--user", "--map-root-user", "--mount", "sh", "-c", script, "sh",
                                            disk.string(), (home / "prices.txt").string(), PRCMIL},
                                           Environment());
-  EXPECT_EQ(result.out, kFailed + "status 1\nearlier\nprices.csv\nprices.txt\n") << result.err;
+  EXPECT_EQ(result.out,
+            kFailed + "Pricemill: T:\\DISK\\PRICES.csv: it could not be written: No space left on device\n" +
+                "status 1\nearlier\nprices.csv\nprices.txt\n")
+      << result.err;
 }
 
 TEST_F(Hostile, ACsvNameThatIsALinkNeverReachesWhatItPointsAt) {
@@ -124,7 +127,7 @@ TEST_F(Hostile, SourcesThatAreNotPlainFilesAreRefusedAtOnce) {
       const ProcessResult result = Convert({"dow", "1", "15", "96", source}, 10s);
       EXPECT_FALSE(result.timedOut) << source;
       EXPECT_EQ(result.exitStatus, 1) << source;
-      EXPECT_EQ(result.err, kFailed) << source;
+      EXPECT_EQ(result.err, kFailed + "Pricemill: " + source + ": not a plain file\n") << source;
     }
   }
   EXPECT_EQ(Entries(home.path()),
@@ -175,7 +178,7 @@ TEST_F(Hostile, KilledWritersLeaveNothingBehind) {
   // Conversions killed at any moment: the settings file is the old one or the new one, and
   // nothing else is left in its folder once the next write has run.
   home.Write("prices.txt", DowJonesFile(1000));
-  const std::string stored = "[defaults]\ndowjones=T:\\PRICES.TXT\n";
+  const std::string stored = "[defaults]\ndowjones=T:\\prices.txt\n";
   std::mt19937 random(1996);
   for (int i = 0; i < 60; ++i) {
     const pid_t child = StartProcess(PRCMIL, {"dow", "1", "15", "96", "T:\\prices.txt"}, Environment());
@@ -230,7 +233,7 @@ TEST_F(Hostile, ReplacedFilesKeepTheirModeAndOwner) {
   EXPECT_EQ(Convert({"dow", "1", "15", "96", "T:\\prices.txt"}).exitStatus, 0);
   EXPECT_EQ(Convert({"dow", "1", "15", "96", "T:\\other.txt"}).exitStatus, 0);
   umask(mask);
-  EXPECT_EQ(ReadFileBytes(files[0]), "[defaults]\ndowjones=T:\\OTHER.TXT\n");
+  EXPECT_EQ(ReadFileBytes(files[0]), "[defaults]\ndowjones=T:\\other.txt\n");
   EXPECT_EQ(ReadFileBytes(files[1]).substr(0, kRecord.size()), kRecord);
   const struct {
     fs::path file;
@@ -262,7 +265,7 @@ TEST_F(Hostile, AHomeThatIsNotThereIsNeverMade) {
     EXPECT_EQ(result.exitStatus, 0) << user << result.err;
   }
   EXPECT_FALSE(fs::exists(missing));
-  EXPECT_EQ(ReadFileBytes(fresh / ".config/pricemill/prcmil.ini"), "[defaults]\ndowjones=T:\\PRICES.TXT\n");
+  EXPECT_EQ(ReadFileBytes(fresh / ".config/pricemill/prcmil.ini"), "[defaults]\ndowjones=T:\\prices.txt\n");
   EXPECT_EQ(fs::status(fresh / ".config").permissions(), fs::perms::owner_all);
 }
 

@@ -269,7 +269,7 @@ TEST_F(MainWindowTest, AFailedCommandLineShowsItsBoxAndThenTheWindow) {
                                t::PressKey(VK_F3);
                              },
                          });
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, 1) << "a command line that did not convert fails, whatever follows in the window";
   ASSERT_EQ(t::MessageBoxes().size(), 1u);
 }
 
@@ -280,7 +280,7 @@ TEST_F(MainWindowTest, TheFormatMessageCarriesTheExclamationIcon) {
                                    t::CloseBox(t::OpenMessageBox()->box);
                                  },
                                  [&] { t::PressKey(VK_F3); }});
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, 1);
 }
 
 TEST_F(MainWindowTest, AClassThatCannotBeRegisteredEndsTheStartWithMinusOne) {

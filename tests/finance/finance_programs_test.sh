@@ -14,10 +14,13 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CONFIG_HOME
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 mkdir -p "$HOME"
 
+# Every fixture that holds prices (one without a CSV beside it holds none, and is refused).
 inputs=("AOL:$source/data/aol_prices.txt" "CIS:$source/data/cserve_prices.txt" "DOW:$source/data/djones_prices.txt")
-for file in "$source"/tests/engine/fixtures/aol/*.txt; do inputs+=("AOL:$file"); done
-for file in "$source"/tests/engine/fixtures/compuserve/*.txt; do inputs+=("CIS:$file"); done
-for file in "$source"/tests/engine/fixtures/dowjones/*.txt; do inputs+=("DOW:$file"); done
+for word in AOL:aol CIS:compuserve DOW:dowjones; do
+  for file in "$source"/tests/engine/fixtures/${word#*:}/*.txt; do
+    [ -f "${file%.txt}.csv" ] && inputs+=("${word%%:*}:$file")
+  done
+done
 
 checked=0
 for input in "${inputs[@]}"; do
