@@ -2,9 +2,11 @@
 // run it, with a scratch home and no display, against full disks, links, FIFOs, devices,
 // two conversions at once, kills in the middle of a write, and settings files that are no
 // settings files. Whatever happens, no file is lost or half written and nothing hangs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,3 +272,143 @@ TEST_F(Hostile, AHomeThatIsNotThereIsNeverMade) {
 }
 
 }  // namespace
+
+namespace hostile_outputs {
+
+// Runs `script` in sh with the converter as $1, in the scratch home, and gives what it did.
+ProcessResult Shell(const ScratchDir& home, const std::string& script) {
+  return RunProcess("/bin/sh", {"-c", "cd \"$2\" && " + script, "sh", PRCMIL, home.path().string()},
+                    {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}});
+}
+
+}  // namespace hostile_outputs
+
+TEST_F(Hostile, AnOutputThatIsNoFileIsWrittenAsAStreamOrRefusedAndNeverReplaced) {
+  // The shell's ">" writes into a FIFO or a device; so does --output, and it follows a link to
+  // one. Whatever else is there and is no plain file is refused, and none is ever replaced.
+  home.Write("prices.txt", DowJonesFile(100));
+  ASSERT_EQ(mkfifo((home / "out.fifo").c_str(), 0600), 0);
+  fs::create_symlink(home / "out.fifo", home / "fifo-link.csv");
+  fs::create_symlink("/dev/null", home / "null-link.csv");
+  const SpecialFiles special(home.path());  // sock.txt, among others
+  ASSERT_TRUE(special.made());
+  const bool root = geteuid() == 0;  // only root makes a device node of its own
+  if (root) {
+    ASSERT_EQ(mknod((home / "device").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);  // as /dev/null
+  }
+  for (const char* fifo : {"T:\\out.fifo", "T:\\fifo-link.csv"}) {
+    SCOPED_TRACE(fifo);
+    std::string read;
+    std::thread reader([&] { read = ReadFileBytes(home / "out.fifo"); });  // a reader at the other end
+    const ProcessResult result =
+        Convert({"--output=" + std::string(fifo), "dow", "1", "15", "96", "T:\\prices.txt"});
+    close(open((home / "out.fifo").c_str(), O_WRONLY | O_NONBLOCK));  // a reader still waiting goes on
+    reader.join();
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(read.substr(0, kRecord.size()), kRecord);
+    EXPECT_TRUE(fs::is_fifo(home / "out.fifo"));
+  }
+  const struct {
+    std::string output;
+    int status;
+    std::string error;  // the reason on standard error's second line
+  } cases[] = {
+      {"T:\\null-link.csv", 0, ""},
+      {"/dev/full", 1, "/dev/full: it could not be written: No space left on device"},
+      {"T:\\sock.txt", 1, "T:\\sock.txt: not a plain file; nothing is written there"},
+      {"T:\\folder.txt", 1, "T:\\folder.txt: a folder, not a file"},
+      {root ? "T:\\device" : "/dev/null", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const ProcessResult result =
+        Convert({"--output=" + c.output, "dow", "1", "15", "96", "T:\\prices.txt"}, 10s);
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.err, c.error.empty() ? "" : kFailed + "Pricemill: " + c.error + "\n");
+  }
+  EXPECT_EQ(fs::read_symlink(home / "null-link.csv"), "/dev/null");
+  EXPECT_TRUE(fs::is_symlink(home / "fifo-link.csv"));
+  EXPECT_TRUE(fs::is_socket(home / "sock.txt"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  if (root) {
+    EXPECT_TRUE(fs::is_character_file(home / "device"));
+  }
+  std::set<std::string> expected = {"fifo-link.csv", "fifo.txt", "folder.txt", "null-link.csv", "out.fifo",
+                                    "prices.txt",    "sock.txt", "windows",    "zero.txt"};
+  if (root) expected.insert("device");
+  EXPECT_EQ(Entries(home.path()), expected);
+}
+
+TEST_F(Hostile, StandardOutputClosedOrAppendedToTheSourceIsAFailure) {
+  // A closed standard output takes nothing, and no file of the program's takes its place;
+  // standard output appended to the price file would grow it without end.
+  const std::string source = DowJonesFile(100);
+  home.Write("prices.txt", source);
+  const struct {
+    const char* script;
+    int status;
+    const char* error;
+  } cases[] = {
+      {"\"$1\" --to=ledger --output=- dow 1 15 96 prices.txt >&-", 1,
+       "Pricemill: File either does not exist or conversion failed\nPricemill: prices.txt: standard output "
+       "is "
+       "closed\n"},
+      {"\"$1\" --help >&-", 1, "Pricemill: could not write the answer: standard output is closed\n"},
+      {"\"$1\" --version >&-", 1, "Pricemill: could not write the answer: standard output is closed\n"},
+      {"\"$1\" --output=- dow 1 15 96 prices.txt >> prices.txt", 1,
+       "Pricemill: File either does not exist or conversion failed\nPricemill: prices.txt: standard output "
+       "is "
+       "the price file itself\n"},
+      // Closed standard input and error are no failure: the conversion needs neither.
+      {"\"$1\" dow 1 15 96 prices.txt <&- 2>&-", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove(home / "prices.csv");
+    const ProcessResult result = hostile_outputs::Shell(home, c.script);
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_EQ(ReadFileBytes(home / "prices.txt"), source);
+    EXPECT_EQ(fs::exists(home / "prices.csv"), c.status == 0);
+  }
+}
+
+TEST_F(Hostile, AKillWhileALargeCsvIsReplacedLeavesNoSecondName) {
+  // Replacing a large CSV frees the old one off the writer's way, but never through a name
+  // that outlives a killed writer: after a kill at any moment, the folder holds the source
+  // and one CSV, old or new, and nothing else.
+  home.Write("prices.txt", DowJonesFile(size_t(24) << 20));  // a CSV of about 77 MB
+  ASSERT_EQ(Convert({"dow", "1", "15", "96", "T:\\prices.txt"}).exitStatus, 0);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Convert({"dow", "1", "15", "96", "T:\\prices.txt"}).exitStatus, 0);
+  const auto whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const std::set<std::string> clean = {"prices.csv", "prices.txt", "windows"};
+  for (int moment = 1; moment <= 8; ++moment) {
+    SCOPED_TRACE(moment);
+    const pid_t child = StartProcess(PRCMIL, {"dow", "1", "15", "96", "T:\\prices.txt"}, Environment());
+    std::this_thread::sleep_for(whole * (moment * 12) / 100);  // 12% to 96% of the way through
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    std::this_thread::sleep_for(20ms);  // a helper the writer left frees what it holds, and ends
+    EXPECT_EQ(Entries(home.path()), clean);
+    EXPECT_EQ(fs::file_size(home / "prices.csv") % kRecord.size(), 0u) << "a CSV whole, old or new";
+  }
+}
+
+TEST_F(Hostile, NamesUpToTheFileNameLimitCanBeWritten) {
+  // A temporary name fits beside any valid name: the longest a folder holds, 255 bytes.
+  for (const size_t length : {size_t(239), size_t(247), size_t(255)}) {
+    SCOPED_TRACE(length);
+    const std::string stem(length - 4, 'p');
+    home.Write(stem + ".txt", DowJonesFile(100));
+    const ProcessResult result = Convert({"dow", "1", "15", "96", "T:\\" + stem + ".txt"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(ReadFileBytes(home / (stem + ".csv")).substr(0, kRecord.size()), kRecord);
+    // Written again: the earlier one is replaced, and nothing is left beside it.
+    EXPECT_EQ(Convert({"dow", "1", "15", "96", "T:\\" + stem + ".txt"}).exitStatus, 0);
+    EXPECT_EQ(Entries(home.path()), (std::set<std::string>{stem + ".csv", stem + ".txt", "windows"}));
+    fs::remove(home / (stem + ".csv"));
+    fs::remove(home / (stem + ".txt"));
+  }
+}
