@@ -9,6 +9,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -587,3 +588,79 @@ TEST(ReadCommandLineFields, ReadsLikeScanf) {
 }
 
 }  // namespace
+
+// Paths as the user named them: the file written, in its own letter case, with the extension
+// of its own name, at any ordinary length; what is remembered is the whole path.
+TEST_F(CommandLine, OpensThePathAsWrittenAndRemembersItWhole) {
+  home.Write("q.d/p", kDowFile);
+  home.Write("q.csv", "the user's own");
+  home.Write("twins/prices.txt", kDowFile);
+  home.Write("twins/PRICES.TXT", "Issue\nGE 5\n");
+  home.Write("pair/prices.txt", kDowFile);
+  home.Write("pair/Prices.txt", "Issue\nGE 5\n");
+  std::string deep = "deep";
+  while (deep.size() < 120)
+    deep += "/" + std::string(15, char('a' + deep.size() % 26));  // a path once refused
+  home.Write(deep + "/prices.txt", kDowFile);
+  const std::string ge = Record("GE", "5.000", "1/15/96"), ibm = Record("IBM", "100.250", "1/15/96");
+  const std::string failed = "File either does not exist or conversion failed";
+  const struct {
+    std::string path;          // under the home, as given
+    std::string written;       // the CSV, under the home (a new one lower-case); empty for none
+    std::string csv, message;  // and what standard error says
+  } cases[] = {
+      {"q.d/p", "q.d/p.csv", ibm, ""},  // a dot in a folder's name is no extension
+      {"twins/prices.txt", "twins/prices.csv", ibm, ""},
+      {"twins/PRICES.TXT", "twins/prices.csv", ge, ""},
+      {"pair/prices.txt", "pair/prices.csv", ibm, ""},
+      {"pair/Prices.txt", "pair/prices.csv", ge, ""},
+      {"pair/PRICES.TXT", "", "",
+       failed + "\n" + (home / "pair/PRICES.TXT").string() +
+           ": two names there differ only in letter case; give the exact name"},
+      {deep + "/prices.txt", deep + "/prices.csv", ibm, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (const char* csv :
+         {"q.d/p.csv", "twins/prices.csv", "twins/PRICES.csv", "pair/prices.csv", "pair/Prices.csv"})
+      fs::remove(home / csv);
+    fs::remove_all(home / "windows");
+    const std::string absolute = (home / c.path).string();
+    const ProcessResult result = Run("dow 1 15 96 " + absolute);
+    EXPECT_EQ(result.err, EachLineAfterCaption(c.message));
+    if (!c.written.empty()) {
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_EQ(ReadFileBytes(home / c.written), c.csv);
+    }
+    std::string dos = "C:\\" + c.path;
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    EXPECT_EQ(Settings(), "[defaults]\ndowjones=" + dos + "\n");
+  }
+  EXPECT_EQ(ReadFileBytes(home / "q.csv"), "the user's own");
+  EXPECT_EQ(ReadFileBytes(home / "twins/PRICES.TXT"), "Issue\nGE 5\n");
+
+  // A relative path is remembered whole, so that it names the file from any folder.
+  fs::remove_all(home / "windows");
+  const ProcessResult relative = RunProcess(
+      "/bin/sh",
+      {"-c", "cd \"$2\" && \"$1\" dow 1 15 96 ./twins/../q.d/p", "sh", PRCMIL, home.path().string()},
+      {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}});
+  EXPECT_EQ(relative.exitStatus, 0) << relative.err;
+  EXPECT_EQ(Settings(), "[defaults]\ndowjones=C:\\q.d\\p\n");
+}
+
+TEST_F(CommandLine, SaysWhenThePriceFileIsDatedOtherwise) {
+  // The portfolio's line states the file's date; the date given wins, and is mentioned.
+  home.Write("dated.txt",
+             "America Online Quotes & Portfolios\nPortfolio: RETIREMENT    01/15/96 16:02 ET\n"
+             "Symbol\tName\tLast\tChange\nIBM\tINTL BUS MACH\t100 1/2\t+1/4\n");
+  const std::string path = (home / "dated.txt").string();
+  const ProcessResult same = Run("aol 1 15 1996 " + path);
+  EXPECT_EQ(same.exitStatus, 0);
+  EXPECT_EQ(same.err, "");
+  const ProcessResult other = Run("aol 1 16 96 " + path);
+  EXPECT_EQ(other.exitStatus, 0);
+  EXPECT_EQ(other.err,
+            "Pricemill: " + path + " is dated 1/15/1996; converting it with the date given, 1/16/1996\n");
+  EXPECT_EQ(ReadFileBytes(home / "dated.csv"), Record("IBM", "100.500", "1/16/96"));
+}

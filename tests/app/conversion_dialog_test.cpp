@@ -2,8 +2,10 @@
 // date as it is typed and stepped, Convert, Browse, Cancel and Help, and what is stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "converter/app/conversion_dialog.h"
@@ -353,3 +355,97 @@ TEST_F(ConversionDialog, TheWholeRoadFromF6ToTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers the open Yes/No/Cancel box with `button` after checking its question.
+void Answer(int button, const std::string& question) {
+  const win16::MessageBoxRecord* box = t::OpenMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, question);
+  t::ClickButton(GetDlgItem(box->box, button));
+}
+
+}  // namespace
+
+TEST_F(ConversionDialog, AFileDatedOtherwiseAsksWhichDateToTake) {
+  // The portfolio's line says 1/15/96; the date typed is 1/16/1996. Yes takes the file's
+  // date, No the one typed, Cancel goes back to the dialog; the path is stored first.
+  home.Write("waol/Dated.TXT",
+             "America Online Quotes & Portfolios\nPortfolio: RETIREMENT    01/15/96 16:02 ET\n"
+             "Symbol\tName\tLast\tChange\nIBM\tINTL BUS MACH\t100 1/2\t+1/4\n");
+  const std::string question = "The price file is dated 1/15/96. Convert it with that date?";
+  const struct {
+    int button;
+    const char* date;  // in the CSV; nullptr: nothing converted, the dialog open again
+  } cases[] = {{IDYES, "1/15/96"}, {IDNO, "1/16/96"}, {IDCANCEL, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    std::filesystem::remove(home / "waol/dated.csv");
+    std::filesystem::remove_all(home / "windows");
+    std::vector<t::Step> steps = {[&] {
+                                    TypeDate("1/16/1996");
+                                    SetDlgItemText(Dialog(), kPathField, "c:\\waol\\dated.txt");
+                                    t::ClickButton(Field(IDOK));
+                                  },
+                                  [&] {
+                                    EXPECT_EQ(Settings(), "[defaults]\naol=c:\\waol\\dated.txt\n");
+                                    Answer(c.button, question);
+                                  }};
+    if (c.date) {
+      steps.push_back([&] {
+        ASSERT_TRUE(t::OpenMessageBox());
+        EXPECT_EQ(t::OpenMessageBox()->text, "Saved converted file as c:\\waol\\dated.csv") << "as written";
+        t::PressKey(VK_RETURN);
+      });
+    } else {
+      steps.push_back([&] {
+        EXPECT_FALSE(t::OpenMessageBox());
+        EXPECT_EQ(t::TextOf(Dialog()), "America Online to CSV") << "back in the dialog";
+        t::PressKey(VK_ESCAPE);
+      });
+    }
+    Run(kCommandAmericaOnline, steps);
+    if (c.date) {
+      EXPECT_EQ(ReadFileBytes(home / "waol/dated.csv"),
+                "\"IBM\",100.500,\"" + std::string(c.date) + "\",\"   \"\r\n");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(home / "waol/dated.csv"));
+    }
+  }
+  // The date the file states, typed: nothing is asked.
+  Run(kCommandAmericaOnline, {[&] {
+                                TypeDate("1/15/96");
+                                SetDlgItemText(Dialog(), kPathField, "c:\\waol\\dated.txt");
+                                t::ClickButton(Field(IDOK));
+                              },
+                              [&] {
+                                ASSERT_TRUE(t::OpenMessageBox());
+                                EXPECT_EQ(t::OpenMessageBox()->text,
+                                          "Saved converted file as c:\\waol\\dated.csv");
+                                t::PressKey(VK_RETURN);
+                              }});
+}
+
+TEST_F(ConversionDialog, TakesAnOrdinaryLongPathAndRemembersItWhole) {
+  std::string deep = "quotes";
+  while (deep.size() < 120) deep += "/" + std::string(20, char('a' + deep.size() % 26));
+  home.Write(deep + "/prices.txt", "h1\nh2\nh3\nIBM\tX\t5\n");
+  std::string dos = "c:\\" + deep + "\\prices.txt";
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  Run(kCommandAmericaOnline, {[&] {
+                                TypeDate("1/15/96");
+                                SetFocus(Field(kPathField));
+                                SendMessage(Field(kPathField), EM_SETSEL, 0, MAKELPARAM(0, 32767));
+                                t::TypeText(dos);  // typed whole: the field takes it
+                                t::ClickButton(Field(IDOK));
+                              },
+                              [&] {
+                                ASSERT_TRUE(t::OpenMessageBox());
+                                EXPECT_EQ(t::OpenMessageBox()->text,
+                                          "Saved converted file as " + dos.substr(0, dos.size() - 3) + "csv");
+                                t::PressKey(VK_RETURN);
+                              }});
+  EXPECT_EQ(Settings(), "[defaults]\naol=" + dos + "\n");
+  EXPECT_EQ(ReadFileBytes(home / (deep + "/prices.csv")), "\"IBM\",5.000,\"1/15/96\",\"   \"\r\n");
+}

@@ -1,6 +1,7 @@
 // The conversion frame: output names, the failures, and what is left on disk after each.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "converter/engine/conversion_type.h"
@@ -243,6 +244,77 @@ TEST(Conversion, AnyBytesConvertOrAreSkipped) {
     ASSERT_GE(csv.size(), r.expected.size());
     EXPECT_EQ(csv.substr(csv.size() - r.expected.size()), r.expected);
   }
+}
+
+// A file of one service given to another's reader would yield its volumes or changes as
+// prices: it is refused, said what it looks like, and nothing is written. So are files that
+// are no price file at all.
+TEST(Conversion, AFileOfAnotherKindIsRefusedForWhatItLooksLike) {
+  const std::string samples = SAMPLE_DIR;
+  const std::string aol = ReadFileBytes(samples + "/aol_prices.txt");
+  std::string utf16 = "\xFF\xFE", utf16Bare;
+  for (const char c : aol) utf16 += std::string(1, c) + '\0', utf16Bare += std::string(1, c) + '\0';
+  const struct {
+    const char* name;
+    std::string text;
+    const char* looksLike[3];  // for the America Online, CompuServe and Dow Jones readers; nullptr converts
+  } files[] = {
+      {"aol", aol, {nullptr, "an America Online price file", "an America Online price file"}},
+      {"cserve",
+       ReadFileBytes(samples + "/cserve_prices.txt"),
+       {"a CompuServe price file", nullptr, "a CompuServe price file"}},
+      {"djones",
+       ReadFileBytes(samples + "/djones_prices.txt"),
+       {"a Dow Jones price file", "a Dow Jones price file", nullptr}},
+      {"utf16", utf16, {"UTF-16 text", "UTF-16 text", "UTF-16 text"}},
+      {"utf16 without its mark", utf16Bare, {"UTF-16 text", "UTF-16 text", "UTF-16 text"}},
+      {"markdown",
+       "# Pricemill for Linux\n\nsome words 1 2 3 4\n./run.sh aol 1 15 1996 data/aol_prices.txt\n",
+       {"a document", "a document", "a document"}},
+      {"web page",
+       "<!DOCTYPE html>\n<html><body>\nIssue Last\nIBM 57.75\n</body></html>\n",
+       {"a document", "a document", "a document"}},
+  };
+  const engine::ConversionOperation readers[] = {engine::ConvertAolFile, engine::ConvertCompuServeFile,
+                                                 engine::ConvertDowJonesFile};
+  ScratchDir dir;
+  dir.Write("prices.csv", "earlier");
+  for (const auto& f : files) {
+    dir.Write("prices.txt", f.text);
+    for (int r = 0; r < 3; ++r) {
+      SCOPED_TRACE(std::string(f.name) + " to reader " + std::to_string(r + 1));
+      const engine::ConversionResult result = readers[r]("T:\\prices.txt", kDate);
+      if (!f.looksLike[r]) {
+        EXPECT_TRUE(result) << result;
+        dir.Write("prices.csv", "earlier");
+        continue;
+      }
+      EXPECT_FALSE(result);
+      EXPECT_EQ(result.failure.rfind(std::string("it looks like ") + f.looksLike[r], 0), 0u) << result;
+      EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), "earlier");
+    }
+  }
+  EXPECT_EQ(EntriesIn(dir), 2u);
+}
+
+TEST(Conversion, AnAmericaOnlineFileStatesItsOwnDate) {
+  ScratchDir dir;
+  const struct {
+    const char* header;
+    std::optional<engine::CalendarDate> stated;
+  } cases[] = {
+      {"America Online Quotes & Portfolios\nPortfolio: RETIREMENT    01/15/96 16:02 ET\n",
+       engine::CalendarDate{1, 15, 1996}},
+      {"Portfolio: GROWTH 2/29/00 9:30 ET\n", engine::CalendarDate{2, 29, 2000}},
+      {"Portfolio: NONE\n", std::nullopt},
+      {"Portfolio: BAD 13/45/96\n", std::nullopt},
+      {"h1\nh2\nh3\nPortfolio: TOO LATE 01/15/96\n", std::nullopt},  // not a header line
+  };
+  for (const auto& c : cases) {
+    dir.Write("dated.txt", std::string(c.header) + "IBM\tX\t5\n");
+    EXPECT_EQ(engine::ReadAolStatedDate("T:\\dated.txt"), c.stated) << c.header;
+  }
+  EXPECT_EQ(engine::ReadAolStatedDate("T:\\missing.txt"), std::nullopt);
 }
 
 TEST(ConversionTypes, SelectTheirOperationsAndTexts) {
