@@ -125,12 +125,15 @@ class HelpBrowser : public QTextBrowser {
  public:
   QString folder;  // the help file's folder, its real path
 
+  // What is refused is given as empty, never as nothing: for nothing, the document would
+  // read the file itself, without any bound.
   QVariant loadResource(int type, const QUrl& name) override {
-    if (!name.isLocalFile()) return {};
-    const QFileInfo file(name.toLocalFile());
-    if (file.absoluteDir().canonicalPath() != folder) return {};
-    const QByteArray bytes = ReadBoundedPlainFile(file.absoluteFilePath());
-    if (bytes.isEmpty()) return {};
+    const QUrl url = name.isRelative() ? document()->baseUrl().resolved(name) : name;
+    QByteArray bytes;
+    if (url.isLocalFile()) {
+      const QFileInfo file(url.toLocalFile());
+      if (file.absoluteDir().canonicalPath() == folder) bytes = ReadBoundedPlainFile(file.absoluteFilePath());
+    }
     if (type == QTextDocument::HtmlResource) return QString::fromUtf8(bytes);
     return bytes;
   }

@@ -3,7 +3,11 @@
 // focused button as the default, the menu bar's keys, and help that is not there.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "platform/testing/testing.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/layer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace t = win16::testing;
 
@@ -340,6 +345,55 @@ TEST_F(Desktop, HelpThatIsNotThereIsTheViewersMessage) {
                  EXPECT_FALSE(shown);
                  EXPECT_FALSE(t::HelpViewerShown());
                }});
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Desktop, AHostileHelpFileNeverHangsOrEndsTheProgram) {
+  // A help file that is a FIFO, one of 8 GB, and pages whose pictures name a FIFO, a device
+  // or a file outside the help file's folder: each is answered at once, without reading
+  // what it must not.
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo.hlp").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+  dir.Write("huge.hlp", "");
+  std::filesystem::resize_file(dir / "huge.hlp", std::uintmax_t(8) << 30);  // sparse: no disk is used
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.png");
+  dir.Write("pictures.hlp",
+            "<html><body><p>Help</p><img src=\"fifo.png\"><img src=\"zero.png\"><img src=\"/dev/zero\">"
+            "<img src=\"../outside.png\"></body></html>");
+  const HWND hwnd = CreateWindow("Sized", "help", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  const struct {
+    const char* file;
+    const char* why;  // the viewer's message; nullptr when the file is shown
+  } cases[] = {
+      {"fifo.hlp", "not a plain file"},
+      {"huge.hlp", "too large"},
+      {"pictures.hlp", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = (dir / c.file).string();
+    BOOL shown = FALSE;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<t::Step> steps = {[&] { shown = WinHelp(hwnd, path.c_str(), HELP_INDEX, 0); }};
+    if (c.why) {
+      steps.push_back([&] {
+        const win16::MessageBoxRecord* box = t::OpenMessageBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, "The help file " + path + " could not be read: " + c.why + ".");
+        t::PressKey(VK_RETURN);
+      });
+    }
+    steps.push_back([&] {
+      EXPECT_EQ(shown, c.why ? FALSE : TRUE);
+      EXPECT_EQ(t::HelpViewerShown(), c.why == nullptr);
+      WinHelp(hwnd, path.c_str(), HELP_QUIT, 0);
+    });
+    t::RunSteps(steps);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
   DestroyWindow(hwnd);
 }
 
