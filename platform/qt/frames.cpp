@@ -86,15 +86,14 @@ QString StaticText(const std::string& utf8) {
 
 namespace {
 
-// A backing image as large as the most of a client that can be seen at once: the client, cut
-// to the size of the whole desktop. A frame made or resized far larger than any screen (a
-// window manager or a user may ask for 32767 by 32767) costs no more memory or time than
-// one that fills the screens; what lies beyond is never on a screen.
-QSize BackingSize(QSize client) {
+// The largest a frame is made: as large as the whole desktop, and 4096 by 4096 at least. A
+// window manager, or a user dragging on a large virtual screen, may ask for 32767 by 32767;
+// the pictures of such a frame (its client's backing image, and the toolkit's own of the
+// whole window) would take gigabytes and seconds to fill, for parts that no screen shows.
+QSize LargestFrame() {
   QSize desktop(4096, 4096);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    desktop = desktop.expandedTo(screen->virtualSize());
-  return client.boundedTo(desktop);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) desktop = desktop.expandedTo(screen->virtualSize());
+  return desktop;
 }
 
 class ClientWidget : public QWidget {
@@ -109,7 +108,6 @@ class ClientWidget : public QWidget {
     Surface* s = Find(id_);
     if (!s) return;
     QPainter painter(this);
-    if (!s->backing.rect().contains(e->rect())) painter.fillRect(e->rect(), Qt::white);  // beyond any screen
     painter.drawImage(e->rect().topLeft(), s->backing, e->rect());
     ++s->paints;
   }
@@ -121,7 +119,7 @@ class ClientWidget : public QWidget {
       s->dirty = QRect();
       return;
     }
-    QImage grown(BackingSize(size()), QImage::Format_RGB32);
+    QImage grown(size(), QImage::Format_RGB32);
     grown.fill(Qt::white);
     QPainter painter(&grown);
     painter.drawImage(0, 0, s->backing);
@@ -171,6 +169,12 @@ class FrameWidget : public QWidget {
   // The menu bar and the client area follow the frame's size; the client's picture grows
   // with it (ClientWidget::resizeEvent).
   void resizeEvent(QResizeEvent*) override {
+    // A frame asked to be larger than the desktop is made the largest that can be seen, at
+    // once, before anything is painted at the size asked for.
+    if (const QSize largest = LargestFrame(); width() > largest.width() || height() > largest.height()) {
+      resize(size().boundedTo(largest));
+      return;
+    }
     Surface* s = Find(id_);
     if (!s || !s->client) return;
     const int menu = s->menuBar ? s->menuBar->height() : 0;
@@ -230,6 +234,7 @@ int CreateSurface(const SurfaceSpec& spec) {
     // Without a sizing border the user cannot resize it. A maximised one is first sized by the
     // window manager, which leaves room for its frame, and keeps that size from then on.
     if (!spec.sizable && !spec.maximized) frame->setFixedSize(spec.rect.Width(), spec.rect.Height());
+    if (spec.sizable) frame->setMaximumSize(LargestFrame());  // what the window manager is told
     s.fixWhenMaximized = !spec.sizable && spec.maximized;
     s.maximized = spec.maximized;
     // An owned window stays with its owner's frame: the window manager keeps it in front of
@@ -242,7 +247,7 @@ int CreateSurface(const SurfaceSpec& spec) {
     }
     s.client = new ClientWidget(frame, id);
     s.client->setGeometry(0, 0, spec.rect.Width(), spec.rect.Height());
-    s.backing = QImage(BackingSize(QSize(spec.rect.Width(), spec.rect.Height())), QImage::Format_RGB32);
+    s.backing = QImage(spec.rect.Width(), spec.rect.Height(), QImage::Format_RGB32);
     s.backing.fill(Qt::white);
     s.widget = frame;
   } else {

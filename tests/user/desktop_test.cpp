@@ -348,6 +348,35 @@ TEST_F(Desktop, HelpThatIsNotThereIsTheViewersMessage) {
   DestroyWindow(hwnd);
 }
 
+TEST_F(Desktop, AFrameOfAnySizeKeepsAnswering) {
+  // A window manager, or a user dragging on a large virtual screen, may ask for a frame as
+  // large as X allows: it is made the largest the desktop can show, at least 4096 pixels
+  // square, painted, and answers its next message at once.
+  const HWND hwnd = CreateWindow("Sized", "huge", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  std::chrono::steady_clock::time_point start;
+  t::RunSteps({[&] {
+                 seen.clear();
+                 start = std::chrono::steady_clock::now();
+                 t::ResizeOnScreen(hwnd, 32767, 32767);
+               },
+               [&] {
+                 EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+                 RECT client;
+                 GetClientRect(hwnd, &client);
+                 EXPECT_GE(client.right, 1024);
+                 EXPECT_LE(client.right, 32767 / 2) << "no larger than any desktop";
+                 ASSERT_FALSE(seen.empty());
+                 EXPECT_EQ(seen[0].message, UINT(WM_SIZE));
+                 EXPECT_EQ(t::ClientPixel(hwnd, 5, 5), RGB(0, 0, 255)) << "erased as ever where it can be seen";
+                 start = std::chrono::steady_clock::now();
+                 t::ResizeOnScreen(hwnd, 300, 200);
+               },
+               [&] { EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)); }});
+  DestroyWindow(hwnd);
+}
+
 TEST_F(Desktop, AHostileHelpFileNeverHangsOrEndsTheProgram) {
   // A help file that is a FIFO, one of 8 GB, and pages whose pictures name a FIFO, a device
   // or a file outside the help file's folder: each is answered at once, without reading
