@@ -438,6 +438,43 @@ TEST_F(Layer, EscapeAndTheCloseBoxAreCancel) {
   DestroyWindow(owner);
 }
 
+// What a box answers to each way of closing it: Esc and the close box are Cancel where the
+// box offers Cancel, No to a Yes/No question, and OK otherwise; Enter is the default button.
+TEST_F(Layer, EachKindOfBoxAnswersEscapeEnterAndItsCloseBox) {
+  const HWND hwnd = Make();
+  ShowWindow(hwnd, SW_SHOW);
+  const struct {
+    UINT type;
+    int escape, enter;
+  } cases[] = {
+      {MB_OK, IDOK, IDOK},
+      {MB_YESNO, IDNO, IDYES},
+      {MB_YESNO | MB_DEFBUTTON2, IDNO, IDNO},
+      {MB_YESNOCANCEL, IDCANCEL, IDYES},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    int answers[3] = {};
+    const WORD keys[2] = {VK_ESCAPE, VK_RETURN};
+    std::vector<t::Step> steps;
+    for (int way = 0; way < 3; ++way) {
+      steps.push_back([&, way] { answers[way] = MessageBox(hwnd, "which?", "Box", c.type); });
+      steps.push_back([&, way] {
+        ASSERT_TRUE(t::OpenMessageBox());
+        if (way < 2)
+          t::PressKey(keys[way]);
+        else
+          t::CloseBox(t::OpenMessageBox()->box);
+      });
+    }
+    t::RunSteps(steps);
+    EXPECT_EQ(answers[0], c.escape);
+    EXPECT_EQ(answers[1], c.enter);
+    EXPECT_EQ(answers[2], c.escape);
+  }
+  DestroyWindow(hwnd);
+}
+
 // While a dialog is open over its owner, a click on the owner leaves the dialog active, with
 // its focus, and reaches nothing of the owner's; so does a window manager that activates the
 // owner's frame when it is clicked.
