@@ -139,12 +139,11 @@ HFILE _lopen(LPCSTR path, int mode) {
     why = "not a plain file";
   else if (fcntl(fd, F_SETFL, flags) != 0)
     why = std::strerror(errno);
-  else if ((access != OF_READ && LockedByOthers(fd, F_WRLCK)) || LockedByOthers(fd, F_RDLCK))
+  else if ((access != OF_READ && LockedByOthers(fd, F_WRLCK)) || LockedByOthers(fd, F_RDLCK) ||
+           ((share == OF_SHARE_EXCLUSIVE || share == OF_SHARE_DENY_READ) && !SetLock(fd, F_WRLCK)))
     why = "held open by another program";
   else if (share == OF_SHARE_DENY_WRITE && !SetLock(fd, F_RDLCK))
     why = "held open for writing by another program";
-  else if ((share == OF_SHARE_EXCLUSIVE || share == OF_SHARE_DENY_READ) && !SetLock(fd, F_WRLCK))
-    why = "held open by another program";
   if (why) {
     close(fd);
     return Fail(why);
