@@ -92,7 +92,8 @@ namespace {
 // whole window) would take gigabytes and seconds to fill, for parts that no screen shows.
 QSize LargestFrame() {
   QSize desktop(4096, 4096);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) desktop = desktop.expandedTo(screen->virtualSize());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    desktop = desktop.expandedTo(screen->virtualSize());
   return desktop;
 }
 

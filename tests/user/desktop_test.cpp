@@ -369,7 +369,8 @@ TEST_F(Desktop, AFrameOfAnySizeKeepsAnswering) {
                  EXPECT_LE(client.right, 32767 / 2) << "no larger than any desktop";
                  ASSERT_FALSE(seen.empty());
                  EXPECT_EQ(seen[0].message, UINT(WM_SIZE));
-                 EXPECT_EQ(t::ClientPixel(hwnd, 5, 5), RGB(0, 0, 255)) << "erased as ever where it can be seen";
+                 EXPECT_EQ(t::ClientPixel(hwnd, 5, 5), RGB(0, 0, 255))
+                     << "erased as ever where it can be seen";
                  start = std::chrono::steady_clock::now();
                  t::ResizeOnScreen(hwnd, 300, 200);
                },
