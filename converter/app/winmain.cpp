@@ -9,6 +9,7 @@
 #include "converter/app/resources.h"
 #include "converter/app/shell_command.h"
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/module.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void CleanUp() {
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState) {
+  win16::SetProgramCaption("Pricemill");  // every line on standard error begins with it
   if (const int answered = AnswerShellQuestion(commandLine); answered >= 0) return answered;
   // Options before the format word are a shell user's: one that is wrong ends the program
   // at once, with the usage error's status, before anything is made or written.

@@ -42,6 +42,18 @@ const std::string& ProgramName() { return Name(); }
 
 namespace {
 
+std::string& Caption() {
+  static std::string caption;
+  return caption;
+}
+
+}  // namespace
+
+void SetProgramCaption(const std::string& caption) { Caption() = caption; }
+const std::string& ProgramCaption() { return Caption().empty() ? Name() : Caption(); }
+
+namespace {
+
 std::vector<std::string>& Arguments() {
   static std::vector<std::string> arguments;
   return arguments;

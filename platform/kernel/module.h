@@ -21,6 +21,11 @@ const std::vector<std::string>& ProgramArguments();
 // windows' class hint (WM_CLASS), by which a menu entry's StartupWMClass finds them.
 const std::string& ProgramName();
 
+// What the program's lines on standard error begin with: the caption of its message boxes,
+// as the program sets it ("Pricemill"); its name until it does.
+void SetProgramCaption(const std::string& caption);
+const std::string& ProgramCaption();
+
 // The name a program file gives its program: "/home/u/prcmil/prcmil.exe" gives "prcmil".
 std::string ProgramNameOf(const std::string& path);
 

@@ -28,6 +28,12 @@ std::string& ProgramLabel() {
   return label;
 }
 
+// What the program's lines on standard error begin with.
+std::string& ProgramCaption() {
+  static std::string caption = "pricemill";
+  return caption;
+}
+
 // Qt's own messages: what is only a remark (a warning that the offscreen platform cannot
 // raise a window, that XDG_RUNTIME_DIR is unset) is not the user's business; a real error
 // reaches standard error under the program's name; and a failure that Qt would end the
@@ -35,22 +41,23 @@ std::string& ProgramLabel() {
 // 1, as a missing display does, not in an abort.
 void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type == QtFatalMsg) {
-    std::fprintf(stderr, "%s: the display could not be opened: %s\n", ProgramLabel().c_str(),
+    std::fprintf(stderr, "%s: the display could not be opened: %s\n", ProgramCaption().c_str(),
                  text.toLocal8Bit().constData());
     std::fflush(stderr);
     _exit(1);
   }
   if (type == QtCriticalMsg)
-    std::fprintf(stderr, "%s: %s\n", ProgramLabel().c_str(), text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", ProgramCaption().c_str(), text.toLocal8Bit().constData());
 }
 
 }  // namespace
 
-bool Start(const char* platform, const char* programName) {
+bool Start(const char* platform, const char* programName, const char* caption) {
   if (application) return true;
   // Qt aborts without a display: the offscreen platform where none was chosen.
   if (!platform || !*platform) platform = "offscreen";
   if (programName && *programName) ProgramLabel() = programName;
+  ProgramCaption() = caption && *caption ? caption : ProgramLabel();
   // Qt takes options it knows out of argv: it gets a private one, of the name and the
   // platform alone. The name becomes the windows' class hint (WM_CLASS), by which docks and
   // task bars tie a window to its menu entry (StartupWMClass).
@@ -76,7 +83,7 @@ bool Start(const char* platform, const char* programName) {
   return true;
 }
 FontMetrics MeasureFont(const std::string& face, int points) {
-  Start(nullptr, nullptr);
+  Start(nullptr, nullptr, nullptr);
   const QFontMetrics m(Font(face, points));
   // The platform's average width: of the 52 letters, halved and rounded up.
   const int letters = m.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -84,37 +91,37 @@ FontMetrics MeasureFont(const std::string& face, int points) {
 }
 
 int TextWidth(const std::string& face, int points, const std::string& text) {
-  Start(nullptr, nullptr);
+  Start(nullptr, nullptr, nullptr);
   return QFontMetrics(Font(face, points)).horizontalAdvance(QString::fromStdString(text));
 }
 
 Rect WorkArea() {
-  Start(nullptr, nullptr);
+  Start(nullptr, nullptr, nullptr);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect r = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 Rect ScreenRect() {
-  Start(nullptr, nullptr);
+  Start(nullptr, nullptr, nullptr);
   const QRect r =
       QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 std::string ClipboardText() {
-  if (!Start(nullptr, nullptr) || !QGuiApplication::clipboard()) return {};
+  if (!Start(nullptr, nullptr, nullptr) || !QGuiApplication::clipboard()) return {};
   return QGuiApplication::clipboard()->text().toStdString();
 }
 
 void SetClipboardText(const std::string& text) {
-  if (Start(nullptr, nullptr) && QGuiApplication::clipboard())
+  if (Start(nullptr, nullptr, nullptr) && QGuiApplication::clipboard())
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void SetEventSink(const EventSink& s) { sink = s; }
 
 void WaitForEvents(int timeoutMs) {
-  if (!Start(nullptr, nullptr)) return;
+  if (!Start(nullptr, nullptr, nullptr)) return;
   static QTimer* wake = [] {
     auto* t = new QTimer;
     t->setSingleShot(true);

@@ -30,7 +30,7 @@ int nextFileDialog = 1;
 }  // namespace
 
 int OpenFileDialog(const FileDialogSpec& spec) {
-  if (!Start(nullptr, nullptr)) return 0;
+  if (!Start(nullptr, nullptr, nullptr)) return 0;
   const int id = nextFileDialog++;
   auto* dialog =
       new QFileDialog(nullptr, QString::fromStdString(spec.title), QString::fromStdString(spec.directory));
@@ -142,7 +142,7 @@ class HelpBrowser : public QTextBrowser {
 }  // namespace
 
 bool ShowHelp(const std::string& hostPath, const std::string& html, const std::string& anchor) {
-  if (!Start(nullptr, nullptr)) return false;
+  if (!Start(nullptr, nullptr, nullptr)) return false;
   if (!helpViewer) {
     helpViewer = new HelpBrowser;
     helpViewer->setOpenExternalLinks(false);

@@ -221,7 +221,7 @@ class FrameWidget : public QWidget {
 }  // namespace
 
 int CreateSurface(const SurfaceSpec& spec) {
-  if (!Start(nullptr, nullptr)) return 0;
+  if (!Start(nullptr, nullptr, nullptr)) return 0;
   const int id = nextSurface++;
   Surface s;
   s.kind = spec.kind;

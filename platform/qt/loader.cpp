@@ -26,7 +26,7 @@ namespace {
 const DriverTable* table = nullptr;
 
 [[noreturn]] void CannotLoad(const char* why) {
-  std::fprintf(stderr, "%s: the window system's driver could not be loaded: %s\n", ProgramName().c_str(),
+  std::fprintf(stderr, "%s: the window system's driver could not be loaded: %s\n", ProgramCaption().c_str(),
                why);
   std::fflush(stderr);
   std::exit(1);

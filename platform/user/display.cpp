@@ -249,7 +249,7 @@ const char* DisplayPlatform() { return HaveDisplay() ? Platform().c_str() : null
 
 bool StartDisplay() {
   if (!HaveDisplay()) return false;
-  const bool started = driver::Start(DisplayPlatform(), ProgramName().c_str());
+  const bool started = driver::Start(DisplayPlatform(), ProgramName().c_str(), ProgramCaption().c_str());
   ReleaseDisplayCheck();
   return started;
 }

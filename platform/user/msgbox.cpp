@@ -18,7 +18,7 @@ std::vector<MessageBoxRecord> history;
 // The box on standard error, each of its lines after the caption, answered at once: nobody
 // is there to press it, so OK, No to a question, or Cancel where it is offered.
 int HeadlessMessageBox(LPCSTR text, LPCSTR caption, UINT type) {
-  const std::string prefix = std::string(caption ? caption : ProgramName().c_str()) + ": ";
+  const std::string prefix = std::string(caption ? caption : ProgramCaption().c_str()) + ": ";
   const std::string body = text ? text : "";
   std::string lines;
   for (size_t at = 0; at <= body.size();) {

@@ -545,7 +545,8 @@ TEST_F(CommandLine, ADriverThatCannotBeLoadedIsAMessageAndStatusOne) {
                     {"LD_LIBRARY_PATH", (home / "broken").string()}},
                    {"DISPLAY", "WAYLAND_DISPLAY"}, std::chrono::seconds(20));
     EXPECT_EQ(result.exitStatus, 1) << arguments;
-    EXPECT_NE(result.err.find("prcmil: the window system's driver could not be loaded: "), std::string::npos)
+    EXPECT_NE(result.err.find("Pricemill: the window system's driver could not be loaded: "),
+              std::string::npos)
         << arguments << result.err;
   }
 }

@@ -141,7 +141,7 @@ TEST_F(Desktop, TheClientAreaFollowsTheFrameAndHearsOfEachChange) {
 
 TEST_F(Desktop, AMaximisedWindowFillsTheWorkAreaFromItsFirstPaint) {
   const win16::driver::Rect area = [] {
-    win16::driver::Start("offscreen", nullptr);
+    win16::driver::Start("offscreen", nullptr, nullptr);
     return win16::driver::WorkArea();
   }();
   for (const bool byStyle : {true, false}) {
