@@ -225,7 +225,8 @@ TEST(Conversion, TheSourceIsSharedWhileItIsRead) {
 TEST(Conversion, AnyBytesConvertOrAreSkipped) {
   // NULs, bytes above 127, a line of a megabyte, and no final newline: every reader goes on
   // to the good lines after them.
-  const std::string garbage = std::string("\0\0x\t\xff\xfe 1 2 3 4 and more text\n", 31) +
+  static const char kNulsAndHighBytes[] = "\0\0x\t\xff\xfe 1 2 3 4 and more text\n";
+  const std::string garbage = std::string(kNulsAndHighBytes, sizeof kNulsAndHighBytes - 1) +
                               std::string(1 << 20, '7') + "\n" + std::string(5000, '\t') + "\n";
   const struct {
     engine::ConversionOperation convert;
