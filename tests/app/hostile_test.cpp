@@ -377,7 +377,7 @@ TEST_F(Hostile, AKillWhileALargeCsvIsReplacedLeavesNoSecondName) {
   // Replacing a large CSV frees the old one off the writer's way, but never through a name
   // that outlives a killed writer: after a kill at any moment, the folder holds the source
   // and one CSV, old or new, and nothing else.
-  home.Write("prices.txt", DowJonesFile(size_t(24) << 20));  // a CSV of about 77 MB
+  home.Write("prices.txt", DowJonesFile(size_t(64) << 20));  // a CSV of about 205 MB
   ASSERT_EQ(Convert({"dow", "1", "15", "96", "T:\\prices.txt"}).exitStatus, 0);
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Convert({"dow", "1", "15", "96", "T:\\prices.txt"}).exitStatus, 0);
