@@ -61,7 +61,7 @@ bool AgreeOnDate(HWND dialog, const char* path, engine::CalendarDate& date) {
   char question[96];
   std::snprintf(question, sizeof question, "The price file is dated %d/%d/%02d. Convert it with that date?",
                 stated->month, stated->day, stated->year % 100);
-  switch (MessageBox(dialog, question, ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+  switch (MessageBox(dialog, question, ProgramName, MB_YESNOCANCEL)) {
     case IDYES:
       date = *stated;
       return true;
