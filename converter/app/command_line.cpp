@@ -54,14 +54,6 @@ void Tell(HWND owner, const std::string& message, UINT icon) {
   MessageBox(owner, message.c_str(), ProgramName, MB_OK | icon);
 }
 
-// The message and, on a line of its own, the file it concerns and why.
-std::string WithReason(const char* message, const std::string& file, const std::string& why) {
-  std::string text = message;
-  text.append("\n");
-  if (!file.empty()) text.append(ShownAsText(file)).append(": ");
-  return text.append(why);
-}
-
 // The date as the command line gives it, with the full year: a short year is 19xx.
 engine::CalendarDate FullDate(const CommandLineFields& fields) {
   return {fields.month, fields.day, std::int16_t(fields.year < 100 ? 1900 + fields.year : fields.year)};
@@ -107,13 +99,19 @@ void ShowCommandLineFormatError(HWND owner, const char* why) {
   Tell(owner, text, MB_ICONEXCLAMATION);
 }
 
-void ShowPathTooLong(HWND owner, const std::string& path) {
-  Tell(owner,
-       WithReason("File either does not exist or conversion failed",
-                  path.substr(0, win16::Utf8PrefixLength(path, 60)) + "…",
-                  "the path is too long (more than 1023 bytes)"),
-       0);
+std::string ConversionFailureText(const std::string& file, const std::string& why) {
+  std::string text = "File either does not exist or conversion failed\n";
+  if (!file.empty()) text.append(ShownAsText(file)).append(": ");
+  return text.append(why);
 }
+
+std::string PathTooLongText(const std::string& path) {
+  std::string start = path.substr(0, win16::Utf8PrefixLength(path, 60));
+  start.append("…");
+  return ConversionFailureText(start, "the path is too long (more than 1023 bytes)");
+}
+
+void ShowPathTooLong(HWND owner, const std::string& path) { Tell(owner, PathTooLongText(path), 0); }
 
 int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
                    const engine::ConversionOutput& output) {
@@ -158,8 +156,7 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
   const engine::ConversionResult result =
       modern ? info->convertTo(fields.sourcePath, date, to) : info->convert(fields.sourcePath, date);
   if (!result) {
-    Tell(owner, WithReason("File either does not exist or conversion failed", result.file, result.failure),
-         0);
+    Tell(owner, ConversionFailureText(result.file, result.failure), 0);
     return 0;
   }
   return 1;

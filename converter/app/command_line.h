@@ -44,6 +44,14 @@ void ShowCommandLineFormatError(HWND owner, const char* why = nullptr);
 // Shows that the conversion failed because `path` is longer than any path can be.
 void ShowPathTooLong(HWND owner, const std::string& path);
 
+// The message of a failed conversion, as the command line and the conversion dialog show
+// it: "File either does not exist or conversion failed" and, on a second line, the file it
+// concerns (when there is one) and why.
+std::string ConversionFailureText(const std::string& file, const std::string& why);
+
+// The message of a path too long for any buffer: the failure, naming the path's beginning.
+std::string PathTooLongText(const std::string& path);
+
 // Reads `commandLine` (upper-casing it in place) and converts: 1 when the file was converted,
 // 0 after showing why not (owned by `owner`, captioned with the program's name; a failed
 // conversion names the file and the reason on a second line). The path is opened as written,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "converter/app/command_line.h"
 #include "converter/app/program.h"
 #include "converter/app/resources.h"
 #include "converter/app/shell_command.h"
@@ -45,12 +46,6 @@ void ShowDate(HWND dialog, const engine::CalendarDate& date) {
 }
 
 void Tell(HWND dialog, const std::string& text) { MessageBox(dialog, text.c_str(), ProgramName, MB_OK); }
-
-void TellFailure(HWND dialog, const std::string& file, const std::string& why) {
-  std::string text = "File either does not exist or conversion failed\n";
-  if (!file.empty()) text.append(ShownAsText(file)).append(": ");
-  Tell(dialog, text.append(why));
-}
 
 // When the price file states a date of its own that is not the one typed, asks which to
 // take: Yes the file's, No the one typed. False for Cancel, which goes back to the dialog.
@@ -100,8 +95,7 @@ void OnConvert(HWND dialog) {
        n > 0 && (path[n - 1] == ' ' || path[n - 1] == '\t' || path[n - 1] == '\n'); --n)
     path[n - 1] = '\0';
   if (std::strlen(path) >= win16::kPathCapacity) {
-    TellFailure(dialog, std::string(path, win16::Utf8PrefixLength(path, 60)) + "…",
-                "the path is too long (more than 1023 bytes)");
+    Tell(dialog, PathTooLongText(path));
     EndDialog(dialog, 1);
     return;
   }
@@ -116,7 +110,7 @@ void OnConvert(HWND dialog) {
   if (output)
     Tell(dialog, "Saved converted file as " + *output);
   else
-    TellFailure(dialog, output.file, output.failure);
+    Tell(dialog, ConversionFailureText(output.file, output.failure));
   EndDialog(dialog, 1);
 }
 
