@@ -8,7 +8,6 @@
 #include "converter/app/command_line.h"
 #include "converter/app/program.h"
 #include "converter/app/resources.h"
-#include "converter/app/shell_command.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/help/help.h"
 #include "platform/kernel/dospath.h"
