@@ -40,7 +40,7 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (Install.removing) {
         KillTimer(hwnd, 1);
-        Install.exitValue = RunRemoval(hwnd, Install.askFirst);
+        Install.exitValue = RunRemoval(hwnd, Install.askFirst, Install.anotherInstallerRuns);
         PostMessage(hwnd, WM_CLOSE, 0, 0);
       } else {
         RunInstallation(hwnd);

@@ -13,6 +13,7 @@ struct InstallState {
   // unless --yes was given), and the program ends with the removal's status.
   bool removing = false;
   bool askFirst = true;
+  bool anotherInstallerRuns = false;  // another installer, or removal, holds the installer's lock
   int exitValue = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 
+#include "installer/installation.h"
 #include "installer/program.h"
 #include "platform/kernel/atom.h"
 #include "platform/kernel/dospath.h"
@@ -184,11 +185,13 @@ int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir) {
   // The item command lines join the folder and the file as the copies did (a root keeps
   // its one backslash: c:\prcmil.exe); a folder name that would break a command's syntax
   // goes in quotes, which Program Manager reads back exactly.
-  SendProgramManagerCommand(client, "[CreateGroup(%s)]", "Pricemill");
-  SendProgramManagerCommand(client, "[AddItem(%s,Pricemill 1.6)]",
+  SendProgramManagerCommand(client, "[CreateGroup(%s)]", installation::kGroup);
+  const std::string program = std::string("[AddItem(%s,") + installation::kProgramItem + ")]";
+  const std::string readMe = std::string("[AddItem(%s,") + installation::kReadMeItem + ")]";
+  SendProgramManagerCommand(client, program.c_str(),
                             win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "prcmil.exe")));
   const int result = SendProgramManagerCommand(
-      client, "[AddItem(%s,Read Me)]", win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "readme.txt")));
+      client, readMe.c_str(), win16::QuoteDdeArgument(win16::JoinDosPath(installDir, "readme.txt")));
   FinishConversation(conversation);
   return result;
 }
@@ -196,7 +199,8 @@ int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir) {
 int DeleteProgramManagerGroup(HINSTANCE instance) {
   const Conversation conversation = StartConversation(instance);
   if (!conversation.client) return 0;
-  const int result = SendProgramManagerCommand(conversation.client, "[DeleteGroup(%s)]", "Pricemill");
+  const int result =
+      SendProgramManagerCommand(conversation.client, "[DeleteGroup(%s)]", installation::kGroup);
   FinishConversation(conversation);
   return result;
 }

@@ -14,8 +14,9 @@ int RegisterDdeClientClass(HINSTANCE instance);
 int CreateProgramManagerGroup(HINSTANCE instance, const char* installDir);
 
 // Asks Program Manager, in the same kind of conversation, to remove the group "Pricemill"
-// and its items. Gives 1 when it was acknowledged; 0 when no server answered or the command
-// was refused (there was no such group, or a file of it could not be removed).
+// and its items. Gives 1 when it was acknowledged (a group that is not there is removed
+// already); 0 when no server answered or the command was refused (a file of it could not be
+// removed).
 int DeleteProgramManagerGroup(HINSTANCE instance);
 
 // The client's window procedure.

@@ -14,6 +14,7 @@
 #include "installer/copier.h"
 #include "installer/dialogs.h"
 #include "installer/gauge.h"
+#include "installer/installation.h"
 #include "installer/program.h"
 #include "installer/program_group.h"
 #include "platform/kernel/disk.h"
@@ -23,8 +24,6 @@
 #include "platform/kernel/text.h"
 
 namespace {
-
-const char* const kFiles[] = {"readme.txt", "prcmil.hlp", "prcmil.exe"};
 
 HCURSOR previousCursor;  // what the hourglass replaced while it is up
 
@@ -47,7 +46,7 @@ void Refuse(HWND window, const char* text, const char* caption, UINT icon) {
 // The three files' sizes added up, or 0 when one cannot be measured.
 std::int64_t TotalSize(const std::string& sourceDir) {
   std::int64_t total = 0;
-  for (const char* file : kFiles) {
+  for (const char* file : installation::kFiles) {
     std::string host;
     struct stat st;
     if (win16::ResolveDosPath(sourceDir + file, host) != win16::PathLookup::Found ||
@@ -103,8 +102,9 @@ std::string Normalised(const std::string& typed) {
 
 // The checks on what was typed, and its folder made current or created: the folder to
 // install into (a drive root keeps its backslash: "c:\"), or an empty text after the
-// failure's message.
-std::string PrepareDestination(HWND window, const std::string& typed, const std::string& sourceDir) {
+// failure's message. `created` tells whether the folder was made here.
+std::string PrepareDestination(HWND window, const std::string& typed, const std::string& sourceDir,
+                               bool& created) {
   const char* const pathname = "Please enter entire path, including drive specification";
   // What the field cannot hold was not typed there; it is refused whole rather than cut.
   if (typed.size() > size_t(kDestinationLimit)) {
@@ -116,7 +116,7 @@ std::string PrepareDestination(HWND window, const std::string& typed, const std:
   // A drive letter and its colon come first; anything else would be a folder relative to
   // wherever the installer happens to run.
   std::string destination = Normalised(typed);
-  if (destination.size() < 3 || !win16::IsAsciiLetter(destination[0]) || destination[1] != ':') {
+  if (!installation::IsInstallationFolder(destination)) {
     Refuse(window, pathname, "Pathname error", 0);
     return {};
   }
@@ -155,12 +155,37 @@ std::string PrepareDestination(HWND window, const std::string& typed, const std:
     Refuse(window, text, "Not Enough Available Hard Disk Space", MB_ICONEXCLAMATION);
     return {};
   }
-  if (!win16::DosChangeDirectory(destination.c_str()) && !win16::DosMakeDirectory(destination.c_str())) {
-    Refuse(window, ("Could not create the directory " + destination).c_str(), "Create Directory Error",
-           MB_ICONEXCLAMATION);
-    return {};
+  created = false;
+  if (!win16::DosChangeDirectory(destination.c_str())) {
+    created = win16::DosMakeDirectory(destination.c_str());
+    if (!created) {
+      Refuse(window, ("Could not create the directory " + destination).c_str(), "Create Directory Error",
+             MB_ICONEXCLAMATION);
+      return {};
+    }
   }
   return destination;
+}
+
+// The manifest of what was copied into `installDir`: each file as it now is there, and
+// whether the folder was made by this installation or an earlier one of it. False after
+// saying that it could not be written.
+bool WriteInstallationManifest(HWND window, const std::string& installDir, bool created) {
+  installation::Manifest manifest, earlier;
+  manifest.createdFolder =
+      created || (installation::ReadManifest(installDir, earlier) && earlier.createdFolder);
+  bool ok = true;
+  for (const char* file : installation::kFiles) {
+    installation::InstalledFile described;
+    described.name = file;
+    ok = ok && installation::DescribeFile(win16::JoinDosPath(installDir, file), described);
+    manifest.files.push_back(described);
+  }
+  if (ok && installation::WriteManifest(installDir, manifest)) return true;
+  const std::string path = win16::JoinDosPath(installDir, installation::kManifest);
+  Refuse(window, ("Could not write the record of the installed files " + path).c_str(), "Write error",
+         MB_ICONEXCLAMATION);
+  return false;
 }
 
 // The folder recorded for the converter, or false after saying that it could not be.
@@ -185,16 +210,21 @@ bool Attempt(HWND window, const std::string& typed, GaugeLayout& gauge) {
   const std::int64_t total = TotalSize(copy.sourceDir);
   copy.totalBytes = total > 0x7fffffff ? 0 : LONG(total);
   DrawProgress(window, gauge, 0, "Installation Starting", "");
-  const std::string installDir = PrepareDestination(window, typed, copy.sourceDir);
+  bool created = false;
+  const std::string installDir = PrepareDestination(window, typed, copy.sourceDir, created);
   if (installDir.empty()) return false;
+  // A folder made here is recorded as such at once: an attempt whose copy then fails, and is
+  // made again into the folder that is now there, still made it.
+  if (created) installation::WriteManifest(installDir, installation::Manifest{true, {}});
 
   copy.targetDir = win16::JoinDosPath(installDir, "");
-  for (const char* file : kFiles) {
+  for (const char* file : installation::kFiles) {
     if (!CopyInstallFile(window, gauge, copy, file)) {
       HourglassDown();
       return false;
     }
   }
+  if (!WriteInstallationManifest(window, installDir, created)) return false;
   if (!RecordInstallation(window, installDir)) return false;
 
   DrawProgress(window, gauge, GroupPercentage(copy), "Creating \"Pricemill\" group and items", "");

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "installer/installation.h"
 #include "installer/main_window.h"
 #include "installer/program.h"
 #include "installer/removal.h"
 #include "installer/resources.h"
+#include "platform/kernel/profile.h"
 
 namespace {
 
@@ -46,8 +48,10 @@ void PrintUsage() {
       "and makes a menu group.\n"
       "\n"
       "  --uninstall  remove the installation that the settings record: the menu group,\n"
-      "               the three files, the folder when that leaves it empty, and the\n"
-      "               settings' record of it; it asks first\n"
+      "               each of the three files while it is still what was installed\n"
+      "               (a file you changed stays, and is named), the folder when the\n"
+      "               installation made it and that leaves it empty, and the settings'\n"
+      "               record of it; it asks first, and never runs beside an installation\n"
       "  --yes        with --uninstall: remove without asking; without a display the\n"
       "               outcome is said on standard error\n"
       "  -h, --help   show this summary and end\n",
@@ -71,9 +75,14 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
     std::fprintf(stderr, "install: %s: no such option (see install --help)\n", options.c_str());
     return 2;
   }
+  // One installer of the user's at a time, and no removal beside one, whatever folder they
+  // were started from: they all write the one record in the settings. Held to the end.
+  const win16::ProfileLock lock(kSettingsFile, installation::kLock);
+  Install.anotherInstallerRuns = lock.HeldElsewhere();
   if (!win16::HaveDisplay()) {
     // Told to remove without asking: nobody needs to answer anything.
-    if (Install.removing && !Install.askFirst) return RunRemoval(nullptr, false);
+    if (Install.removing && !Install.askFirst)
+      return RunRemoval(nullptr, false, Install.anotherInstallerRuns);
     // Nobody could answer the dialogs: say so at once rather than install blind.
     std::fputs(Install.removing
                    ? "Pricemill Installation: no display; removing Pricemill asks first (give --yes to "
@@ -83,7 +92,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
                stderr);
     return 1;
   }
-  if (previousInstance) {
+  if (previousInstance || (!Install.removing && Install.anotherInstallerRuns)) {
     MessageBox(nullptr, "Only one instance of setup allowed at a time.", "Multiple instance error",
                MB_ICONEXCLAMATION);
     return 0;

@@ -63,6 +63,52 @@ bool DosMakeDirectory(LPCSTR dosPath) {
   return mkdir(host.c_str(), 0777) == 0;
 }
 
+DosEntryStatus DosGetEntry(LPCSTR dosPath) {
+  std::string host;
+  const PathLookup found = dosPath ? ResolveDosPath(dosPath, host) : PathLookup::NoDrive;
+  if (found == PathLookup::Missing) return {DosEntry::Missing, 0};
+  struct stat st;
+  if (found != PathLookup::Found || lstat(host.c_str(), &st) != 0) return {};
+  if (S_ISLNK(st.st_mode)) return {DosEntry::Link, 0};
+  if (S_ISDIR(st.st_mode)) return {DosEntry::Folder, 0};
+  if (S_ISREG(st.st_mode)) return {DosEntry::File, std::uint64_t(st.st_size)};
+  return {DosEntry::Other, 0};
+}
+
+bool DosDeleteFile(LPCSTR dosPath) {
+  std::string host;
+  if (!dosPath || ResolveDosPath(dosPath, host) != PathLookup::Found) return false;
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(host.c_str()) == 0;
+}
+
+bool DosRemoveDirectory(LPCSTR dosPath, bool* notEmpty) {
+  if (notEmpty) *notEmpty = false;
+  std::string host;
+  if (!dosPath || ResolveDosPath(dosPath, host) != PathLookup::Found) return false;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (rmdir(host.c_str()) == 0) return true;
+  if (notEmpty) *notEmpty = errno == ENOTEMPTY || errno == EEXIST;
+  return false;
+}
+
+bool DosIsDriveRootOrHome(LPCSTR dosPath) {
+  std::string host;
+  struct stat folder;
+  if (!dosPath || ResolveDosPath(dosPath, host) != PathLookup::Found || stat(host.c_str(), &folder) != 0)
+    return false;
+  const auto same = [&folder](const std::string& other) {
+    struct stat st;
+    return !other.empty() && stat(other.c_str(), &st) == 0 && st.st_dev == folder.st_dev &&
+           st.st_ino == folder.st_ino;
+  };
+  if (same("/") || same(HomeDirectory())) return true;
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    if (same(DriveRoot(letter))) return true;
+  return false;
+}
+
 void OverrideDriveFreeSpace(char letter, std::int64_t bytes) {
   if (bytes < 0)
     Overrides().erase(AsciiUpper(letter));

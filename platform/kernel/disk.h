@@ -1,8 +1,11 @@
 // The DOS services of drives and directories that the installer uses: free space (36h),
-// change directory (3Bh) and make directory (39h), on DOS paths (dospath.h).
+// change directory (3Bh), make directory (39h), remove directory (3Ah), delete file (41h)
+// and a file's attributes (43h), on DOS paths (dospath.h). Those that take something away
+// never follow a link: a name that is a link is left as it is.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/kernel/wintypes.h"
 
@@ -20,5 +23,25 @@ bool DosChangeDirectory(LPCSTR dosPath);
 // Makes the directory `dosPath` (one level: its parent must exist), named in lower case;
 // false when it cannot be made or is there already.
 bool DosMakeDirectory(LPCSTR dosPath);
+
+// What a name is, looked at without following a link.
+enum class DosEntry { Missing, File, Folder, Link, Other, Unknown };
+struct DosEntryStatus {
+  DosEntry kind = DosEntry::Unknown;  // Unknown: the name cannot be told apart or read
+  std::uint64_t size = 0;             // of a file
+};
+DosEntryStatus DosGetEntry(LPCSTR dosPath);
+
+// Deletes the plain file `dosPath`; false for anything else (a link, a folder, a missing
+// name) or when it cannot be deleted.
+bool DosDeleteFile(LPCSTR dosPath);
+
+// Removes the empty folder `dosPath`; false for a link, a folder that holds anything, or one
+// that cannot be removed. `notEmpty` tells the folder holds something.
+bool DosRemoveDirectory(LPCSTR dosPath, bool* notEmpty = nullptr);
+
+// True when `dosPath` is, under whatever spelling or link, the home directory, the root or
+// the folder behind any drive letter: a folder a program must never take away.
+bool DosIsDriveRootOrHome(LPCSTR dosPath);
 
 }  // namespace win16

@@ -115,28 +115,38 @@ std::string InstanceFolder() {
 
 }  // namespace
 
+int TakeProcessLock(const std::string& path, ProcessLock& result) {
+  result = ProcessLock::Unusable;
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+    if (fd >= 0) close(fd);
+    return -1;  // not a lock of ours
+  }
+  // Only one open can hold it, so of two programs started in the same instant exactly one
+  // takes it; the holder keeps the descriptor open for as long as it holds the lock.
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    result = ProcessLock::Taken;
+    return fd;
+  }
+  if (errno == EWOULDBLOCK) result = ProcessLock::HeldElsewhere;
+  close(fd);
+  return -1;
+}
+
 bool AnotherInstanceRuns() {
   static const bool another = [] {
     // One lock per user and program file, whatever name the program was started by (a link)
-    // and whatever folder it was started from: the file's device and inode.
+    // and whatever folder it was started from: the file's device and inode. Better two
+    // instances than none where no lock can be had.
     struct stat program;
     const std::string folder = InstanceFolder();
     if (folder.empty() || stat("/proc/self/exe", &program) != 0) return false;
     const std::string path = folder + "/instance-" + std::to_string(getuid()) + "-" +
                              std::to_string(program.st_dev) + "-" + std::to_string(program.st_ino) + ".lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
-      if (fd >= 0) close(fd);
-      return false;  // not a lock of ours: better two instances than none
-    }
-    // The first instance takes the lock and holds it for as long as it runs (the descriptor
-    // stays open on purpose); only one process can hold it, so of two programs started in
-    // the same instant exactly one is first. It goes with the process, however it ends.
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
-    const bool held = errno == EWOULDBLOCK;
-    close(fd);
-    return held;
+    ProcessLock result;
+    TakeProcessLock(path, result);  // held for as long as the process runs: never closed
+    return result == ProcessLock::HeldElsewhere;
   }();
   return another;
 }

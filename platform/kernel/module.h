@@ -36,6 +36,12 @@ std::string ModuleHostPath();
 // whole, however long.
 std::string ModuleFileName();
 
+// A lock file that one open of it alone can hold, until its descriptor is closed (it goes
+// with the process, however it ends): opened without following links, a plain file of the
+// user's own. Gives the descriptor that holds it, or -1 with `result` saying why not.
+enum class ProcessLock { Taken, HeldElsewhere, Unusable };
+int TakeProcessLock(const std::string& path, ProcessLock& result);
+
 // Another running process of the same program file for the same user, as the previous
 // instance of a Windows program is seen. The first call tries to take a lock that one
 // process alone can hold, kept in $XDG_RUNTIME_DIR (else a folder of the user's own made

@@ -15,6 +15,7 @@
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/ini_text.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/replace.h"
 #include "platform/kernel/text.h"
 
@@ -153,33 +154,75 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
   return int(win16::CopyCut(source, buffer, size_t(size)));
 }
 
-BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-  if (!section || !file || !*file) return FALSE;
-  const bool removing = !key || !value;
-  if (!removing && !win16::CanStoreIniValue(section, key, value)) return FALSE;
-  const std::string path = win16::ThroughLinks(win16::ProfilePath(file));
+namespace win16 {
+namespace {
+
+// Changes `file` by `change`, under the writers' lock, replaced whole; `removing` when the
+// change only takes away (nothing is made for it where there is no file).
+template <class Change>
+bool ChangeProfile(LPCSTR file, bool removing, Change change) {
+  const std::string path = ThroughLinks(ProfilePath(file));
   // What is not there needs no removing: no file, and no folder, is made for it.
-  if (removing && access(path.c_str(), F_OK) != 0) return TRUE;
+  if (removing && access(path.c_str(), F_OK) != 0) return true;
   // The Windows directory is made on the first write; any other folder must exist.
-  if (!win16::HasDirectory(file) && !win16::MakeWindowsDirectory(win16::FolderOf(path))) return FALSE;
+  if (!HasDirectory(file) && !MakeWindowsDirectory(FolderOf(path))) return false;
 
   // One writer at a time, between all programs: the lock file stays, the settings file is
   // replaced whole, so a reader always sees either the old file or the new one.
-  const int lock = win16::TakeWritersLock(path);
-  if (lock < 0) return FALSE;
+  const int lock = TakeWritersLock(path);
+  if (lock < 0) return false;
   bool ok = false;
   std::string text;
   const bool readOnly = access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0;
   if (readOnly) {
     // A settings file the user made read-only is left alone.
-  } else if (win16::ReadSettingsText(path, text) != win16::Settings::Unusable) {
+  } else if (ReadSettingsText(path, text) != Settings::Unusable) {
     // A new file beside the old one, flushed, renamed over it, with the old file's mode and
     // owner; what killed writers left goes first (replace.h).
-    const std::string changed = !key     ? win16::WithoutIniSection(text, section)
-                                : !value ? win16::WithoutIniKey(text, section, key)
-                                         : win16::WithIniValue(text, section, key, value);
-    ok = win16::ReplaceFileWith(path, changed, 0666);
+    ok = ReplaceFileWith(path, change(text), 0666);
   }
   close(lock);  // releases the lock
-  return ok ? TRUE : FALSE;
+  return ok;
+}
+
+}  // namespace
+
+BOOL RemoveProfileKeys(LPCSTR section, const std::vector<std::string>& keys, LPCSTR file) {
+  if (!section || !file || !*file) return FALSE;
+  return ChangeProfile(file, true,
+                       [&](std::string text) {
+                         for (const std::string& key : keys) text = WithoutIniKey(text, section, key);
+                         if (IniKeyNames(text, section).empty()) text = WithoutIniSection(text, section);
+                         return text;
+                       })
+             ? TRUE
+             : FALSE;
+}
+
+ProfileLock::ProfileLock(LPCSTR file, const char* name) {
+  const std::string path = ThroughLinks(ProfilePath(file));
+  if (!HasDirectory(file)) MakeWindowsDirectory(FolderOf(path));
+  ProcessLock result;
+  fd_ = TakeProcessLock(FolderOf(path) + "/" + name, result);
+  heldElsewhere_ = result == ProcessLock::HeldElsewhere;
+}
+
+ProfileLock::~ProfileLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+}  // namespace win16
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  if (!section || !file || !*file) return FALSE;
+  const bool removing = !key || !value;
+  if (!removing && !win16::CanStoreIniValue(section, key, value)) return FALSE;
+  return win16::ChangeProfile(file, removing,
+                              [&](const std::string& text) {
+                                return !key     ? win16::WithoutIniSection(text, section)
+                                       : !value ? win16::WithoutIniKey(text, section, key)
+                                                : win16::WithIniValue(text, section, key, value);
+                              })
+             ? TRUE
+             : FALSE;
 }

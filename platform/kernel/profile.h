@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/kernel/wintypes.h"
 
@@ -40,5 +41,28 @@ std::string WindowsDirectory();
 
 // The host path of a profile file name as the service resolves it.
 std::string ProfilePath(LPCSTR file);
+
+// Removes `keys` from `section` of `file` in one write, and the section itself when nothing
+// is left in it: a writer killed at any moment leaves all of them or none. TRUE also when
+// none was there.
+BOOL RemoveProfileKeys(LPCSTR section, const std::vector<std::string>& keys, LPCSTR file);
+
+// The lock `name` in the folder of the settings file `file` (made, where a write would make
+// it), held while the object lives: one holder of the user's alone, whatever folder its
+// program was started from. Where no lock can be had at all, nobody is kept out (better two
+// programs than none).
+class ProfileLock {
+ public:
+  ProfileLock(LPCSTR file, const char* name);
+  ~ProfileLock();
+  ProfileLock(const ProfileLock&) = delete;
+  ProfileLock& operator=(const ProfileLock&) = delete;
+  // True when another holder has it.
+  bool HeldElsewhere() const { return heldElsewhere_; }
+
+ private:
+  int fd_ = -1;
+  bool heldElsewhere_ = false;
+};
 
 }  // namespace win16

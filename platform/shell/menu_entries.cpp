@@ -20,7 +20,8 @@
 namespace win16::menu {
 namespace {
 
-bool MakeFolders(const std::string& path) {
+// Makes `path` and the folders above it that are missing; each one made is added to `made`.
+bool MakeFolders(const std::string& path, std::vector<std::string>* made = nullptr) {
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
@@ -29,14 +30,40 @@ bool MakeFolders(const std::string& path) {
       if (!S_ISDIR(st.st_mode)) return false;
       continue;
     }
-    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (mkdir(part.c_str(), 0755) == 0) {
+      if (made) made->push_back(part);
+    } else if (errno != EEXIST) {
+      return false;
+    }
   }
   return true;
 }
 
-// Writes a file whole (replace.h): a new file renamed over the old.
-bool WriteFile(const std::string& folder, const std::string& name, const std::string& text) {
-  return MakeFolders(folder) && ReplaceFileWith(folder + "/" + name, text, 0644);
+// Whether `path` is a plain file (not a link) that holds `mark` as a line of its own.
+bool CarriesMark(const std::string& path, const std::string& mark) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (64 << 10)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text(size_t(st.st_size), '\0');
+  const ssize_t got = read(fd, text.data(), text.size());
+  close(fd);
+  if (got != st.st_size) return false;
+  return ("\n" + text).find("\n" + mark) != std::string::npos;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Writes a file of the group whole (replace.h): a new file renamed over the old, where the
+// old one carries `mark`; a file of that name that does not is the user's, and stays.
+bool WriteFile(const std::string& folder, const std::string& name, const std::string& text,
+               const std::string& mark) {
+  const std::string path = folder + "/" + name;
+  if (Exists(path) && !CarriesMark(path, mark)) return false;
+  return MakeFolders(folder) && ReplaceFileWith(path, text, 0644);
 }
 
 std::string Xml(const std::string& text) {
@@ -107,15 +134,22 @@ std::string MergeText(const std::string& group, const std::vector<std::string>& 
 
 namespace {
 
+// The mark of the merge file, an XML comment line of its own.
+std::string MergedMark(const std::string& group) { return "<!-- " + MergeMark(group) + " -->\n"; }
+
 // The merge file: the group as a folder of the applications menu, with its items.
 bool WriteMergeFile(const std::string& group) {
-  return WriteFile(MergeFolder(), GroupId(group) + ".menu", MergeText(group, ItemFiles(group)));
+  return WriteFile(MergeFolder(), GroupId(group) + ".menu", MergeText(group, ItemFiles(group)),
+                   MergedMark(group));
 }
 
 bool IsProgram(const std::string& host) {
   struct stat st;
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
 }
+
+// The desktop's cache of the entries' file types, which its program writes.
+std::string DesktopCache() { return ApplicationsFolder() + "/mimeinfo.cache"; }
 
 // Refreshes the desktop's cache of entries, where the desktop has the program for it.
 void RefreshDesktopDatabase() {
@@ -229,9 +263,39 @@ std::string ExecLine(const std::string& program, const std::vector<std::string>&
 
 }  // namespace
 
-std::string DirectoryText(const std::string& group) {
-  return "[Desktop Entry]\nType=Directory\nName=" + EscapedValue(group) + "\nIcon=folder\n" +
-         GroupMark(group);
+std::string DirectoryText(const std::string& group, const MadeByGroup& made) {
+  std::string text = "[Desktop Entry]\nType=Directory\nName=" + EscapedValue(group) + "\nIcon=folder\n";
+  // What the group made and takes away with it when it is deleted, once it is empty.
+  std::string folders;
+  for (const std::string& folder : made.folders)
+    if (folder.find(';') == std::string::npos) folders += EscapedValue(folder) + ";";
+  if (!folders.empty()) text += "X-Pricemill-Made-Folders=" + folders + "\n";
+  if (made.cache) text += "X-Pricemill-Made-Cache=true\n";
+  return text + GroupMark(group);
+}
+
+MadeByGroup ReadMadeByGroup(const std::string& directoryText) {
+  MadeByGroup made;
+  for (size_t at = 0; at < directoryText.size();) {
+    const size_t end = std::min(directoryText.find('\n', at), directoryText.size());
+    const std::string line = directoryText.substr(at, end - at);
+    at = end + 1;
+    if (line == "X-Pricemill-Made-Cache=true") made.cache = true;
+    const std::string key = "X-Pricemill-Made-Folders=";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value;  // undone as EscapedValue does it: only "\\" stands for a backslash here
+    for (size_t i = key.size(); i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') ++i;
+      value += line[i];
+    }
+    for (size_t from = 0; from < value.size();) {
+      const size_t semicolon = std::min(value.find(';', from), value.size());
+      if (semicolon > from && value[from] == '/')
+        made.folders.push_back(value.substr(from, semicolon - from));
+      from = semicolon + 1;
+    }
+  }
+  return made;
 }
 
 // An item: its name, what it runs, and what a desktop needs to show it well: a comment, the
@@ -251,15 +315,59 @@ std::string ItemText(const std::string& group, const std::string& item, const st
   return text + GroupMark(group);
 }
 
+namespace {
+
+std::string ReadSmallFile(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return text;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (64 << 10)) {
+    text.resize(size_t(st.st_size));
+    const ssize_t got = read(fd, text.data(), text.size());
+    text.resize(got > 0 ? size_t(got) : 0);
+  }
+  close(fd);
+  return text;
+}
+
+std::string DirectoryFile(const std::string& group) {
+  return DirectoriesFolder() + "/" + GroupId(group) + ".directory";
+}
+
+}  // namespace
+
 bool CreateGroup(const std::string& group) {
   if (group.empty() || !IsMenuText(group)) return false;
-  for (const std::string& file : ItemFiles(group)) unlink((ApplicationsFolder() + "/" + file).c_str());
+  // Only what carries the group's mark is the group's: a file of the user's of one of its
+  // names stays.
+  const std::string mark = GroupMark(group);
+  for (const std::string& file : ItemFiles(group))
+    if (CarriesMark(ApplicationsFolder() + "/" + file, mark))
+      unlink((ApplicationsFolder() + "/" + file).c_str());
   // The folder shows in the menu only once it has an item: the merge file that shows it is
   // written after each item, so a group whose items never came leaves nothing in the menu.
-  unlink((MergeFolder() + "/" + GroupId(group) + ".menu").c_str());
-  const bool ok = WriteFile(DirectoriesFolder(), GroupId(group) + ".directory", DirectoryText(group));
+  const std::string merge = MergeFolder() + "/" + GroupId(group) + ".menu";
+  if (CarriesMark(merge, MergedMark(group))) unlink(merge.c_str());
+  // What the group makes, added to what an earlier making of it made, for its deletion.
+  MadeByGroup made;
+  if (CarriesMark(DirectoryFile(group), mark)) made = ReadMadeByGroup(ReadSmallFile(DirectoryFile(group)));
+  for (const std::string& folder : {ApplicationsFolder(), DirectoriesFolder(), MergeFolder()})
+    if (!MakeFolders(folder, &made.folders)) return false;
+  made.cache = made.cache || !Exists(DesktopCache());
+  const bool ok =
+      WriteFile(DirectoriesFolder(), GroupId(group) + ".directory", DirectoryText(group, made), mark);
   RefreshDesktopDatabase();
   return ok;
+}
+
+bool HasGroup(const std::string& group) {
+  if (group.empty() || !IsMenuText(group)) return false;
+  if (CarriesMark(DirectoryFile(group), GroupMark(group))) return true;
+  if (CarriesMark(MergeFolder() + "/" + GroupId(group) + ".menu", MergedMark(group))) return true;
+  for (const std::string& file : ItemFiles(group))
+    if (CarriesMark(ApplicationsFolder() + "/" + file, GroupMark(group))) return true;
+  return false;
 }
 
 bool AddItem(const std::string& group, const std::string& item, const std::string& program,
@@ -269,7 +377,8 @@ bool AddItem(const std::string& group, const std::string& item, const std::strin
   for (const std::string& a : arguments) ok = ok && IsValidUtf8(a);
   if (ok) {
     const std::string entry = ItemText(group, item, program, arguments, IsProgram(program));
-    ok = WriteFile(ApplicationsFolder(), ItemFileName(group, item), entry) && WriteMergeFile(group);
+    ok = WriteFile(ApplicationsFolder(), ItemFileName(group, item), entry, GroupMark(group)) &&
+         WriteMergeFile(group);
   }
   // A group left without any item is no folder of the menu.
   if (!ok && ItemFiles(group).empty()) RemoveGroupFolder(group);
@@ -277,40 +386,43 @@ bool AddItem(const std::string& group, const std::string& item, const std::strin
   return ok;
 }
 
-namespace {
-
-// Whether `path` is a plain file (not a link) that holds `mark` as a line of its own.
-bool CarriesMark(const std::string& path, const std::string& mark) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (64 << 10)) return false;
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string text(size_t(st.st_size), '\0');
-  const ssize_t got = read(fd, text.data(), text.size());
-  close(fd);
-  if (got != st.st_size) return false;
-  return ("\n" + text).find("\n" + mark) != std::string::npos;
-}
-
-}  // namespace
-
 bool DeleteGroup(const std::string& group) {
   if (group.empty() || !IsMenuText(group)) return false;
   const std::string mark = GroupMark(group);
-  const std::string merged = "<!-- " + MergeMark(group) + " -->\n";
+  const std::string merged = MergedMark(group);
+  const MadeByGroup made = CarriesMark(DirectoryFile(group), mark)
+                               ? ReadMadeByGroup(ReadSmallFile(DirectoryFile(group)))
+                               : MadeByGroup{};
   std::vector<std::pair<std::string, std::string>> files;  // path, mark
   for (const std::string& file : ItemFiles(group))
     files.emplace_back(ApplicationsFolder() + "/" + file, mark);
   files.emplace_back(MergeFolder() + "/" + GroupId(group) + ".menu", merged);
   files.emplace_back(DirectoriesFolder() + "/" + GroupId(group) + ".directory", mark);
-  bool found = false, ok = true;
+  bool ok = true;
   for (const auto& [path, fileMark] : files) {
     if (!CarriesMark(path, fileMark)) continue;
-    found = true;
     ok = unlink(path.c_str()) == 0 && ok;
   }
   RefreshDesktopDatabase();
-  return found && ok;
+  // The desktop's cache, where the group made it and no other entry is left to need it; then
+  // the folders it made, the deepest first, each where it is empty.
+  if (made.cache) {
+    bool otherEntries = false;
+    if (DIR* d = opendir(ApplicationsFolder().c_str())) {
+      while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        otherEntries = otherEntries || (name.size() > 8 && name.compare(name.size() - 8, 8, ".desktop") == 0);
+      }
+      closedir(d);
+    }
+    if (!otherEntries) unlink(DesktopCache().c_str());
+  }
+  std::vector<std::string> folders = made.folders;
+  std::sort(folders.begin(), folders.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& folder : folders) rmdir(folder.c_str());
+  // A group that is not there is deleted already.
+  return ok;
 }
 
 }  // namespace win16::menu

@@ -16,8 +16,14 @@
 
 namespace win16::menu {
 
-// Makes the group's folder afresh: an existing group of that name loses its items.
+// Makes the group's folder afresh: an existing group of that name loses its items (only the
+// files that carry its mark: a file of the user's of one of its names stays, and an item
+// whose name is such a file is refused). What it makes for the desktop (the menu folders,
+// the desktop's cache of entries) is recorded in the group's folder file, for DeleteGroup.
 bool CreateGroup(const std::string& group);
+
+// Whether any file of the group, carrying its mark, is there.
+bool HasGroup(const std::string& group);
 
 // Adds (or replaces) an item of the group. `program` is the absolute host path of what the
 // item opens and `arguments` what follows it; a program that can be run is started itself
@@ -29,9 +35,17 @@ bool AddItem(const std::string& group, const std::string& item, const std::strin
 
 // Removes the group from the menu: its folder's looks, its merge file and its items' files,
 // each only where it is a plain file (no link) that carries the group's mark, so that a file
-// of that name the user made stays. False when no file of the group was there, or when one
-// could not be removed.
+// of that name the user made stays; then what CreateGroup made for it, where nothing else
+// needs it (the desktop's cache with no other entry, the folders once empty). False when a
+// file of the group could not be removed; a group that is not there is removed already.
 bool DeleteGroup(const std::string& group);
+
+// What CreateGroup made, as its folder file records it.
+struct MadeByGroup {
+  std::vector<std::string> folders;  // host paths
+  bool cache = false;                // the desktop's cache of entries
+};
+MadeByGroup ReadMadeByGroup(const std::string& directoryText);
 
 // The safe form of a name in file names: letters in lower case, digits and "." as they are,
 // a blank between two of those as "-", every other byte as "_" and two hex digits ("Read
@@ -47,7 +61,7 @@ bool IsMenuText(const std::string& text);
 // The file name of an item, and the texts of the files, as they are written. `runnable`:
 // the program is one that can be run, not a document.
 std::string ItemFileName(const std::string& group, const std::string& item);
-std::string DirectoryText(const std::string& group);
+std::string DirectoryText(const std::string& group, const MadeByGroup& made = {});
 std::string MergeText(const std::string& group, const std::vector<std::string>& itemFiles);
 std::string ItemText(const std::string& group, const std::string& item, const std::string& program,
                      const std::vector<std::string>& arguments, bool runnable);

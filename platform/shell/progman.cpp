@@ -187,6 +187,12 @@ void StopProgramManager() {
 
 }  // namespace win16
 
+namespace win16 {
+
+bool ProgramManagerHasGroup(LPCSTR group) { return group && menu::HasGroup(group); }
+
+}  // namespace win16
+
 UINT WinExec(LPCSTR commandLine, UINT showState) {
   if (!commandLine) return 2;
   std::string line = commandLine;

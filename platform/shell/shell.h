@@ -12,3 +12,10 @@
 // path; "PROGMAN" is Program Manager), the rest its arguments. Gives a value above 31 when
 // it started, 2 when there is no such program.
 UINT WinExec(LPCSTR commandLine, UINT showState);
+
+namespace win16 {
+
+// Whether Program Manager has the group `group` (any file of it in the desktop's menu).
+bool ProgramManagerHasGroup(LPCSTR group);
+
+}  // namespace win16

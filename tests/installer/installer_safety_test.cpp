@@ -314,7 +314,7 @@ TEST(InstallerKilled, LeavesTheOldProgramOrTheNewOneNeverAPart) {
   for (const auto& e : fs::directory_iterator(scratch / "home/prcmil"))
     left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"prcmil.exe", "prcmil.hlp", "readme.txt"}))
+  EXPECT_EQ(left, (std::vector<std::string>{"prcmil.exe", "prcmil.hlp", "pricemill.manifest", "readme.txt"}))
       << "nothing a killed copy left";
   RecordProperty("replaced_before_the_kill", replaced);
 }

@@ -151,7 +151,8 @@ TEST_F(Installer, ExitOnTheFirstDialogWritesNothing) {
   EXPECT_EQ(Run(std::vector<Answer>{Answer()}), 0);
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(fs::is_empty(scratch / "home"));
-  EXPECT_FALSE(fs::exists(scratch / "windows"));
+  // The Windows directory holds the installer's lock, and no settings.
+  EXPECT_FALSE(fs::exists(scratch / "windows/prcmil.ini"));
 }
 
 TEST_F(Installer, AFailedCopyKeepsWhatWasCopiedAndAsksAgain) {

@@ -277,12 +277,12 @@ TEST_F(ProgramGroup, InstallingTwiceLeavesOneGroupWithTwoItems) {
 }
 
 // Removing the group takes only the files Program Manager wrote for it: a file of the
-// group's name without its mark is the user's, and stays; a group that is not there is a
-// refusal that removes nothing.
+// group's name without its mark is the user's, and stays; a group that is not there is
+// removed already.
 TEST_F(ProgramGroup, DeletingTheGroupTakesOnlyItsMarkedFiles) {
   int result = -1;
   t::RunSteps({[&] { result = DeleteProgramManagerGroup(nullptr); }});
-  EXPECT_EQ(result, 0) << "no such group";
+  EXPECT_EQ(result, 1) << "no such group: nothing left to remove";
   ASSERT_EQ(Create("c:\\prcmil"), 1);
   const std::string own = "[Desktop Entry]\nType=Application\nName=Mine\nExec=true\n";
   scratch.Write("data/applications/pricemill-pricemill--my-tool.desktop", own);
@@ -291,13 +291,18 @@ TEST_F(ProgramGroup, DeletingTheGroupTakesOnlyItsMarkedFiles) {
   std::vector<std::string> left;
   for (const char* folder :
        {"data/applications", "data/desktop-directories", "config/menus/applications-merged"})
-    for (const auto& e : fs::directory_iterator(scratch / folder))
-      if (e.path().filename().string().rfind("pricemill-", 0) == 0)
-        left.push_back(e.path().filename().string());
+    if (fs::exists(scratch / folder))
+      for (const auto& e : fs::directory_iterator(scratch / folder))
+        if (e.path().filename().string().rfind("pricemill-", 0) == 0)
+          left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"pricemill-pricemill--my-tool.desktop"});
   EXPECT_EQ(Entry("pricemill-pricemill--my-tool.desktop"), own);
+  // The folders the group made go once empty; the one that holds the user's file stays.
+  EXPECT_FALSE(fs::exists(scratch / "data/desktop-directories"));
+  EXPECT_FALSE(fs::exists(scratch / "config/menus"));
+  EXPECT_TRUE(fs::exists(scratch / "data/applications"));
   t::RunSteps({[&] { result = DeleteProgramManagerGroup(nullptr); }});
-  EXPECT_EQ(result, 0) << "gone already";
+  EXPECT_EQ(result, 1) << "gone already: nothing left to remove";
 }
 
 }  // namespace
