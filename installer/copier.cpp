@@ -4,6 +4,7 @@
 #include <string>
 
 #include "installer/gauge.h"
+#include "installer/testing.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/text.h"
 
@@ -34,6 +35,11 @@ void Fail(HWND window, const char* format, const std::string& path, const char* 
 }
 
 }  // namespace
+
+std::function<void()>& AfterEachCopiedChunk() {
+  static std::function<void()> hook;
+  return hook;
+}
 
 INT16 CopyPercentage(const CopyContext& copy) {
   return INT16(long(Scaled(copy) * (long double)kCopyPercentPerByte));
@@ -87,6 +93,7 @@ int CopyInstallFile(HWND window, GaugeLayout& gauge, CopyContext& copy, const ch
     }
     copy.bytesCopied += LONG(written);
     DrawProgress(window, gauge, CopyPercentage(copy), line1, line2);
+    if (AfterEachCopiedChunk()) AfterEachCopiedChunk()();
     if (got != kChunk) break;
   }
   _lclose(in);

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 seconds=${1:-30}
 runs_wanted=${2:-}
-targets=(aol_line compuserve_line dowjones_line parse_date decimal price_format command_line ini_text help_topic line_blocks output_forms file_kinds
+targets=(aol_line compuserve_line dowjones_line parse_date decimal price_format command_line ini_text help_topic line_blocks output_forms file_kinds manifest
   progman_commands menu_entries)
 # The largest input each target is given: a price file of a few blocks is enough to cut
 # lines in every way; the rest take a line or a short file.
@@ -20,7 +20,7 @@ declare -A seeds=(
   [decimal]=fuzz/seeds/decimal [price_format]=fuzz/seeds/price_format
   [command_line]=fuzz/seeds/command_line [ini_text]=fuzz/seeds/ini_text
   [help_topic]=fuzz/seeds/help_topic [line_blocks]=fuzz/seeds/line_blocks
-  [output_forms]=fuzz/seeds/output_forms [file_kinds]=fuzz/seeds/file_kinds
+  [output_forms]=fuzz/seeds/output_forms [file_kinds]=fuzz/seeds/file_kinds [manifest]=fuzz/seeds/manifest
   [progman_commands]=fuzz/seeds/progman_commands [menu_entries]=fuzz/seeds/menu_entries)
 
 ensure_packages clang libclang-rt-14-dev || true

@@ -1,13 +1,17 @@
 // Removing an installation through the real installer, in the test's process: what the
 // installer made goes, what the user made stays, and nothing happens without a Yes.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "installer/installation.h"
 #include "installer/removal.h"
+#include "installer/testing.h"
 #include "platform/kernel/profile.h"
 #include "tests/installer/installer_fixture.h"
 #include "tests/support/subprocess.h"
@@ -165,6 +169,241 @@ TEST_F(Removal, WithoutADisplay) {
   const ProcessResult wrong = RunProcess(INSTALL, {"--remove"}, env);
   EXPECT_EQ(wrong.exitStatus, 2);
   EXPECT_EQ(wrong.err, "install: --remove: no such option (see install --help)\n");
+}
+
+// Wherever the settings' record points (a hand-edited or stale one), only the installer's
+// own files go, and only while they are what it installed: the user's files stay, and so do
+// the home, a drive root, a folder it did not make and whatever a link points at.
+TEST_F(Removal, TakesOnlyWhatItInstalledWhereverTheRecordPoints) {
+  scratch.Write("home/proj/readme.txt", "my notes");
+  scratch.Write("home/proj/prcmil.exe", "my own program");
+  scratch.Write("home/readme.txt", "the home's read me");
+  scratch.Write("home/prcmil.hlp", "the home's help");
+  scratch.Write("elsewhere/readme.txt", "behind a link");
+  fs::create_directories(Home("x"));
+  fs::create_directory_symlink(scratch / "elsewhere", Home("link"));
+  const std::string notOurs = " (not the file this installer installs: left as it is)";
+  const struct {
+    std::string base;
+    std::vector<std::string> remains;  // after "Pricemill has been removed, except for:"
+  } cases[] = {
+      {"c:\\proj", {"c:\\proj\\readme.txt" + notOurs, "c:\\proj\\prcmil.exe" + notOurs}},
+      {"c:\\", {"c:\\readme.txt" + notOurs, "c:\\prcmil.hlp" + notOurs}},
+      {"c:\\.", {"c:\\.\\readme.txt" + notOurs, "c:\\.\\prcmil.hlp" + notOurs}},
+      {"c:\\x\\..", {"c:\\x\\..\\readme.txt" + notOurs, "c:\\x\\..\\prcmil.hlp" + notOurs}},
+      {"c:\\link", {"c:\\link (not a folder of its own: nothing in it was removed)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    boxes.clear();
+    scratch.Write("windows/prcmil.ini", "[directory location]\nbase=" + c.base + "\nhelp=" + c.base + "\n");
+    EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 1);
+    std::string expected = "Pricemill has been removed, except for:";
+    for (const std::string& what : c.remains) expected += "\n" + what;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, expected);
+    EXPECT_EQ(Settings(), "") << "the record goes, in one write";
+  }
+  EXPECT_EQ(ReadFileBytes(Home("proj/readme.txt")), "my notes");
+  EXPECT_EQ(ReadFileBytes(Home("proj/prcmil.exe")), "my own program");
+  EXPECT_EQ(ReadFileBytes(Home("readme.txt")), "the home's read me");
+  EXPECT_EQ(ReadFileBytes(Home("prcmil.hlp")), "the home's help");
+  EXPECT_EQ(ReadFileBytes(scratch / "elsewhere/readme.txt"), "behind a link");
+  EXPECT_TRUE(fs::is_directory(Home("x")));
+
+  // Without a manifest the files byte for byte the installer's own go, and nothing else:
+  // not the folder, which it cannot know it made.
+  scratch.Write("home/older/readme.txt", kReadme);
+  scratch.Write("home/older/prcmil.exe", kProgram);
+  scratch.Write("windows/prcmil.ini", "[directory location]\nbase=c:\\older\n");
+  boxes.clear();
+  EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 0);
+  EXPECT_EQ(boxes[0].text, "Pricemill has been removed.");
+  EXPECT_TRUE(fs::is_directory(Home("older")));
+  EXPECT_TRUE(fs::is_empty(Home("older")));
+
+  // A record longer than any path is never cut into another folder's name.
+  const std::string settings = "[directory location]\nbase=c:\\" + std::string(1100, 'p') + "\n";
+  scratch.Write("windows/prcmil.ini", settings);
+  boxes.clear();
+  EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 1);
+  EXPECT_EQ(
+      boxes[0].text,
+      "The settings file records an installation folder too long to be read whole; nothing was removed.");
+  EXPECT_EQ(Settings(), settings);
+}
+
+TEST_F(Removal, AFileChangedSinceItWasInstalledStaysAndIsNamed) {
+  Install();
+  EXPECT_NE(ReadFileBytes(Home("prcmil/pricemill.manifest")).find("folder-created=yes\n"), std::string::npos);
+  scratch.Write("home/prcmil/readme.txt", kReadme + "my notes\n");
+  EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(
+      boxes[0].text,
+      "Pricemill has been removed, except for:\nc:\\prcmil\\readme.txt (changed since it was installed: "
+      "left as it is)\nc:\\prcmil stays: it holds files of yours.");
+  EXPECT_EQ(ReadFileBytes(Home("prcmil/readme.txt")), kReadme + "my notes\n");
+  EXPECT_FALSE(fs::exists(Home("prcmil/prcmil.exe")));
+  EXPECT_FALSE(fs::exists(Home("prcmil/pricemill.manifest")));
+  // A reinstall into the folder that is there now keeps that the installation made it.
+  boxes.clear();
+  Install();
+  EXPECT_NE(ReadFileBytes(Home("prcmil/pricemill.manifest")).find("folder-created=no\n"), std::string::npos)
+      << "the manifest went with the removal: this installation found the folder";
+  boxes.clear();
+  fs::remove(Home("prcmil/readme.txt"));
+  Install();
+  fs::remove(Home("prcmil/readme.txt"));  // now nothing of the user's is left in it
+  EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 0);
+  EXPECT_TRUE(fs::is_directory(Home("prcmil"))) << "a folder the installation did not make stays";
+}
+
+// The group, the desktop's cache and the menu folders the installation made go; a group
+// already gone is removed already; a removal killed half way is finished by the next one.
+TEST_F(Removal, LeavesNothingOfItsOwnAndFinishesWhatAKilledOneLeft) {
+  Install();
+  EXPECT_TRUE(fs::exists(scratch / "data/applications/mimeinfo.cache")) << "the desktop's cache, made";
+  EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 0);
+  for (const char* folder : {"data", "config/menus"})
+    EXPECT_FALSE(fs::exists(scratch / folder)) << folder << ": made by the installation, and empty";
+
+  boxes.clear();
+  Install();
+  for (const std::string& file : MenuFiles()) {
+    for (const char* folder :
+         {"data/applications/", "data/desktop-directories/", "config/menus/applications-merged/"})
+      fs::remove(scratch / (folder + file));
+  }
+  EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 0);
+  EXPECT_EQ(boxes.back().text, "Pricemill has been removed.") << "a group that is gone is removed already";
+
+  // What a removal killed after the files but before the record leaves: the next finishes.
+  boxes.clear();
+  Install();
+  WritePrivateProfileString("directory location", "base", nullptr, "prcmil.ini");  // help stays
+  EXPECT_EQ(Remove("--uninstall", {IDYES, IDOK}), 0);
+  EXPECT_EQ(boxes[0].text, "Remove Pricemill from c:\\prcmil?");
+  EXPECT_EQ(boxes[1].text, "Pricemill has been removed.");
+  EXPECT_EQ(MenuFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(Home("prcmil")));
+  EXPECT_EQ(Settings(), "");
+  // The menu group alone, with no record at all: it goes too.
+  boxes.clear();
+  Install();
+  scratch.Write("windows/prcmil.ini", "");
+  EXPECT_EQ(Remove("--uninstall", {IDYES, IDOK}), 0);
+  EXPECT_EQ(boxes[0].text, "Remove what is left of Pricemill?");
+  EXPECT_EQ(MenuFiles(), std::vector<std::string>{});
+}
+
+TEST_F(Removal, InstallingKeepsTheUsersOwnMenuFiles) {
+  const std::string own = "[Desktop Entry]\nType=Application\nName=Mine\nExec=true\n";
+  const std::string merged = "<Menu><Name>Applications</Name></Menu>\n";
+  scratch.Write("data/applications/pricemill-pricemill--my-own.desktop", own);
+  scratch.Write("config/menus/applications-merged/pricemill-pricemill.menu", merged);
+  ASSERT_EQ(Run({"c:\\prcmil"}), 0);
+  EXPECT_EQ(ReadFileBytes(scratch / "data/applications/pricemill-pricemill--my-own.desktop"), own);
+  EXPECT_EQ(ReadFileBytes(scratch / "config/menus/applications-merged/pricemill-pricemill.menu"), merged);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.back().text.find("You can start Pricemill by running"), std::string::npos)
+      << "without its menu folder, the group is no group: the program's path is given instead";
+}
+
+// The removal never runs beside an installation: while one is held in its copy, a removal
+// with a display or without one says so and takes nothing.
+TEST_F(Removal, NeverRunsBesideAnInstallation) {
+  const std::map<std::string, std::string> env = {{"HOME", (scratch / "home").string()},
+                                                  {"WIN16_WINDOWS_DIR", (scratch / "windows").string()},
+                                                  {"XDG_DATA_HOME", (scratch / "data").string()},
+                                                  {"XDG_CONFIG_HOME", (scratch / "config").string()},
+                                                  {"XDG_RUNTIME_DIR", (scratch / "elsewhere").string()}};
+  Install();
+  ProcessResult during;
+  AfterEachCopiedChunk() = [&] {
+    if (during.exitStatus < 0) during = RunProcess(INSTALL, {"--uninstall", "--yes"}, env);
+  };
+  during.exitStatus = -1;
+  fs::create_directories(scratch / "elsewhere");
+  ASSERT_EQ(Run({"c:\\prcmil"}), 0);  // installed again, and held in its first copy
+  AfterEachCopiedChunk() = nullptr;
+  EXPECT_EQ(during.exitStatus, 1);
+  EXPECT_EQ(during.err,
+            "Remove Pricemill: An installation of Pricemill is running; remove Pricemill when it is done.\n");
+  EXPECT_EQ(ReadFileBytes(Home("prcmil/prcmil.exe")), kProgram);
+  EXPECT_EQ(MenuFiles().size(), 4u);
+
+  // With a display: the same lock, held by another program of the user's.
+  const pid_t holder = fork();
+  if (holder == 0) {
+    execlp("flock", "flock", (scratch / "windows/install.lock").c_str(), "sleep", "30",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 100 && RunProcess("/usr/bin/flock",
+                                        {"-n", (scratch / "windows/install.lock").string(), "true"}, env)
+                                     .exitStatus == 0;
+       ++i)
+    usleep(20000);
+  boxes.clear();
+  EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 1);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "An installation of Pricemill is running; remove Pricemill when it is done.");
+  EXPECT_EQ(ReadFileBytes(Home("prcmil/prcmil.exe")), kProgram);
+}
+
+TEST_F(Removal, AKilledRemovalIsFinishedByTheNext) {
+  const std::map<std::string, std::string> env = {{"HOME", (scratch / "home").string()},
+                                                  {"WIN16_WINDOWS_DIR", (scratch / "windows").string()},
+                                                  {"XDG_DATA_HOME", (scratch / "data").string()},
+                                                  {"XDG_CONFIG_HOME", (scratch / "config").string()}};
+  for (const int microseconds : {0, 2000, 5000, 10000, 20000, 40000}) {
+    SCOPED_TRACE(microseconds);
+    boxes.clear();
+    Install();
+    const pid_t child = StartProcess(INSTALL, {"--uninstall", "--yes"}, env);
+    usleep(useconds_t(microseconds));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const ProcessResult again = RunProcess(INSTALL, {"--uninstall", "--yes"}, env);
+    EXPECT_EQ(again.exitStatus, 0) << again.err;
+    EXPECT_FALSE(fs::exists(Home("prcmil")));
+    EXPECT_EQ(MenuFiles(), std::vector<std::string>{});
+    EXPECT_EQ(Settings(), "");
+  }
+}
+
+TEST(InstalledFiles, AreDescribedBySizeAndSha256) {
+  ScratchDir dir;
+  const struct {
+    std::string text, digest;
+  } cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  setenv("WIN16_DRIVE_T", dir.path().c_str(), 1);
+  for (const auto& c : cases) {
+    dir.Write("file.txt", c.text);
+    installation::InstalledFile file;
+    ASSERT_TRUE(installation::DescribeFile("T:\\file.txt", file));
+    EXPECT_EQ(file.size, c.text.size());
+    EXPECT_EQ(file.digest, c.digest);
+  }
+  unsetenv("WIN16_DRIVE_T");
+  installation::Manifest manifest{true, {{"readme.txt", 3, cases[1].digest}}};
+  installation::Manifest back;
+  ASSERT_TRUE(installation::ParseManifest(installation::ManifestText(manifest), back));
+  EXPECT_TRUE(back.createdFolder);
+  ASSERT_EQ(back.files.size(), 1u);
+  EXPECT_EQ(back.files[0].digest, cases[1].digest);
+  // A manifest never adds names: a line of another file is left out.
+  ASSERT_TRUE(
+      installation::ParseManifest("folder-created=no\nfile=../.bashrc 3 " + cases[1].digest + "\n", back));
+  EXPECT_TRUE(back.files.empty());
+  EXPECT_FALSE(installation::ParseManifest("file=readme.txt 3 short\n", back));
 }
 
 }  // namespace
