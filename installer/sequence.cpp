@@ -4,8 +4,6 @@
 // message. A failed step says why and goes back to the dialog with the hourglass down.
 #include "installer/sequence.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -47,12 +45,9 @@ void Refuse(HWND window, const char* text, const char* caption, UINT icon) {
 std::int64_t TotalSize(const std::string& sourceDir) {
   std::int64_t total = 0;
   for (const char* file : installation::kFiles) {
-    std::string host;
-    struct stat st;
-    if (win16::ResolveDosPath(sourceDir + file, host) != win16::PathLookup::Found ||
-        stat(host.c_str(), &st) != 0)
-      return 0;
-    total += st.st_size;
+    const win16::DosEntryStatus entry = win16::DosGetEntry((sourceDir + file).c_str());
+    if (entry.kind != win16::DosEntry::File) return 0;
+    total += std::int64_t(entry.size);
   }
   return total;
 }
@@ -60,11 +55,7 @@ std::int64_t TotalSize(const std::string& sourceDir) {
 // Whether the destination is the installer's own folder under another spelling: another
 // drive letter, "..", a link, or letter case on the host.
 bool SameFolder(const std::string& a, const std::string& b) {
-  std::string hostA, hostB;
-  struct stat sa, sb;
-  return win16::ResolveDosPath(a, hostA) == win16::PathLookup::Found &&
-         win16::ResolveDosPath(b, hostB) == win16::PathLookup::Found && stat(hostA.c_str(), &sa) == 0 &&
-         stat(hostB.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return win16::DosSameEntry(a.c_str(), b.c_str());
 }
 
 // The destination as DOS reads it: blanks around it dropped, and each folder name's

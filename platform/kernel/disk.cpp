@@ -93,6 +93,14 @@ bool DosRemoveDirectory(LPCSTR dosPath, bool* notEmpty) {
   return false;
 }
 
+bool DosSameEntry(LPCSTR a, LPCSTR b) {
+  std::string hostA, hostB;
+  struct stat sa, sb;
+  return a && b && ResolveDosPath(a, hostA) == PathLookup::Found &&
+         ResolveDosPath(b, hostB) == PathLookup::Found && stat(hostA.c_str(), &sa) == 0 &&
+         stat(hostB.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool DosIsDriveRootOrHome(LPCSTR dosPath) {
   std::string host;
   struct stat folder;

@@ -40,6 +40,10 @@ bool DosDeleteFile(LPCSTR dosPath);
 // that cannot be removed. `notEmpty` tells the folder holds something.
 bool DosRemoveDirectory(LPCSTR dosPath, bool* notEmpty = nullptr);
 
+// True when the two DOS paths name one file or folder, under whatever spelling, drive
+// letter or link.
+bool DosSameEntry(LPCSTR a, LPCSTR b);
+
 // True when `dosPath` is, under whatever spelling or link, the home directory, the root or
 // the folder behind any drive letter: a folder a program must never take away.
 bool DosIsDriveRootOrHome(LPCSTR dosPath);
