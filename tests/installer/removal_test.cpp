@@ -1,7 +1,9 @@
 // Removing an installation through the real installer, in the test's process: what the
 // installer made goes, what the user made stays, and nothing happens without a Yes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -334,17 +336,21 @@ TEST_F(Removal, NeverRunsBesideAnInstallation) {
   EXPECT_EQ(MenuFiles().size(), 4u);
 
   // With a display: the same lock, held by another program of the user's.
+  const std::string lock = (scratch / "windows/install.lock").string();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
   const pid_t holder = fork();
   if (holder == 0) {
-    execlp("flock", "flock", (scratch / "windows/install.lock").c_str(), "sleep", "30",
-           static_cast<char*>(nullptr));
-    _exit(127);
+    const int fd = open(lock.c_str(), O_RDWR);
+    const bool held = fd >= 0 && flock(fd, LOCK_EX) == 0;
+    (void)!write(ready[1], held ? "y" : "n", 1);
+    pause();
+    _exit(0);
   }
-  for (int i = 0; i < 100 && RunProcess("/usr/bin/flock",
-                                        {"-n", (scratch / "windows/install.lock").string(), "true"}, env)
-                                     .exitStatus == 0;
-       ++i)
-    usleep(20000);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'y');
+  close(ready[0]), close(ready[1]);
   boxes.clear();
   EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 1);
   kill(holder, SIGKILL);

@@ -43,7 +43,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
       fail "screenshot $shot: $((left * dh - leftBlack + right * dh - rightBlack)) pixels of the dialog are still there"
     [ "$shot" = 20 ] && [ -n "$shots" ] && "$probe" root --save "$shots/install-gauge.png"
   done
-  box=$(find_window "Installation complete" 600) || fail "no completion message"
+  # The copy ends, then the installed files are described for the removal (a checksum of
+  # the 200 MB program, slow under the sanitizers), then the group is made.
+  box=$(find_window "Installation complete" 1800) || fail "no completion message"
   xdotool windowfocus --sync "$box" key Return
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill $wm 2>/dev/null
