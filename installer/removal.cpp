@@ -72,9 +72,12 @@ void RemoveFiles(const std::string& folder, RemovalReport& report) {
   const bool recorded = installation::ReadManifest(folder, manifest);
   for (const char* file : installation::kFiles)
     RemoveFile(folder, file, recorded ? &manifest : nullptr, report);
+  // Only a folder the installation made goes, never a drive's root or the home, and only
+  // empty. The manifest goes just before it: a removal killed between the two leaves the
+  // empty folder, which nothing then says the installation made.
+  const bool folderGoes = recorded && manifest.createdFolder && !win16::DosIsDriveRootOrHome(folder.c_str());
   if (recorded) win16::DosDeleteFile(win16::JoinDosPath(folder, installation::kManifest).c_str());
-  // Only a folder the installation made goes, never a drive's root or the home, and only empty.
-  if (!recorded || !manifest.createdFolder || win16::DosIsDriveRootOrHome(folder.c_str())) return;
+  if (!folderGoes) return;
   bool notEmpty = false;
   if (win16::DosRemoveDirectory(folder.c_str(), &notEmpty)) return;
   if (notEmpty)
