@@ -371,6 +371,9 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing)
        {},
        "Pricemill: --namespace=" + std::string(41, 'N') +
            ": a namespace is 1 to 40 characters of text, such as NYSE\n"},
+      {{"--namespace=\xED\xA0\x80"},
+       {},  // a surrogate is no UTF-8
+       "Pricemill: --namespace=\xED\xA0\x80: a namespace is 1 to 40 characters of text, such as NYSE\n"},
       {{"--output="}, {}, "Pricemill: --output=: give a path to write, or - for standard output\n"},
       {{"--verbose"}, {}, "Pricemill: --verbose: no such option (see prcmil --help)\n"},
       {{"--v\x1b[31m"}, {}, "Pricemill: --v\\x1B[31m: no such option (see prcmil --help)\n"},
@@ -406,6 +409,13 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing)
   EXPECT_EQ(RunProcess(PRCMIL, {"--to=gnucash", "--namespace=" + accents, "dow", "1", "15", "96", file}, env)
                 .exitStatus,
             0);
+  // The full year of each form: the command line's two-digit years are 19xx.
+  for (const auto& [year, written] : std::vector<std::pair<std::string, std::string>>{
+           {"96", "1996"}, {"1996", "1996"}, {"2000", "2000"}, {"2005", "2005"}, {"5", "1905"}}) {
+    const ProcessResult ledger =
+        RunProcess(PRCMIL, {"--to=ledger", "--output=-", "dow", "1", "15", year, file}, env);
+    EXPECT_EQ(ledger.out, "P " + written + "-01-15 IBM 100.250 USD\n") << year;
+  }
   // The modern forms carry four-digit years: a later one is no date for them.
   const ProcessResult farYear = RunProcess(PRCMIL, {"--to=ledger", "dow", "1", "15", "10000", file}, env);
   EXPECT_EQ(farYear.exitStatus, 1);

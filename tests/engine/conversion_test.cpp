@@ -1,5 +1,7 @@
 // The conversion frame: output names, the failures, and what is left on disk after each.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -210,6 +212,39 @@ TEST(Conversion, AReadErrorIsAFailureNotTheEndOfTheFile) {
   EXPECT_FALSE(engine::ConvertDowJonesFile("T:\\memory.txt", kDate));
   EXPECT_FALSE(engine::ConvertCompuServeFile("T:\\memory.txt", kDate));
   EXPECT_FALSE(engine::ConvertAolFile("T:\\memory.txt", kDate));
+}
+
+TEST(Conversion, ACsvHeldByAnotherProgramIsNotReplaced) {
+  // Another program reads the CSV and keeps others from writing it: the conversion fails,
+  // and the CSV keeps its bytes.
+  ScratchDir dir;
+  dir.Write("prices.txt", kDowJonesFile);
+  dir.Write("prices.csv", "being read");
+  const HFILE reader = _lopen("T:\\prices.csv", OF_READ | OF_SHARE_DENY_WRITE);
+  ASSERT_NE(reader, HFILE_ERROR);
+  const engine::ConversionResult result = engine::ConvertDowJonesFile("T:\\prices.txt", kDate);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.failure, "held open by another program");
+  _lclose(reader);
+  EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), "being read");
+  EXPECT_EQ(EntriesIn(dir), 2u);
+}
+
+TEST(Conversion, ALiveWritersTemporaryFileSurvivesTheCleanUp) {
+  // A temporary name of the pattern that a live writer holds locked is that writer's: the
+  // clean-up of killed writers' files leaves it; once its writer is gone, it goes.
+  ScratchDir dir;
+  dir.Write("prices.txt", kDowJonesFile);
+  const std::filesystem::path live = dir.Write("prices.csv.pricemill-Ab12Cd", "being written");
+  const int fd = open(live.c_str(), O_RDWR);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  EXPECT_TRUE(engine::ConvertDowJonesFile("T:\\prices.txt", kDate));
+  EXPECT_EQ(ReadFileBytes(live), "being written");
+  close(fd);
+  EXPECT_TRUE(engine::ConvertDowJonesFile("T:\\prices.txt", kDate));
+  EXPECT_FALSE(std::filesystem::exists(live));
 }
 
 TEST(Conversion, TheSourceIsSharedWhileItIsRead) {

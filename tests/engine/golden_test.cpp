@@ -37,6 +37,28 @@ void ExpectGoldenFiles(const char* reader, engine::ConversionOperation convert) 
   EXPECT_GT(cases, 0) << "no fixtures in " << fixtures;
 }
 
+// The samples in data/, price files as each service wrote them, against the CSV that a
+// reading by hand gives (fixtures/samples): fractions, thousands commas (BRKA 32,100), both
+// layouts, index lines, lines without a price.
+TEST(Golden, TheSamplesConvertAsEachServiceMeantThem) {
+  const struct {
+    const char* name;
+    engine::ConversionOperation convert;
+  } samples[] = {{"aol_prices", engine::ConvertAolFile},
+                 {"cserve_prices", engine::ConvertCompuServeFile},
+                 {"djones_prices", engine::ConvertDowJonesFile}};
+  for (const auto& sample : samples) {
+    ScratchDir dir;
+    const std::string name = std::string(sample.name) + ".txt";
+    std::filesystem::copy_file(std::filesystem::path(SAMPLE_DIR) / name, dir / name);
+    ASSERT_TRUE(sample.convert("T:\\" + name, engine::CalendarDate{1, 15, 96})) << name;
+    EXPECT_EQ(
+        ReadFileBytes(dir / (std::string(sample.name) + ".csv")),
+        ReadFileBytes(std::filesystem::path(FIXTURE_DIR) / "samples" / (std::string(sample.name) + ".csv")))
+        << name;
+  }
+}
+
 TEST(Golden, AmericaOnline) { ExpectGoldenFiles("aol", engine::ConvertAolFile); }
 TEST(Golden, CompuServe) { ExpectGoldenFiles("compuserve", engine::ConvertCompuServeFile); }
 TEST(Golden, DowJones) { ExpectGoldenFiles("dowjones", engine::ConvertDowJonesFile); }

@@ -1,6 +1,8 @@
 // Converting a price file in blocks on several threads: the CSV must be the one that reading
 // the file line by line on one thread writes, byte for byte, wherever the blocks are cut.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,8 @@
 
 #include "converter/engine/aol_reader.h"
 #include "converter/engine/compuserve_reader.h"
+#include "converter/engine/conversion_type.h"
+#include "converter/engine/convert.h"
 #include "converter/engine/dowjones_reader.h"
 #include "platform/kernel/testing.h"
 #include "tests/support/file_size_limit.h"
@@ -201,6 +205,56 @@ TEST(Parallel, AReadErrorInAnyBlockIsAFailureAndTheEarlierCsvStays) {
     win16::FailReadsOfByte(UINT64_MAX);
     EXPECT_EQ(ReadFileBytes(dir / "prices.csv"), "earlier") << bad;
   }
+}
+
+TEST(Parallel, ACtrlZInALaterBlockEndsTheTextThere) {
+  // With the plan every conversion uses, the Ctrl-Z lies in the second block: what follows
+  // it is no part of the text, whatever block reads it.
+  const size_t block = engine::ConversionPlan{}.blockSize;
+  const struct {
+    const char* format;
+    std::string header, line;
+    engine::ConversionOperation convert;
+  } formats[] = {
+      {"America Online", "h1\r\nh2\r\nh3\r\n", "IBM\tX\t5\r\n", engine::ConvertAolFile},
+      {"CompuServe", "", "IBM 1 2 3 5\r\n", engine::ConvertCompuServeFile},
+      {"Dow Jones", "Issue\r\n", "IBM 5\r\n", engine::ConvertDowJonesFile},
+  };
+  const std::string record = "\"IBM\",5.000,\"1/15/96\",\"   \"\r\n";
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.format);
+    std::string text = f.header;
+    size_t records = 0;
+    while (text.size() < block + block / 2) text += f.line, ++records;
+    text += '\x1a';
+    while (text.size() < 3 * block) text += "GE\tX 1 2 3 6\r\nGE 6\r\n";
+    ScratchDir dir;
+    dir.Write("prices.txt", text);
+    ASSERT_TRUE(f.convert("T:\\prices.txt", kDate));
+    const std::string csv = ReadFileBytes(dir / "prices.csv");
+    EXPECT_EQ(csv.size(), records * record.size());
+    EXPECT_EQ(csv.find("GE"), std::string::npos) << "nothing after the Ctrl-Z";
+  }
+}
+
+TEST(Parallel, AReadErrorPastTheFirstBlockFailsAConversionToStandardOutput) {
+  std::string source = "Issue\r\n";
+  while (source.size() < (size_t(3) << 20)) source += Material("dowjones");
+  ScratchDir dir;
+  dir.Write("prices.txt", source);
+  engine::ConversionOutput to;
+  to.path = "-";
+  // What reaches standard output cannot be taken back; the status says the rest.
+  const int kept = dup(STDOUT_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDOUT_FILENO);
+  win16::FailReadsOfByte(std::uint64_t(5) << 19);
+  const engine::ConversionResult result = engine::RunConversion(
+      "T:\\prices.txt", kDate, engine::DowJonesReader{}, engine::ConversionPlan{3, 65536, 0}, to);
+  win16::FailReadsOfByte(UINT64_MAX);
+  dup2(kept, STDOUT_FILENO);
+  close(kept), close(null);
+  EXPECT_FALSE(result);
 }
 
 }  // namespace

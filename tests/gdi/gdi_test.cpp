@@ -168,6 +168,56 @@ TEST_F(Gdi, FillRectAndTextOutDrawWhereAndHowTheySay) {
   });
 }
 
+TEST_F(Gdi, TabbedTextGoesOnFromEachStop) {
+  WithWindow([&](HWND hwnd) {
+    const HDC dc = GetDC(hwnd);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    SetTextColor(dc, kYellow);
+    SetBkMode(dc, TRANSPARENT);
+    const int stop = 8 * tm.tmAveCharWidth;  // the default stops
+    // A tab that stands on a stop still goes on to the next one: the letter is two stops on.
+    const LONG size = TabbedTextOut(dc, 0, 10, "\t\tH", 3, 0, nullptr, 0);  // H: straight stems
+    // Where the letter begins: its first pixel that is not the background (its edges are
+    // smoothed, so not all of its pixels are the text colour itself).
+    RECT x{320, 0, 0, 0};
+    for (int px = 0; px < 320 && x.left == 320; ++px)
+      for (int py = 10; py < 10 + tm.tmHeight; ++py)
+        if (t::ClientPixel(hwnd, px, py) != kBlack) x.left = px, x.right = px + 1;
+    ASSERT_LT(x.left, x.right);
+    EXPECT_NEAR(x.left, 2 * stop, 2);
+    EXPECT_GT(int(LOWORD(DWORD(size))), 2 * stop);
+    EXPECT_LT(int(LOWORD(DWORD(size))), 2 * stop + 2 * tm.tmMaxCharWidth);
+    ReleaseDC(hwnd, dc);
+  });
+}
+
+TEST_F(Gdi, APensWidthIsARingAcrossTheEllipsesEdge) {
+  // A 3-pixel pen is centred on the edge: a ring three pixels wide across it; a pie's inside
+  // is the brush's, an arc's what was there.
+  WithWindow([&](HWND hwnd) {
+    const HDC dc = GetDC(hwnd);
+    const HPEN pen = CreatePen(PS_SOLID, 3, kRed);
+    const HBRUSH brush = CreateSolidBrush(kBlue);
+    const HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+    ASSERT_TRUE(Pie(dc, 20, 20, 121, 121, 120, 70, 120, 70));   // the whole ellipse, centre (70, 70)
+    ASSERT_TRUE(Arc(dc, 170, 20, 271, 121, 270, 70, 270, 70));  // the same, centre (220, 70)
+    for (const int left : {20, 170}) {
+      SCOPED_TRACE(left);
+      const int edge = left + 100, centre = left + 50;
+      // Across the right edge, a run of the pen's colour as wide as the pen, on the edge.
+      int red = 0;
+      for (int x = edge - 4; x <= edge + 4; ++x) red += t::ClientPixel(hwnd, x, 70) == kRed;
+      EXPECT_EQ(red, 3);
+      EXPECT_TRUE(t::ClientPixel(hwnd, edge, 70) == kRed || t::ClientPixel(hwnd, edge + 1, 70) == kRed);
+      EXPECT_EQ(t::ClientPixel(hwnd, centre, 70), left == 20 ? kBlue : kBlack);
+    }
+    SelectObject(dc, oldPen), SelectObject(dc, oldBrush);
+    ReleaseDC(hwnd, dc);
+    DeleteObject(pen), DeleteObject(brush);
+  });
+}
+
 TEST_F(Gdi, ReleaseDCPutsTheDrawingOnTheScreenOnceAFrame) {
   // The installer draws its gauge while it dispatches no messages: a ReleaseDC shows what was
   // drawn without waiting for a paint message, but no more often than once a display frame;

@@ -284,7 +284,9 @@ TEST_F(ProgramGroup, DeletingTheGroupTakesOnlyItsMarkedFiles) {
   t::RunSteps({[&] { result = DeleteProgramManagerGroup(nullptr); }});
   EXPECT_EQ(result, 1) << "no such group: nothing left to remove";
   ASSERT_EQ(Create("c:\\prcmil"), 1);
-  const std::string own = "[Desktop Entry]\nType=Application\nName=Mine\nExec=true\n";
+  // The mark counts only as a line of its own: a comment that quotes it is no mark.
+  const std::string own =
+      "[Desktop Entry]\nType=Application\nName=Mine\nComment=X-Pricemill-Group=Pricemill\nExec=true\n";
   scratch.Write("data/applications/pricemill-pricemill--my-tool.desktop", own);
   t::RunSteps({[&] { result = DeleteProgramManagerGroup(nullptr); }});
   EXPECT_EQ(result, 1);

@@ -1,8 +1,10 @@
 // The kernel's file calls on real files: new names, handles, share modes between programs.
 #include "platform/kernel/file.h"
+#include "platform/kernel/disk.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,24 @@
 #include "tests/support/scratch_dir.h"
 
 namespace {
+
+TEST(Disks, FreeSpaceIsWhatAUserMayWrite) {
+  // The blocks free to anyone, not those kept for root: statvfs's f_bavail.
+  ScratchDir dir;
+  setenv("WIN16_DRIVE_F", dir.path().c_str(), 1);
+  DWORD clusters = 0;
+  WORD sectors = 0, bytes = 0;
+  ASSERT_TRUE(win16::DosDiskFreeSpace('F' - 'A' + 1, clusters, sectors, bytes));
+  struct statvfs fs;
+  ASSERT_EQ(statvfs(dir.path().c_str(), &fs), 0);
+  const std::uint64_t expected = std::uint64_t(fs.f_bavail) * fs.f_frsize;
+  const bool capped = expected / (std::uint64_t(sectors) * bytes) >= 0xFFFFFFFFu;
+  if (!capped) {
+    EXPECT_NEAR(double(std::uint64_t(clusters) * sectors * bytes), double(expected),
+                double(fs.f_frsize) * 64);
+  }
+  unsetenv("WIN16_DRIVE_F");
+}
 
 TEST(Files, CreateLowerCaseNamesAndExecutablePrograms) {
   ScratchDir dir;

@@ -123,6 +123,19 @@ TEST(Module, OfProgramsStartedAtOnceExactlyOneIsFirstWhateverItsNameOrTemporaryF
   }
 }
 
+TEST(Module, ARuntimeFolderOthersCanWriteInHoldsNoLock) {
+  // A folder of the user's own that its group may write to is no place for the lock: another
+  // user could put a name there first. The lock goes elsewhere, and nothing is left in it.
+  ScratchDir dir;
+  const fs::path shared = dir / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms(0770));
+  EXPECT_EQ(FirstsAmong(
+                {{INSTANCE_PROBE, {{"XDG_RUNTIME_DIR", shared.string()}, {"TMPDIR", dir.path().string()}}}}),
+            1);
+  EXPECT_TRUE(fs::is_empty(shared));
+}
+
 TEST(Module, NoOtherUserCanTakeTheLockFirst) {
   // Another user's folder named as the runtime folder is not used, nor is a lock name that
   // is a link, nor what the temporary folder holds under the old names: the program is

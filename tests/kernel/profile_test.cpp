@@ -166,6 +166,10 @@ TEST_F(Profile, RemovesKeysAndSectionsAndListsTheKeyNames) {
   EXPECT_EQ(std::string(names, 6), std::string("base\0\0", 6));
   EXPECT_EQ(GetPrivateProfileString("d", nullptr, "", names, 2, "test.ini"), 0)
       << "a buffer too small for any name";
+  WriteIni("[s]\nabc=1\n");
+  char room[6] = {'x', 'x', 'x', 'x', '!', '!'};
+  EXPECT_EQ(GetPrivateProfileString("s", nullptr, "", room, 4, "test.ini"), 2) << "abc and its NULs need 5";
+  EXPECT_EQ(room[4], '!') << "nothing written past the buffer";
   EXPECT_EQ(GetPrivateProfileString("none", nullptr, "", names, sizeof names, "test.ini"), 0);
   EXPECT_EQ(std::string(names, 2), std::string("\0\0", 2));
 }

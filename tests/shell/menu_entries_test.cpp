@@ -70,7 +70,7 @@ TEST_F(MenuEntries, ExecRunsTheProgramWhateverItsFolderHolds) {
   const std::string entry =
       (scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop").string();
   for (const std::string folder : {"plain", "my prices, 1996", "a \"quote\" and $HOME",
-                                   "back\\slash % 100 `x`", "100%", "a=b", "it's; (x) [y]",
+                                   "back\\slash % 100 `x`", "100%", "a=b", "it's; (x) [y]", "o'brien",
                                    "pr\xC3\xA9"
                                    "cmil"}) {
     SCOPED_TRACE(folder);
