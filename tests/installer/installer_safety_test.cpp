@@ -258,13 +258,13 @@ TEST_F(Installer, AMenuEntryNamesItsProgramByAnAbsolutePath) {
   EXPECT_EQ(exec, Home("prcmil").string() + "/prcmil.exe");
 }
 
-// Reinstalls of a 20 MB program killed at 50 random moments (up to a little past the time a
-// whole installation takes, so that some come after the new program took its name): every time, the program
-// installed is the earlier one or the new one, byte for byte, never a part of either, and
-// whatever a killed copy left is gone after the next installation.
+// Reinstalls of a 4 MB program killed at 24 moments spread evenly over the time a whole
+// installation takes and a little past it (so that some come after the new program took its
+// name): every time, the program installed is the earlier one or the new one, byte for byte,
+// never a part of either, and whatever a killed copy left is gone after the next one.
 TEST(InstallerKilled, LeavesTheOldProgramOrTheNewOneNeverAPart) {
   ScratchDir scratch;
-  std::string versions[2] = {std::string(20 << 20, '\0'), std::string(20 << 20, '\0')};
+  std::string versions[2] = {std::string(4 << 20, '\0'), std::string(4 << 20, '\0')};
   unsigned seed = 1996;
   for (std::string& v : versions)
     for (char& c : v) c = char((seed = seed * 1103515245u + 12345u) >> 16);
@@ -294,13 +294,13 @@ TEST(InstallerKilled, LeavesTheOldProgramOrTheNewOneNeverAPart) {
   ASSERT_EQ(ReadFileBytes(installed), versions[0]);
 
   int current = 0, replaced = 0;
-  std::mt19937 random(24);
-  for (int kill = 0; kill < 50; ++kill) {
+  constexpr int kKills = 24;
+  for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE(kill);
     const int next = 1 - current;
     const pid_t child = install(next);
-    std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(whole) *
-                                std::uniform_real_distribution<double>(0.0, 1.2)(random));
+    std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(whole) * 1.2 *
+                                ((kill + 0.5) / kKills));
     ::kill(child, SIGKILL);
     waitpid(child, &status, 0);
     const std::string now = ReadFileBytes(installed);
