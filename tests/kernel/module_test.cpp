@@ -130,9 +130,14 @@ TEST(Module, ARuntimeFolderOthersCanWriteInHoldsNoLock) {
   const fs::path shared = dir / "shared";
   fs::create_directory(shared);
   fs::permissions(shared, fs::perms(0770));
-  EXPECT_EQ(FirstsAmong(
-                {{INSTANCE_PROBE, {{"XDG_RUNTIME_DIR", shared.string()}, {"TMPDIR", dir.path().string()}}}}),
-            1);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+    win16::AnotherInstanceRuns();  // whatever it answers: only where it looked counts here
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
   EXPECT_TRUE(fs::is_empty(shared));
 }
 

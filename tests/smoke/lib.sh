@@ -19,5 +19,7 @@ find_window() {
 # published the work area. A window mapped while it still starts up can be left unmanaged.
 start_openbox() {
   openbox >/dev/null 2>&1 & wm=$!
-  for _ in $(seq 100); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
+  # On a loaded machine (the sanitizers' run, beside tests that write hundreds of megabytes)
+  # it can take seconds.
+  for _ in $(seq 300); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
 }
