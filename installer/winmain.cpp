@@ -92,7 +92,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
                stderr);
     return 1;
   }
-  if (previousInstance || (!Install.removing && Install.anotherInstallerRuns)) {
+  // The lock above is the installer's one test of another instance: a second lock taken
+  // separately (the previous instance of the same program file) could, in a race, refuse
+  // every installer started at once.
+  (void)previousInstance;
+  if (!Install.removing && Install.anotherInstallerRuns) {
     MessageBox(nullptr, "Only one instance of setup allowed at a time.", "Multiple instance error",
                MB_ICONEXCLAMATION);
     return 0;
