@@ -3,7 +3,12 @@
 // and a user who answers the welcome, the destination dialog and every message box.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -134,6 +139,42 @@ class Installer : public ::testing::Test {
   std::vector<Box> boxes;
   std::vector<std::string> fieldWhenOpened;
   std::vector<bool> captureWhenBoxed;
+};
+
+// Another program of the user's that holds the installer's lock beside the settings in
+// `windows` (made when missing) for as long as the object lives: a process of its own that
+// holds nothing else.
+class InstallerLockHolder {
+ public:
+  explicit InstallerLockHolder(const fs::path& windows) {
+    fs::create_directories(windows);
+    const std::string lock = (windows / "install.lock").string();
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    holder_ = fork();
+    if (holder_ == 0) {
+      const int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+      const bool held = fd >= 0 && flock(fd, LOCK_EX) == 0;
+      (void)!write(ready[1], held ? "y" : "n", 1);
+      pause();
+      _exit(0);
+    }
+    char answer = 0;
+    held_ = holder_ > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+    close(ready[0]), close(ready[1]);
+  }
+  ~InstallerLockHolder() {
+    if (holder_ <= 0) return;
+    kill(holder_, SIGKILL);
+    waitpid(holder_, nullptr, 0);
+  }
+  InstallerLockHolder(const InstallerLockHolder&) = delete;
+  InstallerLockHolder& operator=(const InstallerLockHolder&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  pid_t holder_ = -1;
+  bool held_ = false;
 };
 
 }  // namespace installer_test

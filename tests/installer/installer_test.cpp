@@ -1,9 +1,6 @@
 // The installer through the real program and layer, offscreen: what each destination typed
 // leads to, what lands on disk and in the settings, and what every message says.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,22 +175,8 @@ TEST_F(Installer, AFailedCopyKeepsWhatWasCopiedAndAsksAgain) {
 
 TEST_F(Installer, ALaterInstanceIsRefused) {
   // Another installer of the user's holds the lock beside the settings, from wherever it runs.
-  fs::create_directories(scratch / "windows");
-  const std::string lock = (scratch / "windows/install.lock").string();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    const int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
-    const bool held = fd >= 0 && flock(fd, LOCK_EX) == 0;
-    (void)!write(ready[1], held ? "y" : "n", 1);
-    pause();
-    _exit(0);
-  }
-  char held = 0;
-  ASSERT_EQ(read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
-  close(ready[0]), close(ready[1]);
+  const InstallerLockHolder other(scratch / "windows");
+  ASSERT_TRUE(other.held());
   std::vector<t::Step> steps{t::WaitFor([] { return t::OpenMessageBox() != nullptr; },
                                         [this] {
                                           const win16::MessageBoxRecord* box = t::OpenMessageBox();
@@ -202,8 +185,6 @@ TEST_F(Installer, ALaterInstanceIsRefused) {
                                           t::PressKey(VK_RETURN);
                                         })};
   EXPECT_EQ(t::RunProgram(WinMain, ProgramResources, "", std::move(steps)), 0);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Multiple instance error");
   EXPECT_EQ(boxes[0].text, "Only one instance of setup allowed at a time.");

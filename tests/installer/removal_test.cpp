@@ -1,13 +1,12 @@
 // Removing an installation through the real installer, in the test's process: what the
 // installer made goes, what the user made stays, and nothing happens without a Yes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -336,25 +335,11 @@ TEST_F(Removal, NeverRunsBesideAnInstallation) {
   EXPECT_EQ(MenuFiles().size(), 4u);
 
   // With a display: the same lock, held by another program of the user's.
-  const std::string lock = (scratch / "windows/install.lock").string();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    const int fd = open(lock.c_str(), O_RDWR);
-    const bool held = fd >= 0 && flock(fd, LOCK_EX) == 0;
-    (void)!write(ready[1], held ? "y" : "n", 1);
-    pause();
-    _exit(0);
-  }
-  char held = 0;
-  ASSERT_EQ(read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
-  close(ready[0]), close(ready[1]);
+  std::optional<InstallerLockHolder> other(std::in_place, scratch / "windows");
+  ASSERT_TRUE(other->held());
   boxes.clear();
   EXPECT_EQ(Remove("--uninstall --yes", {IDOK}), 1);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  other.reset();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "An installation of Pricemill is running; remove Pricemill when it is done.");
   EXPECT_EQ(ReadFileBytes(Home("prcmil/prcmil.exe")), kProgram);
