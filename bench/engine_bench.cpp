@@ -144,8 +144,9 @@ struct FixedRecordReader {
 
 // The same conversion with every line read on the caller's thread.
 template <class Reader>
-engine::ConversionResult OnOneThread(std::string_view sourcePath, engine::CalendarDate date) {
-  return engine::RunConversion(sourcePath, date, Reader{}, engine::ConversionPlan{1, 0, 0});
+engine::ConversionResult OnOneThread(std::string_view sourcePath, engine::CalendarDate date,
+                                     const engine::ConversionOutput& to) {
+  return engine::RunConversion(sourcePath, date, Reader{}, to, engine::ConversionPlan{1, 0, 0});
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -208,13 +209,14 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 3; ++round) {
       wc = std::min(wc, TimeWcLines(source));
       auto start = std::chrono::steady_clock::now();
-      const auto output = f.convert(dosPath, engine::CalendarDate{1, 15, 96});
+      const auto output = f.convert(dosPath, engine::CalendarDate{1, 15, 1996}, {});
       engine = std::min(engine, Seconds(start));
       start = std::chrono::steady_clock::now();
-      const auto serial = f.convertOnOneThread(dosPath, engine::CalendarDate{1, 15, 96});
+      const auto serial = f.convertOnOneThread(dosPath, engine::CalendarDate{1, 15, 1996}, {});
       oneThread = std::min(oneThread, Seconds(start));
       start = std::chrono::steady_clock::now();
-      const auto fixed = engine::RunConversion(dosPath, engine::CalendarDate{1, 15, 96}, FixedRecordReader{});
+      const auto fixed =
+          engine::RunConversion(dosPath, engine::CalendarDate{1, 15, 1996}, FixedRecordReader{});
       frame = std::min(frame, Seconds(start));
       if (!output || !serial || !fixed) {
         std::fprintf(stderr, "%s: conversion failed\n", f.name);

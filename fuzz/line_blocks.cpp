@@ -10,6 +10,7 @@
 #include "converter/engine/aol_reader.h"
 #include "converter/engine/compuserve_reader.h"
 #include "converter/engine/dowjones_reader.h"
+#include "converter/engine/testing.h"
 #include "fuzz/fuzz_lines.h"
 
 namespace {
@@ -20,18 +21,18 @@ std::string Csv(const std::string& source, const engine::ConversionPlan& plan) {
   std::unique_ptr<char[]> buffer(new char[source.size() + engine::kSourceSlack]);
   std::memcpy(buffer.get(), source.data(), source.size());
   engine::SourceText text(buffer.get(), source.size());
-  engine::CsvOutput records;
+  engine::RecordWriter records({}, engine::CalendarDate{1, 15, 1996});
   Reader reader;
-  const bool ok = engine::ConvertSource(text, reader, engine::CalendarDate{1, 15, 96}, plan, records);
+  const bool ok = engine::ConvertSourceInTurn(text, reader, plan, records);
   std::string csv = ok ? "" : "failed";
-  for (const engine::CsvPiece& piece : records.TakePieces()) csv.append(piece.text.get(), piece.length);
+  for (const engine::RecordPiece& piece : records.TakePieces()) csv.append(piece.text.get(), piece.length);
   return csv;
 }
 
 template <class Reader>
 void Compare(const std::string& source, size_t blockSize) {
-  const std::string one = Csv<Reader>(source, engine::ConversionPlan{1, 0, 0, false});
-  const std::string blocks = Csv<Reader>(source, engine::ConversionPlan{3, blockSize, 0, false});
+  const std::string one = Csv<Reader>(source, engine::ConversionPlan{1, 0, 0});
+  const std::string blocks = Csv<Reader>(source, engine::ConversionPlan{3, blockSize, 0});
   fuzz::Require(one == blocks);
 }
 

@@ -1,14 +1,15 @@
 // The output forms on any symbol, and the shell's options on any command line: every
 // Beancount commodity follows the commodity rule, every Ledger and GnuCash symbol is UTF-8
-// (Ledger's quoted whenever it is not letters), each record is one line, and the options'
+// (Ledger's quoted whenever it is not letters), the writer's shortcut for a symbol written
+// as it stands gives what the spellings give, each record is one line, and the options'
 // reader takes words only from the text it was given.
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "converter/app/shell_command.h"
-#include "converter/engine/csv_output.h"
 #include "converter/engine/output_form.h"
+#include "converter/engine/record_writer.h"
 #include "fuzz/fuzz_lines.h"
 #include "platform/kernel/text.h"
 
@@ -38,15 +39,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (ledger.front() == '"')
     fuzz::Require(ledger.size() >= 2 && ledger.back() == '"' && ledger.find('"', 1) == ledger.size() - 1);
 
+  std::string field;
+  engine::AppendGnuCashField(field, ticker);
+  const struct {
+    engine::OutputForm form;
+    std::string spelled;
+  } spellings[] = {{engine::OutputForm::GnuCash, field.substr(1, field.size() - 2)},
+                   {engine::OutputForm::Ledger, ledger},
+                   {engine::OutputForm::Beancount, commodity}};
+  for (const auto& [form, spelled] : spellings) {
+    std::string scratch;
+    fuzz::Require(engine::SymbolIn(form, ticker, scratch) == spelled);
+    if (engine::WrittenAsItIs(form, ticker)) fuzz::Require(spelled == ticker);
+  }
+
   for (const engine::OutputForm form :
        {engine::OutputForm::GnuCash, engine::OutputForm::Ledger, engine::OutputForm::Beancount}) {
     engine::RecordStyle style;
     style.form = form;
-    style.fullDate = {1, 15, 1996};
-    engine::CsvOutput output(style);
-    engine::WritePriceRecord(output, ticker, 1.5, {1, 15, 96});
+    engine::RecordWriter output(style, {1, 15, 1996});
+    engine::WritePriceRecord(output, ticker, 1.5);
     std::string text;
-    for (const engine::CsvPiece& piece : output.TakePieces()) text.append(piece.text.get(), piece.length);
+    for (const engine::RecordPiece& piece : output.TakePieces()) text.append(piece.text.get(), piece.length);
     fuzz::Require((!text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1) ||
                   ticker.find('\n') != std::string_view::npos);
     if (form != engine::OutputForm::Beancount) fuzz::Require(win16::IsValidUtf8(text));

@@ -54,11 +54,6 @@ void Tell(HWND owner, const std::string& message, UINT icon) {
   MessageBox(owner, message.c_str(), ProgramName, MB_OK | icon);
 }
 
-// The date as the command line gives it, with the full year: a short year is 19xx.
-engine::CalendarDate FullDate(const CommandLineFields& fields) {
-  return {fields.month, fields.day, std::int16_t(fields.year < 100 ? 1900 + fields.year : fields.year)};
-}
-
 // The price file's own date, when it states one that differs from the date given: said on
 // standard error, and the conversion goes on with the date given, which the user may mean.
 void MentionStatedDate(const engine::ConversionTypeInfo& info, const char* path, engine::CalendarDate given) {
@@ -129,17 +124,16 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
   if (!wholePath.empty() && wholePath.size() < sizeof fields.sourcePath)
     std::memcpy(fields.sourcePath, wholePath.c_str(), wholePath.size() + 1);
   const engine::ConversionType type = TypeOfWord(fields.typeWord);
-  const engine::CalendarDate fullDate = FullDate(fields);
+  // The date with its full year: the command line's short year is 19xx.
+  const engine::CalendarDate date{fields.month, fields.day,
+                                  engine::FullYear(fields.year, engine::ShortYears::In1900s)};
   // The modern forms write the year with four digits, which is all their readers take.
   const bool modernForm = output.style.form != engine::OutputForm::Csv;
   if (!fields.dateInRange || !engine::IsValidDate(fields.month, fields.day, fields.year) ||
-      (modernForm && fullDate.year > 9999)) {
+      (modernForm && date.year > 9999)) {
     Tell(owner, "Invalid date specified on command line", 0);
     return 0;
   }
-  engine::ConversionOutput to = output;
-  to.style.fullDate = fullDate;
-  engine::FoldYear(fields.year);
   const engine::ConversionTypeInfo* info = engine::FindConversionType(type);
   if (!info) {
     Tell(owner, "Unrecognized conversion type specified on command line", 0);
@@ -150,11 +144,8 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
   const std::string remembered = win16::AbsoluteDosPath(fields.sourcePath);
   if (remembered.size() < win16::kPathCapacity)
     WritePrivateProfileString(kSectionDefaults, info->settingsKey, remembered.c_str(), kSettingsFile);
-  MentionStatedDate(*info, fields.sourcePath, fullDate);
-  const engine::CalendarDate date{fields.month, fields.day, fields.year};
-  const bool modern = modernForm || !to.path.empty();
-  const engine::ConversionResult result =
-      modern ? info->convertTo(fields.sourcePath, date, to) : info->convert(fields.sourcePath, date);
+  MentionStatedDate(*info, fields.sourcePath, date);
+  const engine::ConversionResult result = info->convert(fields.sourcePath, date, output);
   if (!result) {
     Tell(owner, ConversionFailureText(result.file, result.failure), 0);
     return 0;

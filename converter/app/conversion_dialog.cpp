@@ -104,8 +104,7 @@ void OnConvert(HWND dialog) {
   if (remembered.size() < win16::kPathCapacity)
     WritePrivateProfileString(kSectionDefaults, Type().settingsKey, remembered.c_str(), kSettingsFile);
   if (!AgreeOnDate(dialog, path, DialogDate)) return;
-  engine::FoldYear(DialogDate.year);
-  const engine::ConversionResult output = Type().convert(path, DialogDate);
+  const engine::ConversionResult output = Type().convert(path, DialogDate, {});
   if (output)
     Tell(dialog, "Saved converted file as " + *output);
   else

@@ -161,13 +161,8 @@ std::optional<CalendarDate> ReadAolStatedDate(std::string_view sourcePath) {
   return stated;
 }
 
-ConversionResult ConvertAolFile(std::string_view sourcePath, CalendarDate date) {
-  return RunConversion(sourcePath, date, AolReader{});
-}
-
-ConversionResult ConvertAolFileTo(std::string_view sourcePath, CalendarDate date,
-                                  const ConversionOutput& to) {
-  return RunConversion(sourcePath, date, AolReader{}, ConversionPlan{}, to);
+ConversionResult ConvertAolFile(std::string_view sourcePath, CalendarDate date, const ConversionOutput& to) {
+  return RunConversion(sourcePath, date, AolReader{}, to);
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "converter/engine/testing.h"
+
 namespace engine {
 namespace {
 
@@ -21,8 +23,8 @@ struct Slot {
   LineBlock block;
   bool ended = false;       // the text ends within the block
   bool readFailed = false;  // its characters could not be read
-  CsvPieces records;
-  CsvPieces spent;  // records written, their buffers to be used again
+  RecordPieces records;
+  RecordPieces spent;  // records written, their buffers to be used again
 };
 
 class Pipeline {
@@ -56,7 +58,7 @@ class Pipeline {
   void Convert() {
     for (;;) {
       Slot* slot;
-      CsvPieces spent;
+      RecordPieces spent;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return converting_ < cut_ || cuttingEnded_; });
@@ -67,7 +69,7 @@ class Pipeline {
       }
       bool ended = false;
       const bool read = blocks_.Read(slot->offset, slot->length, slot->block, ended);
-      CsvPieces records;
+      RecordPieces records;
       if (read) records = convert_(slot->block, spent);
       std::lock_guard<std::mutex> lock(mutex_);
       slot->records = std::move(records);
@@ -80,10 +82,10 @@ class Pipeline {
 
   // The writer's loop, on the caller's thread: each block's records in the order of the file,
   // up to the block that ends the text; false when a block could not be read.
-  bool Write(CsvOutput& csv) {
+  bool Write(RecordWriter& csv) {
     for (size_t i = 0;; ++i) {
       Slot& slot = slots_[i % slots_.size()];
-      CsvPieces records;
+      RecordPieces records;
       bool last, readFailed;
       {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -94,7 +96,7 @@ class Pipeline {
         readFailed = slot.readFailed;
       }
       if (readFailed) return Stop(), false;
-      CsvPieces spent = csv.Write(std::move(records));
+      RecordPieces spent = csv.Write(std::move(records));
       if (last) return Stop(), true;  // what the workers make of later blocks is no text
       std::lock_guard<std::mutex> lock(mutex_);
       slot.spent = std::move(spent);
@@ -129,13 +131,19 @@ class Pipeline {
   bool stopped_ = false;
 };
 
-void RunInTurn(LineBlocks& blocks, const BlockConverter& convert, CsvOutput& csv) {
+void RunInTurn(LineBlocks& blocks, const BlockConverter& convert, RecordWriter& csv) {
   LineBlock block;
-  CsvPieces spent;
+  RecordPieces spent;
   while (blocks.Next(block)) spent = csv.Write(convert(block, spent));
 }
 
 }  // namespace
+
+void RunBlocksInTurn(SourceText& text, size_t blockSize, unsigned /*workers*/, const BlockConverter& convert,
+                     RecordWriter& writer) {
+  LineBlocks blocks(text, blockSize);
+  RunInTurn(blocks, convert, writer);
+}
 
 unsigned UsableCpus() {
   cpu_set_t set;
@@ -145,10 +153,10 @@ unsigned UsableCpus() {
   return count > 0 ? unsigned(count) : 1;
 }
 
-void RunBlockPipeline(SourceText& text, size_t blockSize, unsigned workers, bool onThreads,
-                      const BlockConverter& convert, CsvOutput& csv) {
+void RunBlockPipeline(SourceText& text, size_t blockSize, unsigned workers, const BlockConverter& convert,
+                      RecordWriter& csv) {
   LineBlocks blocks(text, blockSize);
-  if (!onThreads || workers < 1) return RunInTurn(blocks, convert, csv);
+  if (workers < 1) return RunInTurn(blocks, convert, csv);
   Pipeline pipeline(blocks, workers, convert);
   std::vector<std::thread> pool;
   // Threads that cannot be had are done without; with none at all, everything is done here.

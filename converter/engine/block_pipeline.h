@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "converter/engine/csv_output.h"
+#include "converter/engine/record_writer.h"
 #include "converter/engine/source_text.h"
 
 namespace engine {
@@ -20,13 +20,14 @@ namespace engine {
 unsigned UsableCpus();
 
 // Converts one block into records in memory; `spent` holds pieces already written, whose
-// buffers it may use again (CsvOutput::Reuse).
-using BlockConverter = std::function<CsvPieces(const LineBlock& block, CsvPieces& spent)>;
+// buffers it may use again (RecordWriter::Reuse).
+using BlockConverter = std::function<RecordPieces(const LineBlock& block, RecordPieces& spent)>;
 
 // Converts the rest of `text` in blocks of about `blockSize` characters with `convert` on
-// `workers` threads (at least 1), and writes the records to `csv` in file order. With
-// `onThreads` false every block is cut, converted and written in turn on this thread.
-void RunBlockPipeline(SourceText& text, size_t blockSize, unsigned workers, bool onThreads,
-                      const BlockConverter& convert, CsvOutput& csv);
+// `workers` threads (at least 1), and writes the records to `writer` in file order.
+void RunBlockPipeline(SourceText& text, size_t blockSize, unsigned workers, const BlockConverter& convert,
+                      RecordWriter& writer);
+using BlockRunner = void (*)(SourceText& text, size_t blockSize, unsigned workers,
+                             const BlockConverter& convert, RecordWriter& writer);
 
 }  // namespace engine

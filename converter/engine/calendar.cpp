@@ -3,6 +3,8 @@
 
 #include <ctime>
 
+#include "platform/kernel/text.h"
+
 namespace engine {
 
 const std::int16_t MonthLengths[2][12] = {
@@ -38,12 +40,12 @@ bool IsValidDate(std::int16_t month, std::int16_t day, std::int16_t year) {
 
 std::int16_t IntegerValue(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && win16::IsBlank(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   // Unsigned arithmetic wraps, which keeps exactly the low 16 bits of a long number.
   std::uint16_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+  for (; i < text.size() && win16::IsAsciiDigit(text[i]); ++i)
     value = std::uint16_t(value * 10u + unsigned(text[i] - '0'));
   if (negative) value = std::uint16_t(0u - value);
   return static_cast<std::int16_t>(value);
@@ -57,7 +59,7 @@ bool ParseDate(std::string_view text, CalendarDate& date) {
   const size_t second = text.find('/', first + 1);
   if (second == std::string_view::npos) return false;
   date.year = IntegerValue(text.substr(second + 1, 4));
-  if (date.year < 100) date.year = Cut16(date.year + (date.year >= 50 ? 1900 : 2000));
+  date.year = FullYear(date.year, ShortYears::Window1950);
   return IsValidDate(date.month, date.day, date.year) && date.year > 1900;
 }
 
@@ -82,6 +84,11 @@ void PreviousDay(std::int16_t month, std::int16_t day, std::int16_t year, std::i
   } else {
     prevMonth = 12, prevDay = 31, prevYear = Cut16(year - 1);
   }
+}
+
+std::int16_t FullYear(std::int16_t year, ShortYears rule) {
+  if (year >= 100) return year;
+  return Cut16(year + (rule == ShortYears::Window1950 && year < 50 ? 2000 : 1900));
 }
 
 void FoldYear(std::int16_t& year) {

@@ -1,10 +1,11 @@
 // The converter's small calendar: today's date, typed dates, day steps and short years.
 //
-// A CalendarDate holds the full year (1996) while a date is typed, validated or stepped;
-// FoldYear turns it into the short year (96) that the CSV price records carry, just before a
-// conversion. Two date checks live side by side on purpose: ParseDate reads the dialog's
-// text with a two-digit-year window and wants a year after 1900, IsValidDate checks the
-// command line's numbers with no window at all.
+// A CalendarDate holds the full year (1996) while a date is typed, validated, stepped and
+// converted with; FoldYear turns it into the short year (96) that the CSV price records
+// carry, as the record is written. Two date checks live side by side on purpose: ParseDate
+// reads the dialog's text with a two-digit-year window and wants a year after 1900,
+// IsValidDate checks the command line's numbers with no window at all; each front end
+// widens a short year by its own rule (FullYear).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,13 @@ void NextDay(std::int16_t month, std::int16_t day, std::int16_t year, std::int16
              std::int16_t& nextDay, std::int16_t& nextYear);
 void PreviousDay(std::int16_t month, std::int16_t day, std::int16_t year, std::int16_t& prevMonth,
                  std::int16_t& prevDay, std::int16_t& prevYear);
+
+// How a year below 100 is read: the command line's 96 is 1996 and its 5 is 1905
+// (In1900s); the dialog's window makes 50..99 19xx and 00..49 20xx (Window1950).
+enum class ShortYears : std::uint8_t { In1900s, Window1950 };
+
+// `year` with its century: a year below 100 by `rule`, any other as it is.
+std::int16_t FullYear(std::int16_t year, ShortYears rule);
 
 // 1901..1999 give 1..99, 2000 and later lose 2000 (2100 gives 100); 1900 and below stay.
 void FoldYear(std::int16_t& year);

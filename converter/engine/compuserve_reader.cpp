@@ -205,13 +205,9 @@ bool TakeCompuServeRecord(SourceLine line, PriceRecord& record) {
   return true;
 }
 
-ConversionResult ConvertCompuServeFile(std::string_view sourcePath, CalendarDate date) {
-  return RunConversion(sourcePath, date, CompuServeReader{});
-}
-
-ConversionResult ConvertCompuServeFileTo(std::string_view sourcePath, CalendarDate date,
-                                         const ConversionOutput& to) {
-  return RunConversion(sourcePath, date, CompuServeReader{}, ConversionPlan{}, to);
+ConversionResult ConvertCompuServeFile(std::string_view sourcePath, CalendarDate date,
+                                       const ConversionOutput& to) {
+  return RunConversion(sourcePath, date, CompuServeReader{}, to);
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // The frame that every conversion runs in, whatever its reader.
 //
-// In order: name the output (MakeCsvPath), open the source, refuse a file that looks like
+// In order: name the output (MakeOutputPath), open the source, refuse a file that looks like
 // another service's, create the output, the reader's prologue, every source line through the
 // reader with a record written for each line it takes, then close the source and the
 // output. The output is a new file that replaces the CSV of that name only when everything
@@ -32,9 +32,9 @@
 #include "converter/engine/block_pipeline.h"
 #include "converter/engine/calendar.h"
 #include "converter/engine/conversion_result.h"
-#include "converter/engine/csv_output.h"
 #include "converter/engine/csv_path.h"
 #include "converter/engine/file_kind.h"
+#include "converter/engine/record_writer.h"
 #include "converter/engine/source_text.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/file.h"
@@ -56,57 +56,58 @@ struct ConversionPlan {
   // The rest of the source, in characters, from which the workers take part: smaller
   // files gain nothing from threads. (More than the source's buffer holds always counts.)
   size_t parallelFrom = size_t(1) << 20;
-  // False converts the blocks one after another on the caller's thread, cut exactly as
-  // the workers would get them: the fuzz target checks the cutting so, thousands of times
-  // a second.
-  bool onThreads = true;
 };
 
 template <class Reader>
-void ConvertLines(SourceText& text, Reader& reader, CalendarDate date, CsvOutput& csv) {
+void ConvertLines(SourceText& text, Reader& reader, RecordWriter& writer) {
   SourceLine line;
   PriceRecord record;
   while (ReadSourceLine(text, line)) {
-    if (reader.Take(line, record)) WritePriceRecord(csv, record.ticker, record.price, date);
+    if (reader.Take(line, record)) WritePriceRecord(writer, record.ticker, record.price);
   }
 }
 
 template <class Reader>
-CsvPieces ConvertBlock(const LineBlock& block, Reader reader, CalendarDate date, const RecordStyle& style,
-                       CsvPieces& spent) {
+RecordPieces ConvertBlock(const LineBlock& block, Reader reader, const RecordWriter& writer,
+                          RecordPieces& spent) {
   SourceText text(block.text.get(), block.length);
-  CsvOutput records(style);
+  RecordWriter records(writer.style(), writer.date());
   records.Reuse(spent);
-  ConvertLines(text, reader, date, records);
+  ConvertLines(text, reader, records);
   return records.TakePieces();
 }
 
-template <class Reader>
-void ConvertInParallel(SourceText& text, const Reader& reader, CalendarDate date, const ConversionPlan& plan,
-                       CsvOutput& csv) {
-  const RecordStyle& style = csv.style();
-  const BlockConverter convert = [&reader, date, &style](const LineBlock& block, CsvPieces& spent) {
-    return ConvertBlock(block, reader, date, style, spent);  // a copy of the reader for each block
-  };
-  RunBlockPipeline(text, plan.blockSize, plan.workers, plan.onThreads, convert, csv);
-}
+namespace detail {
 
-// The reader's prologue, then every line of the text, on threads where the plan says so and
-// once the reader's lines are independent; false when the prologue failed.
+// The reader's prologue, then every line of the text: the lines that depend on those
+// before them here, the rest by `runBlocks` where the plan says so (RunBlockPipeline).
 template <class Reader>
-bool ConvertSource(SourceText& text, Reader& reader, CalendarDate date, const ConversionPlan& plan,
-                   CsvOutput& csv) {
+bool ConvertSource(SourceText& text, Reader& reader, const ConversionPlan& plan, RecordWriter& writer,
+                   BlockRunner runBlocks) {
   if (!reader.Prologue(text)) return false;
   SourceLine line;
   PriceRecord record;
   while (!reader.LinesAreIndependent() && ReadSourceLine(text, line)) {
-    if (reader.Take(line, record)) WritePriceRecord(csv, record.ticker, record.price, date);
+    if (reader.Take(line, record)) WritePriceRecord(writer, record.ticker, record.price);
   }
-  if (plan.workers > 1 && text.HasAtLeast(plan.parallelFrom))
-    ConvertInParallel(text, reader, date, plan, csv);
-  else
-    ConvertLines(text, reader, date, csv);
+  if (plan.workers > 1 && text.HasAtLeast(plan.parallelFrom)) {
+    const BlockConverter convert = [&reader, &writer](const LineBlock& block, RecordPieces& spent) {
+      return ConvertBlock(block, reader, writer, spent);  // a copy of the reader for each block
+    };
+    runBlocks(text, plan.blockSize, plan.workers, convert, writer);
+  } else {
+    ConvertLines(text, reader, writer);
+  }
   return true;
+}
+
+}  // namespace detail
+
+// The reader's prologue, then every line of the text, on threads where the plan says so and
+// once the reader's lines are independent; false when the prologue failed.
+template <class Reader>
+bool ConvertSource(SourceText& text, Reader& reader, const ConversionPlan& plan, RecordWriter& writer) {
+  return detail::ConvertSource(text, reader, plan, writer, RunBlockPipeline);
 }
 
 // The reader's kind of file, by which a file of another service is told: none for a reader
@@ -130,9 +131,11 @@ std::string WithFileError(const char* what);
 // The path written, its last component as the file's name stands on the disk.
 std::string WrittenPath(const std::string& outputPath);
 
+// The conversion of the file at `sourcePath` by `reader`, with the price date `date` (its
+// full year; the CSV record folds it), written where and in the form that `to` says.
 template <class Reader>
 ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, Reader reader,
-                               const ConversionPlan& plan = {}, const ConversionOutput& to = {}) {
+                               const ConversionOutput& to = {}, const ConversionPlan& plan = {}) {
   if (sourcePath.empty()) return ConversionFailed("", "no price file was named");
   if (sourcePath.size() >= win16::kPathCapacity)
     return ConversionFailed(sourcePath.substr(0, 60), "the path is too long (more than 1023 bytes)");
@@ -171,9 +174,9 @@ ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, R
   const bool stream = toStandardOutput || win16::IsStream(output);
 
   SourceText text(input);
-  CsvOutput csv(output, to.style);
+  RecordWriter csv(output, to.style, date);
   ConversionResult result;
-  const bool read = ConvertSource(text, reader, date, plan, csv);
+  const bool read = ConvertSource(text, reader, plan, csv);
   if (text.failed())  // a read error must not pass for the end of the file
     result = ConversionFailed(source, WithFileError("it could not be read to its end"));
   else if (!read || !csv.HasRecords())

@@ -7,12 +7,12 @@
 namespace engine {
 
 const ConversionTypeInfo ConversionTypes[3] = {
-    {kAmericaOnline, ConvertAolFile, ConvertAolFileTo, ReadAolStatedDate, "AOL", kKeyAol,
-     "c:\\waol\\prices.txt", "America Online to CSV", "Convert - America Online", "America Online"},
-    {kCompuServe, ConvertCompuServeFile, ConvertCompuServeFileTo, nullptr, "CIS", kKeyCompuServe,
-     "c:\\cserve\\prices.txt", "CompuServe to CSV", "Convert - CompuServe", "compuserve"},
-    {kDowJones, ConvertDowJonesFile, ConvertDowJonesFileTo, nullptr, "DOW", kKeyDowJones,
-     "c:\\djones\\prices.txt", "Dow Jones to CSV", "Convert - Dow Jones", "Dow Jones"},
+    {kAmericaOnline, ConvertAolFile, ReadAolStatedDate, "AOL", kKeyAol, "c:\\waol\\prices.txt",
+     "America Online to CSV", "Convert - America Online", "America Online"},
+    {kCompuServe, ConvertCompuServeFile, nullptr, "CIS", kKeyCompuServe, "c:\\cserve\\prices.txt",
+     "CompuServe to CSV", "Convert - CompuServe", "compuserve"},
+    {kDowJones, ConvertDowJonesFile, nullptr, "DOW", kKeyDowJones, "c:\\djones\\prices.txt",
+     "Dow Jones to CSV", "Convert - Dow Jones", "Dow Jones"},
 };
 
 const ConversionTypeInfo* FindConversionType(ConversionType type) {

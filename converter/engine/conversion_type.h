@@ -26,13 +26,10 @@ inline constexpr ConversionType kAmericaOnline = 1;
 inline constexpr ConversionType kCompuServe = 2;
 inline constexpr ConversionType kDowJones = 3;
 
-// A conversion: the source path and the price date (year already folded) in, the output
-// path out, or nothing when the conversion failed.
-using ConversionOperation = ConversionResult (*)(std::string_view sourcePath, CalendarDate date);
-
-// The same, written where and in the form that the output says.
-using ConversionToOperation = ConversionResult (*)(std::string_view sourcePath, CalendarDate date,
-                                                   const ConversionOutput& to);
+// A conversion (convert.h): the source path, the price date with its full year and where
+// to write in; the path written out, or why nothing was.
+using ConversionOperation = ConversionResult (*)(std::string_view sourcePath, CalendarDate date,
+                                                 const ConversionOutput& to);
 
 // The price date a source file states for itself, with its full year, or nothing.
 using StatedDateOperation = std::optional<CalendarDate> (*)(std::string_view sourcePath);
@@ -40,7 +37,6 @@ using StatedDateOperation = std::optional<CalendarDate> (*)(std::string_view sou
 struct ConversionTypeInfo {
   ConversionType type;
   ConversionOperation convert;
-  ConversionToOperation convertTo;
   StatedDateOperation statedDate;  // nullptr for a format whose files state no date
   const char* commandLineWord;
   const char* settingsKey;  // in section "defaults" of prcmil.ini

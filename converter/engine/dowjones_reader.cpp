@@ -28,13 +28,9 @@ bool DowJonesReader::Take(SourceLine line, PriceRecord& record) {
   return true;
 }
 
-ConversionResult ConvertDowJonesFile(std::string_view sourcePath, CalendarDate date) {
-  return RunConversion(sourcePath, date, DowJonesReader{});
-}
-
-ConversionResult ConvertDowJonesFileTo(std::string_view sourcePath, CalendarDate date,
-                                       const ConversionOutput& to) {
-  return RunConversion(sourcePath, date, DowJonesReader{}, ConversionPlan{}, to);
+ConversionResult ConvertDowJonesFile(std::string_view sourcePath, CalendarDate date,
+                                     const ConversionOutput& to) {
+  return RunConversion(sourcePath, date, DowJonesReader{}, to);
 }
 
 }  // namespace engine

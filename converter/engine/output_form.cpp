@@ -1,7 +1,10 @@
-// The output forms' table and the symbols' spellings; see output_form.h.
+// The output forms' table, their records' layouts and the symbols' spellings; see
+// output_form.h.
 #include "converter/engine/output_form.h"
 
 #include <cstdint>
+
+#include "converter/engine/price_format.h"
 
 #include "platform/kernel/text.h"
 
@@ -19,8 +22,33 @@ constexpr size_t kLongestCommodity = 24;
 constexpr size_t kKeptBeforeHash = 15;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using win16::IsAsciiCapital;
+using win16::IsAsciiDigit;
+
+// The columns of the GnuCash form, as its importer's column types call them.
+constexpr char kGnuCashHeader[] = "Namespace,Symbol,Price,Date,Currency\n";
+
+void AppendInteger(std::string& out, int value) {
+  char text[16];
+  unsigned magnitude = unsigned(value);
+  char* end = text;
+  if (value < 0) *end++ = '-', magnitude = 0u - magnitude;
+  end = detail::WriteUnsigned(magnitude, end);
+  out.append(text, end);
+}
+
+// 1996-01-15: the year with at least four digits, the month and the day with two.
+std::string IsoDate(CalendarDate date) {
+  std::string iso;
+  for (int at = 1000; at > 1 && date.year < at && date.year >= 0; at /= 10) iso += '0';
+  AppendInteger(iso, date.year);
+  for (const int part : {int(date.month), int(date.day)}) {
+    iso += '-';
+    iso += char('0' + part / 10 % 10);
+    iso += char('0' + part % 10);
+  }
+  return iso;
+}
 
 void AppendEscape(std::string& out, unsigned char c) {
   out += '_';
@@ -67,6 +95,99 @@ const OutputFormInfo* FindOutputForm(std::string_view name) {
 
 const OutputFormInfo& InfoOf(OutputForm form) { return kForms[size_t(form)]; }
 
+// Built by appending: g++ 12 sees overlaps that are not there in chains of operator+.
+RecordLayout LayoutOf(const RecordStyle& style, CalendarDate date) {
+  RecordLayout layout;
+  if (style.form == OutputForm::Csv) {
+    std::int16_t year = date.year;
+    FoldYear(year);
+    layout.head.append("\"");
+    layout.middle.append("\",");
+    layout.tail.append(",\"");
+    AppendInteger(layout.tail, date.month);
+    layout.tail.append("/");
+    AppendInteger(layout.tail, date.day);
+    layout.tail.append("/");
+    AppendInteger(layout.tail, year);
+    layout.tail.append("\",\"   \"\r\n");
+    return layout;
+  }
+  const std::string iso = IsoDate(date);
+  switch (style.form) {
+    case OutputForm::GnuCash:
+      layout.header = kGnuCashHeader;
+      AppendGnuCashField(layout.head, style.gnucashNamespace);
+      layout.head.append(",\"");  // the symbol's field: its quotes are the layout's
+      layout.middle.append("\",");
+      layout.tail.append(",").append(iso).append(",").append(style.currency).append("\n");
+      break;
+    case OutputForm::Ledger:
+      layout.head.append("P ").append(iso).append(" ");
+      layout.middle.append(" ");
+      layout.tail.append(" ").append(style.currency).append("\n");
+      break;
+    case OutputForm::Beancount:
+      layout.head.append(iso).append(" price ");
+      layout.middle.append(" ");
+      layout.tail.append(" ").append(style.currency).append("\n");
+      break;
+    case OutputForm::Csv:
+      break;
+  }
+  return layout;
+}
+
+bool WrittenAsItIs(OutputForm form, std::string_view ticker) {
+  switch (form) {
+    case OutputForm::Csv:
+      return true;
+    case OutputForm::GnuCash:  // a field is always quoted: the quotes are the layout's
+      for (const char c : ticker)
+        if (c == '"' || std::uint8_t(c) >= 0x80) return false;
+      return true;
+    case OutputForm::Ledger:
+      if (ticker.empty()) return false;
+      for (const char c : ticker)
+        if (!win16::IsAsciiLetter(c)) return false;
+      return true;
+    case OutputForm::Beancount:
+      if (ticker.size() < 2 || ticker.size() > kLongestCommodity || !IsAsciiCapital(ticker[0])) return false;
+      for (const char c : ticker)
+        if (!IsAsciiCapital(c) && !IsAsciiDigit(c)) return false;
+      return true;
+  }
+  return false;
+}
+
+std::string_view SymbolIn(OutputForm form, std::string_view ticker, std::string& spelled) {
+  if (WrittenAsItIs(form, ticker)) return ticker;
+  spelled.clear();
+  switch (form) {
+    case OutputForm::GnuCash: {
+      AppendGnuCashField(spelled, ticker);
+      // The layout's head and middle hold the field's quotes.
+      return std::string_view(spelled).substr(1, spelled.size() - 2);
+    }
+    case OutputForm::Ledger:
+      AppendLedgerCommodity(spelled, ticker);
+      break;
+    case OutputForm::Beancount:
+      AppendBeancountCommodity(spelled, ticker);
+      break;
+    case OutputForm::Csv:
+      break;
+  }
+  return spelled;
+}
+
+void AppendGnuCashField(std::string& out, std::string_view text) {
+  std::string utf8;
+  AppendAsUtf8(utf8, text);
+  out += '"';
+  for (const char c : utf8) out.append(c == '"' ? 2 : 1, c);
+  out += '"';
+}
+
 bool ReadCurrencyCode(std::string_view text, std::string& code) {
   if (text.size() != 3) return false;
   code.clear();
@@ -80,10 +201,8 @@ bool ReadCurrencyCode(std::string_view text, std::string& code) {
 bool IsNamespaceName(std::string_view text) {
   if (text.empty() || !win16::IsValidUtf8(text)) return false;
   size_t characters = 0;
-  for (const char c : text) {
-    if (std::uint8_t(c) < 0x20 || c == 0x7F) return false;
-    characters += !win16::IsUtf8Continuation(c);
-  }
+  if (win16::HasControlCharacter(text)) return false;
+  for (const char c : text) characters += !win16::IsUtf8Continuation(c);
   return characters <= 40;
 }
 
@@ -106,7 +225,8 @@ void AppendBeancountCommodity(std::string& out, std::string_view ticker) {
   for (size_t i = 0; i < ticker.size(); ++i) {
     const char c = ticker[i];
     const bool last = i + 1 == ticker.size();
-    const bool kept = i == 0 ? IsCapital(c) : IsCapital(c) || IsDigit(c) || (c == '.' && !last);
+    const bool kept =
+        i == 0 ? IsAsciiCapital(c) : IsAsciiCapital(c) || IsAsciiDigit(c) || (c == '.' && !last);
     if (kept)
       name += c;
     else if (i > 0 && c == ' ' && !last)

@@ -1,14 +1,18 @@
-// The forms a conversion can write its prices in: the CSV price record, which stays the
-// default byte for byte, and the forms today's finance programs read.
+// The forms a conversion can write its prices in, each form's record and each form's
+// spelling of a symbol: the CSV price record, which stays the default byte for byte, and the
+// forms today's finance programs read.
 //
-//   csv        "IBM",150.625,"1/15/96","   "            the CSV price record (csv_output.h)
+//   csv        "IBM",150.625,"1/15/96","   " CR LF      the CSV price record: the ticker in
+//                                                       quotes and unchanged, the year folded
 //   gnucash    "NYSE","IBM",150.625,1996-01-15,USD      GnuCash's price importer, with a
 //                                                       header line naming the columns
 //   ledger     P 1996-01-15 IBM 150.625 USD             Ledger's and hledger's price directive
 //   beancount  1996-01-15 price IBM 150.625 USD         Beancount's price directive
 //
 // The modern forms carry the price date with its full year, the same three decimals as the
-// record, and a currency; their lines end in a line feed alone.
+// record, and a currency; their lines end in a line feed alone. Every record is the same
+// five parts: a head, the symbol, a middle, the price and a tail; only the symbol and the
+// price change from one record of a conversion to the next (RecordLayout).
 #pragma once
 
 #include <cstdint>
@@ -36,18 +40,34 @@ struct RecordStyle {
   OutputForm form = OutputForm::Csv;
   std::string currency = "USD";           // the modern forms' currency
   std::string gnucashNamespace = "NYSE";  // the exchange GnuCash files the securities under
-  // The price date with its full year (1996, not 96), which the modern forms write; the CSV
-  // record writes the date the conversion was given, with its year folded.
-  CalendarDate fullDate{};
 };
 
 // Where a conversion writes, and in which form.
 struct ConversionOutput {
   RecordStyle style;
-  // Empty: beside the source, with the form's extension (MakeCsvPath's rule). "-": the
+  // Empty: beside the source, with the form's extension (MakeOutputPath's rule). "-": the
   // program's standard output. Anything else: that path, replaced whole as the CSV is.
   std::string path;
 };
+
+// The parts of a form's records that are the same for every record of a conversion: a
+// record is head, symbol, middle, price and tail; a file of the form starts with `header`.
+struct RecordLayout {
+  std::string header;  // GnuCash's column names; empty for the other forms
+  std::string head, middle, tail;
+};
+
+// The layout of `style`'s records for the price date `date`, given with its full year: the
+// modern forms write it as 1996-01-15, the CSV record as 1/15/96 (FoldYear's short year).
+RecordLayout LayoutOf(const RecordStyle& style, CalendarDate date);
+
+// The symbol as `form` writes it: `ticker` itself when the form writes it as it stands, as
+// nearly every ticker is written (capitals and digits); else its spelling, made in `spelled`.
+std::string_view SymbolIn(OutputForm form, std::string_view ticker, std::string& spelled);
+
+// True when `form` writes `ticker` as it stands: always in the CSV record, which takes the
+// ticker unchanged; in the others when its spelling below gives the ticker itself.
+bool WrittenAsItIs(OutputForm form, std::string_view ticker);
 
 // A currency as the modern forms take it: three ASCII letters, in capitals ("usd" gives
 // "USD"); false for anything else.
@@ -61,6 +81,10 @@ bool IsNamespaceName(std::string_view text);
 // and any other byte is taken for the Windows-1252 character it stands for (0xE9 is é), as
 // the period's files were written; a byte that stands for none becomes U+FFFD.
 void AppendAsUtf8(std::string& out, std::string_view text);
+
+// A text as a GnuCash field: as UTF-8 (AppendAsUtf8), in double quotes, a quote inside
+// doubled ("Q\"" gives "Q""").
+void AppendGnuCashField(std::string& out, std::string_view text);
 
 // The symbol as Ledger and hledger read it: as it is when it is ASCII letters alone, else in
 // double quotes ("BRK A", "DJ 30"), as UTF-8 (AppendAsUtf8); a double quote inside, which no

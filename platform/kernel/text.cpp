@@ -5,6 +5,19 @@
 
 namespace win16 {
 
+std::vector<std::string> SplitAtBlanks(std::string_view text) {
+  std::vector<std::string> words;
+  for (size_t at = 0;;) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (at == text.size()) return words;
+    const size_t end = at;
+    size_t stop = end;
+    while (stop < text.size() && !IsBlank(text[stop])) ++stop;
+    words.emplace_back(text.substr(at, stop - at));
+    at = stop;
+  }
+}
+
 int Utf8SequenceLength(char c) {
   const unsigned char b = static_cast<unsigned char>(c);
   if (b < 0x80) return 1;

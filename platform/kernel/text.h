@@ -10,10 +10,32 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win16 {
 
 constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsAsciiCapital(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+// A blank as the command lines and the period's files separate words: a space or a tab.
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A control character: the C0 controls and DEL, which no name or one-line text may hold.
+constexpr bool IsControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+constexpr bool HasControlCharacter(std::string_view text) {
+  for (const char c : text)
+    if (IsControlCharacter(c)) return true;
+  return false;
+}
+
+// `text` without the blanks (IsBlank) at its start and its end.
+constexpr std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The words of `text` that blanks (IsBlank) separate, in order; none for a text of blanks.
+std::vector<std::string> SplitAtBlanks(std::string_view text);
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 

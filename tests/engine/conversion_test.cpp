@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr engine::CalendarDate kDate{3, 5, 96};
+constexpr engine::CalendarDate kDate{3, 5, 1996};
 const std::string kDowJonesFile = "Issue\nIBM 100.5\n";
 const std::string kDowJonesCsv = "\"IBM\",100.500,\"3/5/96\",\"   \"\r\n";
 
@@ -274,7 +274,7 @@ TEST(Conversion, AnyBytesConvertOrAreSkipped) {
   ScratchDir dir;
   for (const auto& r : readers) {
     dir.Write("bytes.txt", "a\nb\nIssue\n" + garbage + r.good);
-    const engine::ConversionResult output = r.convert("T:\\bytes.txt", kDate);
+    const engine::ConversionResult output = r.convert("T:\\bytes.txt", kDate, {});
     ASSERT_TRUE(output);
     const std::string csv = ReadFileBytes(dir / "bytes.csv");
     ASSERT_GE(csv.size(), r.expected.size());
@@ -319,7 +319,7 @@ TEST(Conversion, AFileOfAnotherKindIsRefusedForWhatItLooksLike) {
     dir.Write("prices.txt", f.text);
     for (int r = 0; r < 3; ++r) {
       SCOPED_TRACE(std::string(f.name) + " to reader " + std::to_string(r + 1));
-      const engine::ConversionResult result = readers[r]("T:\\prices.txt", kDate);
+      const engine::ConversionResult result = readers[r]("T:\\prices.txt", kDate, {});
       if (!f.looksLike[r]) {
         EXPECT_TRUE(result) << result;
         dir.Write("prices.csv", "earlier");

@@ -20,7 +20,7 @@ void ExpectGoldenFiles(const char* reader, engine::ConversionOperation convert) 
     ScratchDir dir;
     const std::string name = entry.path().filename().string();
     std::filesystem::copy_file(entry.path(), dir / name);
-    const engine::ConversionResult output = convert("T:\\" + name, engine::CalendarDate{1, 15, 96});
+    const engine::ConversionResult output = convert("T:\\" + name, engine::CalendarDate{1, 15, 1996}, {});
     std::filesystem::path expected = entry.path();
     expected.replace_extension(".csv");
     if (!std::filesystem::exists(expected)) {
@@ -51,7 +51,7 @@ TEST(Golden, TheSamplesConvertAsEachServiceMeantThem) {
     ScratchDir dir;
     const std::string name = std::string(sample.name) + ".txt";
     std::filesystem::copy_file(std::filesystem::path(SAMPLE_DIR) / name, dir / name);
-    ASSERT_TRUE(sample.convert("T:\\" + name, engine::CalendarDate{1, 15, 96})) << name;
+    ASSERT_TRUE(sample.convert("T:\\" + name, engine::CalendarDate{1, 15, 1996}, {})) << name;
     EXPECT_EQ(
         ReadFileBytes(dir / (std::string(sample.name) + ".csv")),
         ReadFileBytes(std::filesystem::path(FIXTURE_DIR) / "samples" / (std::string(sample.name) + ".csv")))

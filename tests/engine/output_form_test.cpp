@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "converter/engine/conversion_frame.h"
 #include "converter/engine/dowjones_reader.h"
@@ -15,18 +16,18 @@
 namespace {
 
 std::string Records(const engine::RecordStyle& style,
-                    std::initializer_list<std::pair<std::string, double>> records) {
-  engine::CsvOutput output(style);
-  for (const auto& [ticker, price] : records) engine::WritePriceRecord(output, ticker, price, {1, 15, 96});
+                    std::initializer_list<std::pair<std::string, double>> records,
+                    engine::CalendarDate date = {1, 15, 1996}) {
+  engine::RecordWriter output(style, date);
+  for (const auto& [ticker, price] : records) engine::WritePriceRecord(output, ticker, price);
   std::string text;
-  for (const engine::CsvPiece& piece : output.TakePieces()) text.append(piece.text.get(), piece.length);
+  for (const engine::RecordPiece& piece : output.TakePieces()) text.append(piece.text.get(), piece.length);
   return text;
 }
 
 engine::RecordStyle Style(engine::OutputForm form) {
   engine::RecordStyle style;
   style.form = form;
-  style.fullDate = {1, 15, 1996};
   return style;
 }
 
@@ -59,8 +60,7 @@ TEST(OutputForms, WriteOneLinePerRecordWithTheFullYearAndTheRecordsDecimals) {
   engine::RecordStyle style = Style(OutputForm::GnuCash);
   style.currency = "EUR";
   style.gnucashNamespace = "FRA \"X\"";
-  style.fullDate = {3, 5, 850};
-  EXPECT_EQ(Records(style, {{"SAP", 1}}), "\"FRA \"\"X\"\"\",\"SAP\",1.000,0850-03-05,EUR\n");
+  EXPECT_EQ(Records(style, {{"SAP", 1}}, {3, 5, 850}), "\"FRA \"\"X\"\"\",\"SAP\",1.000,0850-03-05,EUR\n");
 }
 
 TEST(OutputForms, TheGnuCashFileStartsWithItsColumnsAndTheFormPicksTheExtension) {
@@ -80,12 +80,46 @@ TEST(OutputForms, TheGnuCashFileStartsWithItsColumnsAndTheFormPicksTheExtension)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const engine::ConversionOutput to{Style(engine::FindOutputForm(c.name)->form), ""};
-    EXPECT_EQ(engine::RunConversion(source, {1, 15, 96}, engine::DowJonesReader{}, {}, to),
+    EXPECT_EQ(engine::RunConversion(source, {1, 15, 1996}, engine::DowJonesReader{}, to),
               (scratch / c.file).string());
     EXPECT_EQ(ReadFileBytes(scratch / c.file), c.text);
   }
   EXPECT_EQ(engine::FindOutputForm("Ledger"), nullptr) << "form names are exact";
   EXPECT_EQ(engine::FindOutputForm(""), nullptr);
+}
+
+TEST(OutputForms, TheWritersShortcutForASymbolAsItStandsAgreesWithTheSpellings) {
+  std::vector<std::string> tickers = {"IBM",
+                                      "BRK A",
+                                      "T",
+                                      "AB",
+                                      "A1",
+                                      "1A",
+                                      "",
+                                      "ab",
+                                      "A\"B",
+                                      "ABCDEFGHIJKLMNOPQRSTUVWX",
+                                      "ABCDEFGHIJKLMNOPQRSTUVWXY",
+                                      "\xE9T"};
+  for (int byte = 0; byte < 256; ++byte) tickers.push_back(std::string("A") + char(byte) + "B");
+  for (const std::string& ticker : tickers) {
+    std::string field, ledger, commodity;
+    engine::AppendGnuCashField(field, ticker);
+    engine::AppendLedgerCommodity(ledger, ticker);
+    engine::AppendBeancountCommodity(commodity, ticker);
+    const struct {
+      engine::OutputForm form;
+      std::string spelled;
+    } spellings[] = {{engine::OutputForm::Csv, ticker},  // the CSV record takes the ticker as it is
+                     {engine::OutputForm::GnuCash, field.substr(1, field.size() - 2)},
+                     {engine::OutputForm::Ledger, ledger},
+                     {engine::OutputForm::Beancount, commodity}};
+    for (const auto& [form, spelled] : spellings) {
+      std::string scratch;
+      EXPECT_EQ(engine::SymbolIn(form, ticker, scratch), spelled)
+          << engine::InfoOf(form).name << " " << ticker;
+    }
+  }
 }
 
 TEST(LedgerCommodity, IsQuotedUnlessItIsLettersAndIsAlwaysUtf8) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr engine::CalendarDate kDate{1, 15, 96};
+constexpr engine::CalendarDate kDate{1, 15, 1996};
 
 // Every fixture of a reader, one after another, with the lines that are hardest to cut
 // around: lines of 123 to 126 characters before their CR LF, a line of several pieces,
@@ -44,7 +44,7 @@ std::string Material(const char* reader) {
 
 template <class Reader>
 std::string Convert(const ScratchDir& dir, const engine::ConversionPlan& plan) {
-  EXPECT_EQ(engine::RunConversion("T:\\prices.txt", kDate, Reader{}, plan), "T:\\prices.csv");
+  EXPECT_EQ(engine::RunConversion("T:\\prices.txt", kDate, Reader{}, {}, plan), "T:\\prices.csv");
   return ReadFileBytes(dir / "prices.csv");
 }
 
@@ -168,7 +168,8 @@ TEST(Parallel, ThreadsOnlyForFilesLargeEnoughToGainFromThem) {
     ScratchDir dir;
     dir.Write("prices.txt", source);
     ThreadNotingReader::threads.clear();
-    EXPECT_EQ(engine::RunConversion("T:\\prices.txt", kDate, ThreadNotingReader{}, plan), "T:\\prices.csv");
+    EXPECT_EQ(engine::RunConversion("T:\\prices.txt", kDate, ThreadNotingReader{}, {}, plan),
+              "T:\\prices.csv");
     EXPECT_EQ(ThreadNotingReader::threads.size() > 1, size > (size_t(64) << 10)) << size;
     EXPECT_EQ(ThreadNotingReader::threads.count(std::this_thread::get_id()), 1u)
         << "the header is the caller's";
@@ -183,7 +184,7 @@ TEST(Parallel, AWriteErrorIsAFailureAndTheEarlierCsvStays) {
   dir.Write("full.csv", "earlier");
   {
     FileSizeLimit disk(20000);
-    EXPECT_FALSE(engine::RunConversion("T:\\full.txt", kDate, engine::CompuServeReader{},
+    EXPECT_FALSE(engine::RunConversion("T:\\full.txt", kDate, engine::CompuServeReader{}, {},
                                        engine::ConversionPlan{3, 100, 0}));
   }
   EXPECT_EQ(ReadFileBytes(dir / "full.csv"), "earlier");
@@ -199,7 +200,7 @@ TEST(Parallel, AReadErrorInAnyBlockIsAFailureAndTheEarlierCsvStays) {
   for (const std::uint64_t bad : {std::uint64_t(1) << 20, (std::uint64_t(3) << 19) + 7, source.size() - 1}) {
     dir.Write("prices.csv", "earlier");
     win16::FailReadsOfByte(bad);
-    EXPECT_FALSE(engine::RunConversion("T:\\prices.txt", kDate, engine::DowJonesReader{},
+    EXPECT_FALSE(engine::RunConversion("T:\\prices.txt", kDate, engine::DowJonesReader{}, {},
                                        engine::ConversionPlan{3, 65536, 0}))
         << bad;
     win16::FailReadsOfByte(UINT64_MAX);
@@ -230,7 +231,7 @@ TEST(Parallel, ACtrlZInALaterBlockEndsTheTextThere) {
     while (text.size() < 3 * block) text += "GE\tX 1 2 3 6\r\nGE 6\r\n";
     ScratchDir dir;
     dir.Write("prices.txt", text);
-    ASSERT_TRUE(f.convert("T:\\prices.txt", kDate));
+    ASSERT_TRUE(f.convert("T:\\prices.txt", kDate, {}));
     const std::string csv = ReadFileBytes(dir / "prices.csv");
     EXPECT_EQ(csv.size(), records * record.size());
     EXPECT_EQ(csv.find("GE"), std::string::npos) << "nothing after the Ctrl-Z";
@@ -250,7 +251,7 @@ TEST(Parallel, AReadErrorPastTheFirstBlockFailsAConversionToStandardOutput) {
   dup2(null, STDOUT_FILENO);
   win16::FailReadsOfByte(std::uint64_t(5) << 19);
   const engine::ConversionResult result = engine::RunConversion(
-      "T:\\prices.txt", kDate, engine::DowJonesReader{}, engine::ConversionPlan{3, 65536, 0}, to);
+      "T:\\prices.txt", kDate, engine::DowJonesReader{}, to, engine::ConversionPlan{3, 65536, 0});
   win16::FailReadsOfByte(UINT64_MAX);
   dup2(kept, STDOUT_FILENO);
   close(kept), close(null);

@@ -1,0 +1,168 @@
+// The writer of a conversion's price records, in the output form its style names
+// (output_form.h): to a file, or into memory for a block converted on a worker thread.
+//
+// Each record is put together from the form's layout for the conversion's date and written
+// whole: in the CSV form "\"%s\",%4.3f,\"%d/%d/%d\",\"   \"" ending with a carriage return and a
+// line feed. Records are gathered in one large buffer and written out in big pieces; any
+// failure to write them is remembered, so that the conversion can refuse to call a
+// truncated file saved.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "converter/engine/calendar.h"
+#include "converter/engine/output_form.h"
+#include "converter/engine/price_format.h"
+#include "platform/kernel/wintypes.h"
+
+namespace engine {
+
+// Records gathered in memory, in order, to be written to a file later.
+struct RecordPiece {
+  std::unique_ptr<char[]> text;
+  size_t length;
+  size_t capacity;  // bytes that `text` has room for
+};
+using RecordPieces = std::vector<RecordPiece>;
+
+namespace detail {
+
+// Copies up to 32 bytes with a few fixed-size moves, reading nothing outside [from, from + n).
+inline void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// A fixed part of every record, kept so that it is copied with one fixed-size move when it
+// is short, as the CSV record's parts are: the move may write past the part's end, into
+// room the record leaves for it (kSlack): 16 bytes for a head or a middle, 64 for a tail.
+template <size_t Slack>
+struct RecordPart {
+  static constexpr size_t kSlack = Slack;
+  explicit RecordPart(std::string_view text) : whole(text) {
+    if (text.size() <= kSlack) std::memcpy(padded, text.data(), text.size());
+  }
+  char* PutAt(char* out) const {
+    if (whole.size() <= kSlack)
+      std::memcpy(out, padded, kSlack);
+    else
+      std::memcpy(out, whole.data(), whole.size());
+    return out + whole.size();
+  }
+  std::string whole;
+  char padded[kSlack] = {};
+};
+
+}  // namespace detail
+
+class RecordWriter {
+ public:
+  // Records of the price date `date` (with its full year) written to `file` in `style`'s
+  // form, after the form's header line if it has one.
+  RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date);
+  // Records kept in memory, for TakePieces; nothing is written anywhere, and no header.
+  RecordWriter(const RecordStyle& style, CalendarDate date);
+  const RecordStyle& style() const { return style_; }
+  CalendarDate date() const { return date_; }
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  // Writes out what is buffered; true when every byte of every record was written. The file
+  // stays open: its owner finishes it.
+  bool Finish();
+  // Forgets what is buffered, writing nothing more: for a conversion that failed.
+  void Discard() { used_ = 0; }
+  // True once a record has been written or buffered (a form's header line is none).
+  bool HasRecords() const { return written_ + used_ > headerLength_; }
+
+  // Records kept in memory, all of them, in order; the output is empty afterwards.
+  RecordPieces TakePieces();
+  // Appends records gathered by a writer in memory after those written so far: to the
+  // file, or, for a writer in memory, to its own pieces. Gives back the pieces written to
+  // the file, whose buffers a writer in memory can use again (Reuse).
+  RecordPieces Write(RecordPieces pieces);
+  // For a writer in memory: the full-size buffers among `spent` take the next records
+  // before any new buffer is made, so that their pages are not given back and faulted in
+  // again. `spent` is empty afterwards.
+  void Reuse(RecordPieces& spent);
+
+ private:
+  friend void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price);
+  static constexpr size_t kBufferSize = size_t(1) << 20;
+  // Records in memory start in a small buffer and take larger ones as they grow, so that
+  // the records of a small block cost no megabyte.
+  static constexpr size_t kFirstMemoryBuffer = size_t(4) << 10;
+  void Flush();
+  void Append(std::string_view text);
+  void WriteRecordInParts(std::string_view symbol, const Price& price);
+
+  HFILE file_;
+  RecordStyle style_;
+  CalendarDate date_;
+  RecordLayout layout_;
+  detail::RecordPart<16> head_, middle_;  // the layout's
+  detail::RecordPart<64> tail_;
+  size_t fixedLength_;  // bytes a record needs besides its symbol and price, the slack included
+  std::string spelled_;
+  bool inMemory_ = false;
+  RecordPieces pieces_;                         // in memory: the filled buffers
+  std::vector<std::unique_ptr<char[]>> spare_;  // in memory: buffers of kBufferSize to use again
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;  // of buffer_
+  size_t used_ = 0;
+  std::uint64_t written_ = 0;  // bytes handed on: to the file, or into pieces
+  size_t headerLength_ = 0;
+  bool failed_ = false;
+};
+
+// Appends one record: in the CSV form "IBM", 100.5 and 3/5/1996 give
+// "IBM",100.500,"3/5/96","   " CR LF.
+inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price);
+inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, double price) {
+  WritePriceRecord(writer, ticker, Price::Binary(price));
+}
+
+// A record is put together inline, since one is written per line.
+
+inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price) {
+  // The CSV record takes every ticker as it is; the other forms spell some.
+  const std::string_view symbol =
+      writer.style_.form == OutputForm::Csv ? ticker : SymbolIn(writer.style_.form, ticker, writer.spelled_);
+  const size_t longest = writer.fixedLength_ + symbol.size() + kMaxPriceText;
+  if (writer.capacity_ - writer.used_ < longest) {
+    writer.Flush();
+    if (writer.capacity_ - writer.used_ < longest) {  // longer than a whole buffer
+      writer.WriteRecordInParts(symbol, price);
+      return;
+    }
+  }
+  char* out = writer.buffer_.get() + writer.used_;
+  out = writer.head_.PutAt(out);
+  if (symbol.size() <= 32)
+    detail::CopyShort(out, symbol.data(), symbol.size());
+  else
+    std::memcpy(out, symbol.data(), symbol.size());
+  out += symbol.size();
+  out = writer.middle_.PutAt(out);
+  out = FormatPrice(price, out);
+  out = writer.tail_.PutAt(out);
+  writer.used_ = size_t(out - writer.buffer_.get());
+}
+
+}  // namespace engine
