@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzz_lines.h"
 #include "platform/kernel/ini_text.h"
+#include "platform/kernel/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   // The first bytes choose a section, a key and a value; the rest is the file.
@@ -23,10 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::optional<std::string> back = win16::FindIniValue(changed, section, key);
   fuzz::Require(back.has_value());
   // What reading does to a value: blanks trimmed, one pair of enclosing quotes dropped.
-  std::string_view expected = value;
-  while (!expected.empty() && (expected.front() == ' ' || expected.front() == '\t'))
-    expected.remove_prefix(1);
-  while (!expected.empty() && (expected.back() == ' ' || expected.back() == '\t')) expected.remove_suffix(1);
+  std::string_view expected = win16::TrimBlanks(value);
   if (expected.size() >= 2 && (expected.front() == '"' || expected.front() == '\'') &&
       expected.back() == expected.front())
     expected = expected.substr(1, expected.size() - 2);

@@ -16,8 +16,8 @@
 namespace {
 
 bool IsCommodity(std::string_view name) {
-  if (name.size() < 2 || name.size() > 24 || name.front() < 'A' || name.front() > 'Z') return false;
-  const auto alnum = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  if (name.size() < 2 || name.size() > 24 || !win16::IsAsciiCapital(name.front())) return false;
+  const auto alnum = [](char c) { return win16::IsAsciiCapital(c) || win16::IsAsciiDigit(c); };
   if (!alnum(name.back())) return false;
   for (const char c : name)
     if (!alnum(c) && c != '\'' && c != '.' && c != '_' && c != '-') return false;
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   } else {
     // One line that names what is wrong, which no byte of the input can break or colour.
     fuzz::Require(command.error.rfind("Pricemill: ", 0) == 0);
-    for (const char c : command.error) fuzz::Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    fuzz::Require(!win16::HasControlCharacter(command.error));
   }
   return 0;
 }

@@ -99,9 +99,7 @@ constexpr UINT kLargestManifest = 16 << 10;
 bool IsInstallationFolder(const std::string& folder) {
   if (folder.size() < 3 || !win16::IsAsciiLetter(folder[0]) || folder[1] != ':' || folder[2] != '\\')
     return false;
-  for (const char c : folder)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  return true;
+  return !win16::HasControlCharacter(folder);
 }
 
 const InstalledFile* Manifest::Find(const std::string& name) const {

@@ -16,20 +16,6 @@
 
 namespace {
 
-std::vector<std::string> CutAtBlanks(std::string_view text) {
-  std::vector<std::string> words;
-  for (size_t at = 0; at < text.size();) {
-    if (text[at] == ' ') {
-      ++at;
-      continue;
-    }
-    const size_t end = std::min(text.find(' ', at), text.size());
-    words.emplace_back(text.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
-
 // The option names, each taken once.
 constexpr const char* kOptionNames[] = {"--to", "--currency", "--namespace", "--output"};
 
@@ -88,12 +74,11 @@ bool ReadOption(const std::string& word, std::vector<std::string>& seen, engine:
 std::string ShownAsText(std::string_view text) {
   std::string shown;
   for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
+    if (!win16::IsControlCharacter(c)) {
       shown += c;
     } else {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(byte));
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
       shown += escaped;
     }
   }
@@ -107,7 +92,7 @@ bool ReadShellCommand(const char* commandLine, ShellCommand& command) {
   std::string joined;
   for (size_t i = 0; i < arguments.size(); ++i) joined += (i ? " " : "") + arguments[i];
   command.fromArguments = !arguments.empty() && joined == text;
-  command.words = command.fromArguments ? arguments : CutAtBlanks(text);
+  command.words = command.fromArguments ? arguments : win16::SplitAtSpaces(text);
 
   // Options stand anywhere before the file, the fifth of the other words; "--" ends them.
   std::vector<std::string> fields, seen;

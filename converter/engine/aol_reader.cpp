@@ -6,6 +6,7 @@
 
 #include "converter/engine/convert.h"
 #include "converter/engine/number_scan.h"
+#include "platform/kernel/text.h"
 
 namespace engine {
 namespace {
@@ -148,7 +149,7 @@ std::optional<CalendarDate> ReadAolStatedDate(std::string_view sourcePath) {
     if (text.substr(0, 10) != "Portfolio:") continue;
     // The date is the first word that holds a slash.
     for (size_t at = 10; at < text.size();) {
-      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+      while (at < text.size() && win16::IsBlank(text[at])) ++at;
       const size_t wordEnd = std::min(text.find_first_of(" \t\r", at), text.size());
       const std::string_view word = text.substr(at, wordEnd - at);
       at = wordEnd;

@@ -38,7 +38,7 @@ constexpr Signature kSignatures[] = {
 // Lines of a file's beginning that may hold a signature: the services put them first.
 constexpr int kSignatureLines = 8;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+using win16::IsBlank;
 
 bool StartsWithWords(std::string_view line, std::string_view words, bool anyCase) {
   size_t at = 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/text.h"
 
 namespace win16 {
 namespace {
@@ -47,15 +48,13 @@ std::string TemporaryPrefix(const std::string& target) {
     char tag[kTagLength + 1];
     std::snprintf(tag, sizeof tag, "~%08x", unsigned(hash));
     size_t keep = kNameLimit - added - kTagLength;
-    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    while (keep > 0 && IsUtf8Continuation(name[keep])) --keep;
     name = name.substr(0, keep) + tag;
   }
   return folder + name + kMarker;
 }
 
-bool IsSuffixCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool IsSuffixCharacter(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
 
 // A name of the temporary pattern that nothing uses yet is made by `claim`, which gives
 // false with EEXIST when the name is taken.

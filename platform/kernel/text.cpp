@@ -1,20 +1,19 @@
 // UTF-8 and ASCII helpers of the layer; see text.h.
 #include "platform/kernel/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace win16 {
 
-std::vector<std::string> SplitAtBlanks(std::string_view text) {
+std::vector<std::string> SplitAtSpaces(std::string_view text) {
   std::vector<std::string> words;
   for (size_t at = 0;;) {
-    while (at < text.size() && IsBlank(text[at])) ++at;
+    while (at < text.size() && text[at] == ' ') ++at;
     if (at == text.size()) return words;
-    const size_t end = at;
-    size_t stop = end;
-    while (stop < text.size() && !IsBlank(text[stop])) ++stop;
-    words.emplace_back(text.substr(at, stop - at));
-    at = stop;
+    const size_t end = std::min(text.find(' ', at), text.size());
+    words.emplace_back(text.substr(at, end - at));
+    at = end;
   }
 }
 

@@ -34,8 +34,10 @@ constexpr std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-// The words of `text` that blanks (IsBlank) separate, in order; none for a text of blanks.
-std::vector<std::string> SplitAtBlanks(std::string_view text);
+// The words of `text` between its spaces, in order, as a command line is cut into its
+// arguments: a run of spaces is one cut, and a tab is part of a word; none for a text of
+// spaces.
+std::vector<std::string> SplitAtSpaces(std::string_view text);
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 

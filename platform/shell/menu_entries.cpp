@@ -172,7 +172,7 @@ std::string DataHome() { return UserDataFolder(); }
 std::string ConfigHome() { return UserConfigFolder(); }
 
 std::string SafeName(const std::string& name) {
-  const auto kept = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'; };
+  const auto kept = [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '.'; };  // lower-cased
   static const char hex[] = "0123456789abcdef";
   std::string out;
   for (size_t i = 0; i < name.size(); ++i) {
@@ -223,12 +223,7 @@ std::string EscapedValue(const std::string& value) {
   return out;
 }
 
-bool IsMenuText(const std::string& text) {
-  if (!IsValidUtf8(text)) return false;
-  for (char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  return true;
-}
+bool IsMenuText(const std::string& text) { return IsValidUtf8(text) && !HasControlCharacter(text); }
 
 // An item's file: the group's id and the item's safe name, which "--" cannot be part of, so
 // that no two pairs of names share a file.

@@ -54,12 +54,7 @@ bool SplitCommandLine(const std::string& commandLine, std::string& program,
   if (blank == std::string::npos || ResolveDosPath(commandLine.substr(0, blank), host) != PathLookup::Found)
     return false;
   program = Absolute(host);
-  for (size_t at = blank + 1; at < commandLine.size();) {
-    size_t end = commandLine.find(' ', at);
-    if (end == std::string::npos) end = commandLine.size();
-    if (end > at) arguments.push_back(commandLine.substr(at, end - at));
-    at = end + 1;
-  }
+  arguments = SplitAtSpaces(std::string_view(commandLine).substr(blank + 1));
   return true;
 }
 
@@ -143,13 +138,7 @@ void StartProgramManager(UINT showState) {
 
 // Starts a program of the host: the command line's first word is its DOS or host path.
 UINT StartHostProgram(const std::string& commandLine) {
-  std::vector<std::string> words;
-  for (size_t at = 0; at < commandLine.size();) {
-    size_t end = commandLine.find(' ', at);
-    if (end == std::string::npos) end = commandLine.size();
-    if (end > at) words.push_back(commandLine.substr(at, end - at));
-    at = end + 1;
-  }
+  const std::vector<std::string> words = SplitAtSpaces(commandLine);
   std::string host;
   if (words.empty() || ResolveDosPath(words[0], host) != PathLookup::Found || access(host.c_str(), X_OK) != 0)
     return 2;

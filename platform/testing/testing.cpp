@@ -102,10 +102,8 @@ void TypeText(const std::string& text) {
       point = (point << 6) | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
     i += size_t(length);
     WORD vk = 0;
-    if (c >= 'a' && c <= 'z')
+    if (IsAsciiLetter(c) || IsAsciiDigit(c))
       vk = WORD(AsciiUpper(c));
-    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-      vk = WORD(c);
     else if (c == '+' || c == '=')
       vk = 0xBB;
     else if (c == '-')

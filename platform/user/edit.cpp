@@ -210,7 +210,7 @@ LRESULT OnDrag(Window& w, LPARAM lParam) {
 // A double-click selects the word under it: the run of characters other than blanks.
 LRESULT OnDoubleClick(Window& w, LPARAM lParam) {
   const int at = PositionAt(w, lParam);
-  const auto blank = [&](int i) { return w.text[size_t(i)] == ' ' || w.text[size_t(i)] == '\t'; };
+  const auto blank = [&](int i) { return IsBlank(w.text[size_t(i)]); };
   int start = at, end = at;
   while (start > 0 && !blank(start - 1)) --start;
   while (end < int(w.text.size()) && !blank(end)) ++end;

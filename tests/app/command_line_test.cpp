@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "converter/app/command_line.h"
+#include "platform/kernel/text.h"
 #include "platform/testing/testing.h"
 #include "platform/user/resource_table.h"
 #include "tests/support/scratch_dir.h"
@@ -96,14 +97,7 @@ class CommandLine : public ::testing::Test {
     home.Write("cours/\xC3\xA9t\xC3\xA9.txt", kAolFile);  // cours/été.txt: names are UTF-8
   }
   ProcessResult Run(const std::string& commandLine) {
-    std::vector<std::string> arguments;
-    for (size_t at = 0; at < commandLine.size();) {
-      const size_t blank = commandLine.find(' ', at);
-      const size_t end = blank == std::string::npos ? commandLine.size() : blank;
-      arguments.push_back(commandLine.substr(at, end - at));
-      at = end + 1;
-    }
-    return RunProcess(PRCMIL, arguments,
+    return RunProcess(PRCMIL, win16::SplitAtSpaces(commandLine),
                       {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}});
   }
   std::string Settings() { return ReadFileBytes(home / "windows/prcmil.ini"); }

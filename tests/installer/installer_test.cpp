@@ -17,6 +17,7 @@
 #include "platform/kernel/disk.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/testing.h"
+#include "platform/kernel/text.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/testing.h"
 #include "platform/testing/testing.h"
@@ -68,7 +69,7 @@ TEST_F(Installer, RefusedDestinationsSayWhyAndAskAgain) {
   // folder under another name (a link to it).
   std::string own = win16::ModuleFileName();
   own.erase(own.find_last_of('\\'));
-  for (char& ch : own) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  own = win16::AsciiUppered(own);
   fs::create_directory_symlink(scratch / "dist", Home("setup"));
   fs::create_directories(scratch / "home/existing");
   const std::string bad = "Please specify a directory other than the directory you are installing from";
@@ -164,7 +165,7 @@ TEST_F(Installer, AFailedCopyKeepsWhatWasCopiedAndAsksAgain) {
   EXPECT_EQ(boxes[0].caption, "File open error");
   const std::string source = win16::ModuleFileName();
   std::string folder = source.substr(0, source.find_last_of('\\') + 1);
-  for (char& ch : folder) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  folder = win16::AsciiLowered(folder);
   EXPECT_EQ(boxes[0].text, "Could not open " + folder + "prcmil.hlp for reading");
   EXPECT_EQ(ReadFileBytes(Home("prcmil/readme.txt")), kReadme) << "what was copied stays";
   EXPECT_FALSE(fs::exists(Home("prcmil/prcmil.hlp")));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/kernel/text.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(DosPath, DriveRootsAndHostPaths) {
   EXPECT_EQ(host, (dir / "Quotes/Prices.TXT").string());
   // An upper-cased host path, as the command line delivers it, is found too.
   std::string shouted = (dir / "QUOTES/PRICES.TXT").string();
-  for (char& c : shouted) c = char(std::toupper(static_cast<unsigned char>(c)));
+  shouted = win16::AsciiUppered(shouted);
   EXPECT_EQ(ResolveDosPath(shouted, host), PathLookup::Found);
   EXPECT_EQ(host, (dir / "Quotes/Prices.TXT").string());
   EXPECT_EQ(ResolveDosPath("Z:\\", host), PathLookup::Found);
