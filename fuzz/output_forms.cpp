@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "converter/app/shell_command.h"
 #include "converter/engine/output_form.h"
@@ -69,9 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string code;
   if (engine::ReadCurrencyCode(ticker, code)) fuzz::Require(code.size() == 3);
 
-  const std::string commandLine = input.c_str();  // as the platform hands it over
+  // Arguments as a shell gives them: no NUL inside, none empty here.
+  const std::vector<std::string> arguments = win16::SplitAtSpaces(input.c_str());
   ShellCommand command;
-  if (ReadShellCommand(commandLine.c_str(), command)) {
+  if (ReadShellCommand(arguments, command)) {
     fuzz::Require(command.optionWords <= command.words.size());
     // The documented command line is made of the words that are no options, in their order.
     size_t next = 0;

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "installer/gauge.h"
 #include "installer/testing.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/text.h"
@@ -49,7 +48,7 @@ INT16 GroupPercentage(const CopyContext& copy) {
   return INT16(long(Scaled(copy) * (long double)kGroupPercentPerByte));
 }
 
-int CopyInstallFile(HWND window, GaugeLayout& gauge, CopyContext& copy, const char* fileName) {
+int CopyInstallFile(HWND window, CopyContext& copy, const char* fileName, const CopyProgress& progress) {
   // The source is opened by its real name, and shown lower-cased as the installer shows its
   // folder (two folders may differ only in case: the right one is read).
   const std::string source = copy.sourceDir + fileName;
@@ -59,7 +58,7 @@ int CopyInstallFile(HWND window, GaugeLayout& gauge, CopyContext& copy, const ch
   const std::string text1 = "Copying:\t\t" + shown, text2 = "To:\t\t" + target;
   const char* const line1 = text1.c_str();
   const char* const line2 = text2.c_str();
-  DrawProgress(window, gauge, CopyPercentage(copy), line1, line2);
+  progress(CopyPercentage(copy), line1, line2);
 
   const HFILE in = _lopen(source.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
   if (in == HFILE_ERROR) {
@@ -92,7 +91,7 @@ int CopyInstallFile(HWND window, GaugeLayout& gauge, CopyContext& copy, const ch
       return 0;
     }
     copy.bytesCopied += LONG(written);
-    DrawProgress(window, gauge, CopyPercentage(copy), line1, line2);
+    progress(CopyPercentage(copy), line1, line2);
     if (AfterEachCopiedChunk()) AfterEachCopiedChunk()();
     if (got != kChunk) break;
   }

@@ -1,11 +1,11 @@
 // The installer's file copier: one file from the installer's folder into the installation
-// folder, in chunks of 5001 bytes, with the gauge redrawn before it starts and after every
+// folder, in chunks of 5001 bytes, with its progress told before it starts and after every
 // chunk; and the percentages that the gauge shows for the copy's progress.
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "installer/gauge.h"
 #include "platform/user/windows.h"
 
 // One attempt's copy: where from, where to, and how far.
@@ -25,11 +25,15 @@ struct CopyContext {
 INT16 CopyPercentage(const CopyContext& copy);
 INT16 GroupPercentage(const CopyContext& copy);
 
+// The progress of a copy as the gauge shows it: the percentage and two status lines (which
+// may hold tabs), "Copying:\t\tc:\...\prcmil.exe" and "To:\t\tc:\prcmil\prcmil.exe".
+using CopyProgress = std::function<void(INT16 percentage, const char* line1, const char* line2)>;
+
 // Copies `fileName` from copy.sourceDir to copy.targetDir, adding what it writes to
-// copy.bytesCopied and drawing the progress on `window` by `gauge`. Gives 1 when the whole
+// copy.bytesCopied and telling `progress` how far it is. Gives 1 when the whole
 // file was copied, 0 after a failure whose message box (owned by `window`) it has shown: the
 // source cannot be opened, the target cannot be created, a read fails, or a write or the
 // final flush fails (a full disk). The target's name gets the new file only when it is
 // complete: after a failure, or a kill, it still names what it named before (or nothing),
 // and no partial copy is left.
-int CopyInstallFile(HWND window, GaugeLayout& gauge, CopyContext& copy, const char* fileName);
+int CopyInstallFile(HWND window, CopyContext& copy, const char* fileName, const CopyProgress& progress);

@@ -11,9 +11,10 @@
 inline constexpr int kDestinationLimit = 74;
 
 BOOL WELCOMEMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Ends with 1 after Continue, the typed text then in TypedDestination(), or with 0 for
-// Exit, Esc or the close box.
+// Ends with 1 after Continue, or with 0 for Exit, Esc or the close box. Its parameter
+// (WM_INITDIALOG's lParam) is the std::string that takes the text typed, on Continue.
 BOOL DIRECTORYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// What the destination dialog read when it last ended with Continue, as the user typed it.
-const std::string& TypedDestination();
+// Runs the destination dialog over `owner`: true after Continue, with the text as the user
+// typed it in `typed`; false after Exit.
+bool AskForDestination(HWND owner, std::string& typed);

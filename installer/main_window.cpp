@@ -8,7 +8,28 @@
 
 namespace {
 
-void OnCreate() { Install.waitCursor = LoadCursor(nullptr, IDC_WAIT); }
+// The start that WinMain made, kept with the window.
+constexpr char kStartProperty[] = "InstallerStart";
+
+void OnCreate(HWND hwnd, const CREATESTRUCT& create) {
+  Install.waitCursor = LoadCursor(nullptr, IDC_WAIT);
+  SetProp(hwnd, kStartProperty, static_cast<HANDLE>(create.lpCreateParams));
+}
+
+// The start timer: the installation, or the removal, whose status ends the program.
+void OnStart(HWND hwnd) {
+  KillTimer(hwnd, kStartTimer);
+  const auto* start = reinterpret_cast<const InstallerStart*>(GetProp(hwnd, kStartProperty));
+  if (!start || start->task == InstallerStart::Task::Install) {
+    RunInstallation(hwnd);
+    PostMessage(hwnd, WM_CLOSE, 0, 0);
+    return;
+  }
+  const int status =
+      RunRemoval(hwnd, start->task == InstallerStart::Task::Remove, start->anotherInstallerRuns);
+  DestroyWindow(hwnd);
+  PostQuitMessage(status);
+}
 
 void OnPaint(HWND hwnd) {
   PAINTSTRUCT paint;
@@ -26,7 +47,7 @@ void OnClose(HWND hwnd) {
 LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      OnCreate();
+      OnCreate(hwnd, *reinterpret_cast<const CREATESTRUCT*>(lParam));
       return 0;
     case WM_PAINT:
       OnPaint(hwnd);
@@ -38,13 +59,7 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       return 0;
     case WM_TIMER:
-      if (Install.removing) {
-        KillTimer(hwnd, 1);
-        Install.exitValue = RunRemoval(hwnd, Install.askFirst, Install.anotherInstallerRuns);
-        PostMessage(hwnd, WM_CLOSE, 0, 0);
-      } else {
-        RunInstallation(hwnd);
-      }
+      if (wParam == kStartTimer) OnStart(hwnd);
       return 0;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);

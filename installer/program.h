@@ -1,5 +1,8 @@
-// The installer's program-wide record: one program, one main window, one installation.
+// The installer's program-wide handles, one copy per running instance, and what it was
+// started to do.
 #pragma once
+
+#include <cstdint>
 
 #include "common/dialogs.h"
 #include "common/settings_names.h"
@@ -9,12 +12,17 @@ struct InstallState {
   HINSTANCE instance = nullptr;
   HWND mainWindow = nullptr;     // the black backdrop the gauge is drawn on; it owns every dialog
   HCURSOR waitCursor = nullptr;  // the system hourglass, loaded when the main window is made
-  // Started with --uninstall: the timer removes the installation instead (asking first
-  // unless --yes was given), and the program ends with the removal's status.
-  bool removing = false;
-  bool askFirst = true;
-  bool anotherInstallerRuns = false;  // another installer, or removal, holds the installer's lock
-  int exitValue = 0;
 };
 
 extern InstallState Install;
+
+// What the command line asked for, and what the start found: handed to the main window
+// when it is made (CreateWindow's parameter), which runs it in its start timer.
+struct InstallerStart {
+  enum class Task : std::uint8_t { Install, Remove, RemoveWithoutAsking } task = Task::Install;
+  bool anotherInstallerRuns = false;  // another installer, or removal, holds the installer's lock
+};
+
+// The main window's one timer: the installation (or the removal) starts when it first fires,
+// once the window is on the screen.
+inline constexpr UINT kStartTimer = 1;

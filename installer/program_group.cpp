@@ -11,13 +11,17 @@
 
 #include "installer/installation.h"
 #include "installer/program.h"
+#include "installer/testing.h"
 #include "platform/kernel/atom.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/shell/dde_commands.h"
 #include "platform/shell/shell.h"
 
-UINT DdeAcknowledgementWait = 10000;
+UINT& DdeAcknowledgementWait() {
+  static UINT wait = 10000;
+  return wait;
+}
 
 namespace {
 
@@ -61,7 +65,7 @@ LRESULT OnCommand(HWND client, LPARAM lParam) {
   const HWND server = ServerOf(client);
   if (!server) return 0;
   PostMessage(server, WM_DDE_EXECUTE, Handle(client), lParam);
-  SetTimer(client, kAckTimer, DdeAcknowledgementWait, nullptr);
+  SetTimer(client, kAckTimer, DdeAcknowledgementWait(), nullptr);
   std::deque<MSG> later;
   LRESULT result = -1;
   MSG msg;

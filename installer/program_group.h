@@ -21,7 +21,3 @@ int DeleteProgramManagerGroup(HINSTANCE instance);
 
 // The client's window procedure.
 LRESULT DdeClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-// How long a command's acknowledgement is waited for (10 seconds; tests shorten it). A
-// command not acknowledged in that time counts as refused and ends the conversation.
-extern UINT DdeAcknowledgementWait;

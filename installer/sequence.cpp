@@ -209,8 +209,11 @@ bool Attempt(HWND window, const std::string& typed, GaugeLayout& gauge) {
   if (created) installation::WriteManifest(installDir, installation::Manifest{true, {}});
 
   copy.targetDir = win16::JoinDosPath(installDir, "");
+  const CopyProgress progress = [window, &gauge](INT16 percentage, const char* line1, const char* line2) {
+    DrawProgress(window, gauge, percentage, line1, line2);
+  };
   for (const char* file : installation::kFiles) {
-    if (!CopyInstallFile(window, gauge, copy, file)) {
+    if (!CopyInstallFile(window, copy, file, progress)) {
       HourglassDown();
       return false;
     }
@@ -240,12 +243,8 @@ bool Attempt(HWND window, const std::string& typed, GaugeLayout& gauge) {
 }  // namespace
 
 void RunInstallation(HWND window) {
-  KillTimer(window, 1);
   GaugeLayout gauge;
   RunDialog(Install.instance, window, "welcome", WELCOMEMSGPROC);
-  for (;;) {
-    if (RunDialog(Install.instance, window, "directory", DIRECTORYMSGPROC) == 0) break;
-    if (Attempt(window, TypedDestination(), gauge)) break;
-  }
-  PostMessage(window, WM_CLOSE, 0, 0);
+  for (std::string typed; AskForDestination(window, typed);)
+    if (Attempt(window, typed, gauge)) break;
 }

@@ -1,5 +1,5 @@
 // The installation sequence: the welcome, then attempts until one completes or the user
-// leaves. It runs once, in the main window's timer.
+// leaves. It runs once, in the main window's start timer; the window is closed afterwards.
 #pragma once
 
 #include "platform/user/windows.h"

@@ -2,12 +2,16 @@
 // start timer, the message loop and the clean-up.
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "common/shell_front.h"
 
 #include "installer/installation.h"
 #include "installer/main_window.h"
 #include "installer/program.h"
 #include "installer/removal.h"
 #include "installer/resources.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
 
 namespace {
@@ -54,49 +58,70 @@ void PrintUsage() {
       "               record of it; it asks first, and never runs beside an installation\n"
       "  --yes        with --uninstall: remove without asking; without a display the\n"
       "               outcome is said on standard error\n"
-      "  -h, --help   show this summary and end\n",
+      "  -h, --help   show this summary and end\n"
+      "  -V, --version  show the installer's version and end\n",
       stdout);
+}
+
+constexpr ShellFront kShellFront{"install", "install", PrintUsage};
+constexpr OptionSpec kOptions[] = {{"--uninstall", nullptr}, {"--yes", nullptr}};
+
+// What the command line asks for; false with `error` the line that says what is wrong.
+bool ReadStart(const std::vector<std::string>& arguments, InstallerStart& start, std::string& error) {
+  ReadOptions options;
+  for (const std::string& word : arguments) {
+    // A folder is asked for in the dialog: one given here would be ignored, so it is refused.
+    if (word.rfind("-", 0) != 0) {
+      error = OptionError(kShellFront, word, "the installer asks where to install; it takes no folder");
+      return false;
+    }
+    if (!ReadOptionWord(kShellFront, word, kOptions, options, error)) return false;
+  }
+  if (options.Has("--yes") && !options.Has("--uninstall")) {
+    error = OptionError(kShellFront, "--yes", "it goes with --uninstall: install --uninstall --yes");
+    return false;
+  }
+  start.task = !options.Has("--uninstall") ? InstallerStart::Task::Install
+               : options.Has("--yes")      ? InstallerStart::Task::RemoveWithoutAsking
+                                           : InstallerStart::Task::Remove;
+  return true;
+}
+
+// Says why the installer cannot work without a display, and gives its status.
+int RefuseWithoutDisplay(const InstallerStart& start) {
+  std::fputs(start.task == InstallerStart::Task::Remove
+                 ? "Pricemill Installation: no display; removing Pricemill asks first (give --yes to "
+                   "remove it without asking)\n"
+                 : "Pricemill Installation: no display; the installer needs a desktop to ask where to "
+                   "install\n",
+             stderr);
+  return 1;
 }
 
 }  // namespace
 
-int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int) {
-  const std::string options = commandLine ? commandLine : "";
-  if (options == "--help" || options == "-h") {
-    PrintUsage();
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+// The command line is read as the arguments the shell gave (ProgramArguments).
+int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/, int) {
+  const std::vector<std::string>& arguments = win16::ProgramArguments();
+  if (const int answered = AnswerShellQuestion(kShellFront, arguments); answered >= 0) return answered;
+  InstallerStart start;
+  if (std::string error; !ReadStart(arguments, start, error)) return RefuseCommandLine(error);
   Install = InstallState{};
   Install.instance = instance;
-  Install.removing =
-      options == "--uninstall" || options == "--uninstall --yes" || options == "--yes --uninstall";
-  Install.askFirst = Install.removing && options == "--uninstall";
-  if (!Install.removing && options.rfind("--", 0) == 0) {
-    std::fprintf(stderr, "install: %s: no such option (see install --help)\n", options.c_str());
-    return 2;
-  }
   // One installer of the user's at a time, and no removal beside one, whatever folder they
-  // were started from: they all write the one record in the settings. Held to the end.
+  // were started from: they all write the one record in the settings. Held to the end. It
+  // is the installer's one test of another instance: a second test taken separately (the
+  // previous instance of the same program file) could, in a race, refuse every installer
+  // started at once.
   const win16::ProfileLock lock(kSettingsFile, installation::kLock);
-  Install.anotherInstallerRuns = lock.HeldElsewhere();
+  start.anotherInstallerRuns = lock.HeldElsewhere();
   if (!win16::HaveDisplay()) {
     // Told to remove without asking: nobody needs to answer anything.
-    if (Install.removing && !Install.askFirst)
-      return RunRemoval(nullptr, false, Install.anotherInstallerRuns);
-    // Nobody could answer the dialogs: say so at once rather than install blind.
-    std::fputs(Install.removing
-                   ? "Pricemill Installation: no display; removing Pricemill asks first (give --yes to "
-                     "remove it without asking)\n"
-                   : "Pricemill Installation: no display; the installer needs a desktop to ask where to "
-                     "install\n",
-               stderr);
-    return 1;
+    if (start.task == InstallerStart::Task::RemoveWithoutAsking)
+      return RunRemoval(nullptr, false, start.anotherInstallerRuns);
+    return RefuseWithoutDisplay(start);  // nobody could answer the dialogs
   }
-  // The lock above is the installer's one test of another instance: a second lock taken
-  // separately (the previous instance of the same program file) could, in a race, refuse
-  // every installer started at once.
-  (void)previousInstance;
-  if (!Install.removing && Install.anotherInstallerRuns) {
+  if (start.task == InstallerStart::Task::Install && start.anotherInstallerRuns) {
     MessageBox(nullptr, "Only one instance of setup allowed at a time.", "Multiple instance error",
                MB_ICONEXCLAMATION);
     return 0;
@@ -104,14 +129,15 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   if (!RegisterMainClass()) return ShowStartupFailure(Install.instance, kStringRegisterFailed, -1);
   Install.mainWindow = CreateWindow(
       "INSTALL", "Pricemill Installation", WS_CAPTION | WS_SYSMENU | WS_MAXIMIZE | WS_CLIPCHILDREN,
-      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, &start);
   if (!Install.mainWindow) return ShowStartupFailure(Install.instance, kStringCreateFailed, 2);
   ShowWindow(Install.mainWindow, SW_SHOWMAXIMIZED);
-  if (!SetTimer(Install.mainWindow, 1, 200, nullptr)) {
+  if (!SetTimer(Install.mainWindow, kStartTimer, 200, nullptr)) {
     MessageBox(Install.mainWindow, "Too Many clocks", "Install", MB_ICONEXCLAMATION);
     return 0;
   }
+  // The removal's status comes as the quit message's (PostQuitMessage).
   const int exitValue = MessageLoop();
   CleanUp();
-  return Install.removing ? Install.exitValue : exitValue;
+  return exitValue;
 }

@@ -16,12 +16,15 @@
 
 namespace {
 
-// The option names, each taken once.
-constexpr const char* kOptionNames[] = {"--to", "--currency", "--namespace", "--output"};
+// The options, each taken once, and what each one's value looks like.
+constexpr OptionSpec kOptions[] = {{"--to", "--to=ledger"},
+                                   {"--currency", "--currency=EUR"},
+                                   {"--namespace", "--namespace=NYSE"},
+                                   {"--output", "--output=-"}};
 
 bool IsOptionName(std::string_view name) {
-  for (const char* known : kOptionNames)
-    if (name == known) return true;
+  for (const OptionSpec& known : kOptions)
+    if (name == known.name) return true;
   return false;
 }
 
@@ -36,34 +39,27 @@ bool IsFormatWordLikeAnOption(const std::string& word) {
 }
 
 // One option word ("--to=ledger") into `output`; false with `error` saying what is wrong.
-bool ReadOption(const std::string& word, std::vector<std::string>& seen, engine::ConversionOutput& output,
+bool ReadOption(const std::string& word, ReadOptions& seen, engine::ConversionOutput& output,
                 std::string& error) {
-  const auto Refuse = [&](const std::string& why) {
-    error = "Pricemill: " + ShownAsText(word) + ": " + why;
+  if (!ReadOptionWord(kShellFront, word, kOptions, seen, error)) return false;
+  const auto refuse = [&](const char* why) {
+    error = OptionError(kShellFront, word, why);
     return false;
   };
-  const size_t equals = word.find('=');
-  const std::string name = word.substr(0, equals);
-  if (word == "--help" || word == "--version") return Refuse("ask it alone: prcmil " + word);
-  if (!IsOptionName(name)) return Refuse("no such option (see prcmil --help)");
-  if (equals == std::string::npos) return Refuse("the option needs a value, as in --to=ledger");
-  if (std::find(seen.begin(), seen.end(), name) != seen.end())
-    return Refuse("given twice; give each option once");
-  seen.push_back(name);
-  const std::string value = word.substr(equals + 1);
+  const auto& [name, value] = seen.given.back();
   if (name == "--to") {
     const engine::OutputFormInfo* form = engine::FindOutputForm(value);
-    if (!form) return Refuse("no such form; the forms are csv, gnucash, ledger and beancount");
+    if (!form) return refuse("no such form; the forms are csv, gnucash, ledger and beancount");
     output.style.form = form->form;
   } else if (name == "--currency") {
     if (!engine::ReadCurrencyCode(value, output.style.currency))
-      return Refuse("a currency is a code of three letters, such as USD");
+      return refuse("a currency is a code of three letters, such as USD");
   } else if (name == "--namespace") {
     if (!engine::IsNamespaceName(value))
-      return Refuse("a namespace is 1 to 40 characters of text, such as NYSE");
+      return refuse("a namespace is 1 to 40 characters of text, such as NYSE");
     output.style.gnucashNamespace = value;
   } else {
-    if (value.empty()) return Refuse("give a path to write, or - for standard output");
+    if (value.empty()) return refuse("give a path to write, or - for standard output");
     output.path = value;
   }
   return true;
@@ -71,31 +67,13 @@ bool ReadOption(const std::string& word, std::vector<std::string>& seen, engine:
 
 }  // namespace
 
-std::string ShownAsText(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    if (!win16::IsControlCharacter(c)) {
-      shown += c;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
-      shown += escaped;
-    }
-  }
-  return shown;
-}
-
-bool ReadShellCommand(const char* commandLine, ShellCommand& command) {
-  const std::string text = commandLine ? commandLine : "";
+bool ReadShellCommand(const std::vector<std::string>& arguments, ShellCommand& command) {
   command = ShellCommand{};
-  const std::vector<std::string>& arguments = win16::ProgramArguments();
-  std::string joined;
-  for (size_t i = 0; i < arguments.size(); ++i) joined += (i ? " " : "") + arguments[i];
-  command.fromArguments = !arguments.empty() && joined == text;
-  command.words = command.fromArguments ? arguments : win16::SplitAtSpaces(text);
+  command.words = arguments;
 
   // Options stand anywhere before the file, the fifth of the other words; "--" ends them.
-  std::vector<std::string> fields, seen;
+  std::vector<std::string> fields;
+  ReadOptions seen;
   bool optionsEnded = false;
   for (const std::string& word : command.words) {
     const bool looksLikeOption = !optionsEnded && word.rfind("--", 0) == 0 && !IsFormatWordLikeAnOption(word);
@@ -141,11 +119,11 @@ bool ReadShellCommand(const char* commandLine, ShellCommand& command) {
     if (i) command.rest += ' ';
     command.rest += fields[i];
   }
-  if (command.fromArguments && fields.size() >= 5) command.wholePath = fields[4];
+  if (fields.size() >= 5) command.wholePath = fields[4];
   return true;
 }
 
-void PrintUsage() {
+void PrintConverterUsage() {
   std::fputs(
       "Usage: prcmil [OPTION...] [FORMAT MONTH DAY YEAR FILE]\n"
       "Turns a price file saved from America Online, CompuServe or Dow Jones into a CSV\n"
@@ -187,27 +165,4 @@ void PrintUsage() {
   else
     std::printf("Help file:     none found (looked for %s)\n",
                 win16::JoinDosPath(folder, "prcmil.hlp").c_str());
-}
-
-int AnswerShellQuestion(const char* commandLine) {
-  if (!commandLine) return -1;
-  const std::string question = commandLine;
-  if (question == "--help" || question == "-h") {
-    PrintUsage();
-  } else if (question == "--version" || question == "-V") {
-    std::printf("prcmil (Pricemill) %s\n", kProgramVersion);
-  } else {
-    return -1;
-  }
-  // An answer that could not be written (a full disk, a closed pipe, standard output closed
-  // when the program started) is a failure.
-  if (!win16::StandardOutputUsable()) {
-    std::fputs("Pricemill: could not write the answer: standard output is closed\n", stderr);
-    return 1;
-  }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "Pricemill: could not write the answer: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return 0;
 }

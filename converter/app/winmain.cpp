@@ -53,18 +53,46 @@ void CleanUp() {
   if (UnregisterClass(ProgramName, ProgramInstance)) DeleteObject(wc.hbrBackground);
 }
 
+// The command line's conversion, once the window is made: true when it converted. A command
+// line too long to hold, or none, is no conversion (the first says so).
+bool ConvertFromCommandLine(const ShellCommand& shell) {
+  if (!shell.ignored.empty())
+    std::fprintf(stderr, "Pricemill: the words after the file are ignored: %s\n", shell.ignored.c_str());
+  char text[kCommandLineSize];
+  if (!CopyCommandLine(shell.rest.c_str(), text)) {  // then on as after any failed command line
+    if (shell.wholePath.size() >= win16::kPathCapacity)
+      ShowPathTooLong(MainWindow, shell.wholePath);
+    else
+      ShowCommandLineFormatError(MainWindow, "The command line is too long (more than 1023 bytes).");
+    return false;
+  }
+  return text[0] && RunCommandLine(MainWindow, text, shell.wholePath, shell.output);
+}
+
+// The window for the user, or, with no display, the line that says how to convert without it
+// (the layer then ends the program).
+void ShowMainWindow(HINSTANCE instance, int showState, bool commandLineGiven) {
+  if (!commandLineGiven && !win16::HaveDisplay())
+    std::fputs(
+        "Pricemill: no display to show the window on; convert from the command line, such as\n"
+        "  prcmil aol 1 15 1996 c:\\waol\\prices.txt\n",
+        stderr);
+  ShowWindow(MainWindow, showState);
+  Accelerators = LoadAccelerators(instance, ProgramName);
+}
+
 }  // namespace
 
-int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState) {
+// The command line is read as the arguments the shell gave (ProgramArguments), so that a
+// path with blanks stays one word.
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR /*commandLine*/, int showState) {
   win16::SetProgramCaption("Pricemill");  // every line on standard error begins with it
-  if (const int answered = AnswerShellQuestion(commandLine); answered >= 0) return answered;
+  const std::vector<std::string>& arguments = win16::ProgramArguments();
+  if (const int answered = AnswerShellQuestion(kShellFront, arguments); answered >= 0) return answered;
   // Options before the format word are a shell user's: one that is wrong ends the program
   // at once, with the usage error's status, before anything is made or written.
   ShellCommand shell;
-  if (!ReadShellCommand(commandLine, shell)) {
-    std::fprintf(stderr, "%s\n", shell.error.c_str());
-    return 2;
-  }
+  if (!ReadShellCommand(arguments, shell)) return RefuseCommandLine(shell.error);
   std::strcpy(ProgramName, "Pricemill");
   ProgramInstance = instance;
   MainWindow = nullptr;
@@ -80,33 +108,17 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   if (!MainWindow) return ShowStartupFailure(ProgramInstance, kStringCreateFailed, 2);
   SetWindowText(MainWindow, "Pricemill 1.6");
 
-  if (!shell.ignored.empty())
-    std::fprintf(stderr, "Pricemill: the words after the file are ignored: %s\n", shell.ignored.c_str());
-  char text[kCommandLineSize];
-  const bool fits = CopyCommandLine(shell.rest.c_str(), text);
-  if (!fits) {  // then on as after any failed command line
-    if (shell.wholePath.size() >= win16::kPathCapacity)
-      ShowPathTooLong(MainWindow, shell.wholePath);
-    else
-      ShowCommandLineFormatError(MainWindow, "The command line is too long (more than 1023 bytes).");
-  }
   // A command line that did not convert ends the program with status 1, whatever is done in
   // the window afterwards: "prcmil … && import" must not go on.
-  bool commandLineFailed = !fits || text[0];
-  if (fits && text[0] && RunCommandLine(MainWindow, text, shell.wholePath, shell.output)) {
+  const bool commandLineGiven = !shell.rest.empty();
+  const bool converted = ConvertFromCommandLine(shell);
+  if (converted) {
     DestroyWindow(MainWindow);
     PostQuitMessage(0);
-    commandLineFailed = false;
   } else {
-    if (fits && !text[0] && !win16::HaveDisplay())  // the layer will end the program: say how to use it
-      std::fputs(
-          "Pricemill: no display to show the window on; convert from the command line, such as\n"
-          "  prcmil aol 1 15 1996 c:\\waol\\prices.txt\n",
-          stderr);
-    ShowWindow(MainWindow, showState);
-    Accelerators = LoadAccelerators(instance, ProgramName);
+    ShowMainWindow(instance, showState, commandLineGiven);
   }
   const int exitValue = MessageLoop();
   CleanUp();
-  return commandLineFailed && exitValue == 0 ? 1 : exitValue;
+  return commandLineGiven && !converted && exitValue == 0 ? 1 : exitValue;
 }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <thread>
 
+#include "platform/kernel/module.h"
 #include "platform/kernel/text.h"
 #include "platform/qt/driver.h"
 
@@ -34,6 +35,12 @@ int RunProgram(Entry entry, const ResourceTable& resources, const std::string& c
                std::vector<Step> steps, bool laterInstance) {
   UseProgramResources(&resources);
   Install(std::move(steps));
+  // The arguments as a shell would give the command line's words, and the text as the
+  // program entry joins them.
+  const std::vector<std::string> words = SplitAtSpaces(commandLine);
+  std::vector<const char*> arguments;
+  for (const std::string& word : words) arguments.push_back(word.c_str());
+  SetProgramArguments(int(arguments.size()), arguments.data());
   std::string text = commandLine;
   HINSTANCE previous = laterInstance ? reinterpret_cast<HINSTANCE>(2) : nullptr;
   const int result = entry(reinterpret_cast<HINSTANCE>(1), previous, text.data(), SW_SHOWNORMAL);

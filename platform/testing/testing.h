@@ -13,6 +13,7 @@
 
 #include "platform/user/layer.h"
 #include "platform/user/resource_table.h"
+#include "platform/user/testing.h"
 #include "platform/user/windows.h"
 
 namespace win16::testing {

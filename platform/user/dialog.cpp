@@ -186,9 +186,13 @@ using namespace win16;
 FARPROC MakeProcInstance(FARPROC procedure, HINSTANCE) { return procedure; }
 void FreeProcInstance(FARPROC) {}
 
-int DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC procedure) {
+int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure) {
+  return DialogBoxParam(instance, templateName, owner, procedure, 0);
+}
+
+int DialogBoxParam(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC procedure, LPARAM init) {
   for (const DialogResource& t : Resources().dialogs)
-    if (NameMatches(t.name, templateName)) return RunModalDialog(t, owner, procedure, 0);
+    if (NameMatches(t.name, templateName)) return RunModalDialog(t, owner, procedure, init);
   return -1;
 }
 

@@ -65,6 +65,7 @@ struct Window {
   int controlId = 0;
   HMENU menu = nullptr;
   std::vector<WORD> extraWords;
+  std::vector<std::pair<std::string, HANDLE>> properties;  // SetProp's, by name as given
   bool visible = false;
   bool enabled = true;
   bool maximized = false;      // a top-level window shown maximised

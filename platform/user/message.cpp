@@ -8,6 +8,7 @@
 
 #include "platform/kernel/text.h"
 #include "platform/user/internal.h"
+#include "platform/user/testing.h"
 
 namespace win16 {
 namespace {

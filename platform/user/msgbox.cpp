@@ -8,6 +8,7 @@
 #include "platform/kernel/module.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
+#include "platform/user/testing.h"
 
 namespace win16 {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/text.h"
 #include "platform/user/internal.h"
+#include "platform/user/testing.h"
 
 namespace win16 {
 namespace {
@@ -565,6 +566,38 @@ LONG GetWindowLong(HWND hwnd, int index) {
   if (!w) return 0;
   if (index == GWL_STYLE) return LONG(w->style | (w->visible ? WS_VISIBLE : 0));
   return MAKELONG(GetWindowWord(hwnd, index), GetWindowWord(hwnd, index + 2));
+}
+
+BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
+  Window* w = WindowFromHandle(hwnd);
+  if (!w || !name) return FALSE;
+  for (auto& [kept, value] : w->properties)
+    if (EqualsIgnoringAsciiCase(kept, name)) {
+      value = data;
+      return TRUE;
+    }
+  w->properties.emplace_back(name, data);
+  return TRUE;
+}
+
+HANDLE GetProp(HWND hwnd, LPCSTR name) {
+  const Window* w = WindowFromHandle(hwnd);
+  if (!w || !name) return nullptr;
+  for (const auto& [kept, value] : w->properties)
+    if (EqualsIgnoringAsciiCase(kept, name)) return value;
+  return nullptr;
+}
+
+HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
+  Window* w = WindowFromHandle(hwnd);
+  if (!w || !name) return nullptr;
+  for (auto at = w->properties.begin(); at != w->properties.end(); ++at)
+    if (EqualsIgnoringAsciiCase(at->first, name)) {
+      const HANDLE value = at->second;
+      w->properties.erase(at);
+      return value;
+    }
+  return nullptr;
 }
 
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {

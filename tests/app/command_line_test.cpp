@@ -205,7 +205,7 @@ TEST_F(CommandLine, ASuccessfulConversionNeverTouchesTheDisplay) {
 }
 
 // --help and --version, as the only argument, answer on standard output and end with 0,
-// whether or not there is a display, and never call it; next to other words they are none.
+// whether or not there is a display, and never call it.
 TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
   SilentDisplay display(4247);  // a number no other test calls
   ASSERT_TRUE(display.listening());
@@ -236,8 +236,14 @@ TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
   }
   EXPECT_FALSE(display.WasCalled());
   EXPECT_FALSE(fs::exists(home / "windows")) << "a question writes no settings";
+}
 
-  // Before other words, a question is a word of the options, and is asked alone.
+// Next to other words a question is none: before them it is a word of the options, asked
+// alone; a short one is a word of the documented command line. An answer that cannot be
+// written is a failure.
+TEST_F(CommandLine, AQuestionIsAskedAloneAndItsAnswerMustBeWritten) {
+  const std::map<std::string, std::string> without = {{"HOME", home.path().string()},
+                                                      {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
   const ProcessResult notAlone = RunProcess(PRCMIL, {"--help", "aol", "1", "15", "96", "x.txt"}, without);
   EXPECT_EQ(notAlone.exitStatus, 2);
   EXPECT_EQ(notAlone.out, "");
@@ -287,9 +293,8 @@ TEST_F(CommandLine, TakesTheFifthArgumentWholeAsThePath) {
   EXPECT_FALSE(fs::exists(home / "my.csv")) << "the first word alone was never the path";
 }
 
-// The options for today's finance programs: where and in which form the prices go. A wrong
-// option is one line on standard error, status 2, and nothing written, not even the settings.
-TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing) {
+// The options for today's finance programs: where and in which form the prices go.
+TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoes) {
   const std::map<std::string, std::string> env = {{"HOME", home.path().string()},
                                                   {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
   const std::string file = "c:\\djones\\prices.txt";
@@ -320,6 +325,13 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing)
     EXPECT_EQ(ReadFileBytes(home / c.written), c.text);
   }
   EXPECT_EQ(Settings(), "[defaults]\ndowjones=c:\\djones\\prices.txt\n") << "the path is proposed as before";
+  // The full year of each form: the command line's two-digit years are 19xx.
+  for (const auto& [year, written] : std::vector<std::pair<std::string, std::string>>{
+           {"96", "1996"}, {"1996", "1996"}, {"2000", "2000"}, {"2005", "2005"}, {"5", "1905"}}) {
+    const ProcessResult ledger =
+        RunProcess(PRCMIL, {"--to=ledger", "--output=-", "dow", "1", "15", year, file}, env);
+    EXPECT_EQ(ledger.out, "P " + written + "-01-15 IBM 100.250 USD\n") << year;
+  }
 
   // To standard output: the prices alone, and no file beside the source.
   fs::remove(home / "djones/prices.ledger");
@@ -346,7 +358,14 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing)
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_TRUE(fs::exists(home / c.written));
   }
+}
 
+// A wrong option is one line on standard error, status 2, and nothing written, not even the
+// settings.
+TEST_F(CommandLine, AWrongOptionIsOneLineAndWritesNothing) {
+  const std::map<std::string, std::string> env = {{"HOME", home.path().string()},
+                                                  {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
+  const std::string file = "c:\\djones\\prices.txt";
   const struct {
     std::vector<std::string> before, after;
     std::string message;
@@ -403,13 +422,6 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoesAndAWrongOneWritesNothing)
   EXPECT_EQ(RunProcess(PRCMIL, {"--to=gnucash", "--namespace=" + accents, "dow", "1", "15", "96", file}, env)
                 .exitStatus,
             0);
-  // The full year of each form: the command line's two-digit years are 19xx.
-  for (const auto& [year, written] : std::vector<std::pair<std::string, std::string>>{
-           {"96", "1996"}, {"1996", "1996"}, {"2000", "2000"}, {"2005", "2005"}, {"5", "1905"}}) {
-    const ProcessResult ledger =
-        RunProcess(PRCMIL, {"--to=ledger", "--output=-", "dow", "1", "15", year, file}, env);
-    EXPECT_EQ(ledger.out, "P " + written + "-01-15 IBM 100.250 USD\n") << year;
-  }
   // The modern forms carry four-digit years: a later one is no date for them.
   const ProcessResult farYear = RunProcess(PRCMIL, {"--to=ledger", "dow", "1", "15", "10000", file}, env);
   EXPECT_EQ(farYear.exitStatus, 1);

@@ -141,7 +141,12 @@ class Copier : public Gauge {
     copy.targetDir = "T:\\target\\";
     fs::create_directories(scratch / "target");
   }
-  int Copy(const char* name) { return CopyInstallFile(window, layout, copy, name); }
+  int Copy(const char* name) {
+    return CopyInstallFile(window, copy, name,
+                           [this](INT16 percentage, const char* line1, const char* line2) {
+                             DrawProgress(window, layout, percentage, line1, line2);
+                           });
+  }
   ScratchDir scratch;
   CopyContext copy;
 };

@@ -57,16 +57,33 @@ inline Answer SetTo(const std::string& text) {
     t::PressKey(VK_RETURN);
   };
 }
-inline Answer TypeIn(const std::string& text) {
-  return [text](HWND) {
-    t::TypeText(text);  // over the proposal, which is selected
+// The destination dialog's field once the input given so far has reached it, read with room
+// to spare.
+inline std::string FieldText(HWND dialog) {
+  MSG message;
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+    if (!IsDialogMessage(dialog, &message)) {
+      TranslateMessage(&message);
+      DispatchMessage(&message);
+    }
+  char text[4 * kDestinationLimit];
+  GetDlgItemText(dialog, kDirectoryField, text, sizeof text);
+  return text;
+}
+// Types (or pastes) `text` over the proposal, which is selected, and presses Return;
+// `seen` takes what the field then holds.
+inline Answer TypeIn(const std::string& text, std::string* seen = nullptr) {
+  return [text, seen](HWND dialog) {
+    t::TypeText(text);
+    if (seen) *seen = FieldText(dialog);
     t::PressKey(VK_RETURN);
   };
 }
-inline Answer PasteIn(const std::string& text) {
-  return [text](HWND) {
+inline Answer PasteIn(const std::string& text, std::string* seen = nullptr) {
+  return [text, seen](HWND dialog) {
     t::SetClipboard(text);
     t::PressKey('V', 22);
+    if (seen) *seen = FieldText(dialog);
     t::PressKey(VK_RETURN);
   };
 }

@@ -51,15 +51,17 @@ TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
   while (pasted.size() < 4000) pasted += e;
   std::string pastedFolder;  // the é's that fit in 74 bytes: 35 of them, 73 bytes in all
   for (int i = 0; i < 35; ++i) pastedFolder += e;
+  std::string seen;  // what the field held when Return was pressed
   const struct {
     Answer answer;
     std::string field, folder, installDir;
   } cases[] = {
-      {TypeIn(typedLong), "c:\\" + longName, longName, "c:\\" + longName},
-      {PasteIn(pasted), "c:\\" + pastedFolder, pastedFolder, "c:\\" + pastedFolder},
-      {TypeIn("c:\\pr" + e + "cmil"), "c:\\pr" + e + "cmil", "pr" + e + "cmil", "c:\\pr" + e + "cmil"},
+      {TypeIn(typedLong, &seen), "c:\\" + longName, longName, "c:\\" + longName},
+      {PasteIn(pasted, &seen), "c:\\" + pastedFolder, pastedFolder, "c:\\" + pastedFolder},
+      {TypeIn("c:\\pr" + e + "cmil", &seen), "c:\\pr" + e + "cmil", "pr" + e + "cmil", "c:\\pr" + e + "cmil"},
       {TypeIn("c:\\stra\xC3\x9F"
-              "e"),
+              "e",
+              &seen),
        "c:\\stra\xC3\x9F"
        "e",
        "stra\xC3\x9F"
@@ -67,18 +69,20 @@ TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
        "c:\\stra\xC3\x9F"
        "e"},
       {PasteIn("c:\\s\xC3\xB8"
-               "k"),
+               "k",
+               &seen),
        "c:\\s\xC3\xB8"
        "k",
        "s\xC3\xB8"
        "k",
        "c:\\s\xC3\xB8"
        "k"},
-      {TypeIn("c:\\\xE4\xBE\xA1\xE6\xA0\xBC"), "c:\\\xE4\xBE\xA1\xE6\xA0\xBC", "\xE4\xBE\xA1\xE6\xA0\xBC",
-       "c:\\\xE4\xBE\xA1\xE6\xA0\xBC"},                                // 価格, CJK
-      {TypeIn("c:\\prcmil "), "c:\\prcmil ", "prcmil", "c:\\prcmil"},  // DOS drops trailing blanks
-      {TypeIn("c:\\prcmil."), "c:\\prcmil.", "prcmil", "c:\\prcmil"},  // and dots
-      {TypeIn(" c:\\prices \\prcmil\\ "), " c:\\prices \\prcmil\\ ", "prices/prcmil", "c:\\prices\\prcmil"},
+      {TypeIn("c:\\\xE4\xBE\xA1\xE6\xA0\xBC", &seen), "c:\\\xE4\xBE\xA1\xE6\xA0\xBC",
+       "\xE4\xBE\xA1\xE6\xA0\xBC", "c:\\\xE4\xBE\xA1\xE6\xA0\xBC"},           // 価格, CJK
+      {TypeIn("c:\\prcmil ", &seen), "c:\\prcmil ", "prcmil", "c:\\prcmil"},  // DOS drops trailing blanks
+      {TypeIn("c:\\prcmil.", &seen), "c:\\prcmil.", "prcmil", "c:\\prcmil"},  // and dots
+      {TypeIn(" c:\\prices \\prcmil\\ ", &seen), " c:\\prices \\prcmil\\ ", "prices/prcmil",
+       "c:\\prices\\prcmil"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.installDir);
@@ -87,7 +91,7 @@ TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
     fs::remove_all(scratch / "windows");
     boxes.clear();
     EXPECT_EQ(Run(std::vector<Answer>{c.answer}), 0);
-    EXPECT_EQ(TypedDestination(), c.field) << "the field takes whole characters, up to its limit";
+    EXPECT_EQ(seen, c.field) << "the field takes whole characters, up to its limit";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, kDone) << boxes[0].text;
     ExpectInstalledIn(*this, Home(c.folder), c.installDir);

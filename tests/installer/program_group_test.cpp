@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "installer/program_group.h"
+#include "installer/testing.h"
 #include "platform/kernel/atom.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/kernel/testing.h"
@@ -17,6 +18,7 @@
 #include "platform/shell/testing.h"
 #include "platform/testing/testing.h"
 #include "platform/user/layer.h"
+#include "platform/user/testing.h"
 #include "tests/support/scratch_dir.h"
 
 namespace t = win16::testing;
@@ -99,7 +101,7 @@ class ProgramGroup : public ::testing::Test {
     for (win16::Task* task : tasks) win16::DestroyTask(task);
     win16::StopProgramManager();
     UnregisterClass("PROGMAN", nullptr);
-    DdeAcknowledgementWait = 10000;
+    DdeAcknowledgementWait() = 10000;
     win16::FailGlobalAlloc(false);
   }
   // A server window of the test's own in a task of its own, as another program's would be;
@@ -209,7 +211,7 @@ TEST_F(ProgramGroup, OnlyTheReadMeItemDecides) {
 TEST_F(ProgramGroup, AServerThatNeverAcknowledgesIsAFailureInBoundedTime) {
   fakeProgman = Server("PROGMAN");
   logged.acknowledge = false;
-  DdeAcknowledgementWait = 200;
+  DdeAcknowledgementWait() = 200;
   int result = -1;
   const auto started = std::chrono::steady_clock::now();
   t::RunSteps({[&] { result = CreateProgramManagerGroup(nullptr, "c:\\prcmil"); },

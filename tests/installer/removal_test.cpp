@@ -163,13 +163,45 @@ TEST_F(Removal, WithoutADisplay) {
   const ProcessResult again = RunProcess(INSTALL, {"--yes", "--uninstall"}, env);
   EXPECT_EQ(again.exitStatus, 0);
   EXPECT_EQ(again.err, "Remove Pricemill: There is no installation of Pricemill to remove.\n");
-  const ProcessResult help = RunProcess(INSTALL, {"--help"}, env);
-  EXPECT_EQ(help.exitStatus, 0);
-  EXPECT_NE(help.out.find("--uninstall"), std::string::npos);
-  EXPECT_NE(help.out.find("--yes"), std::string::npos);
-  const ProcessResult wrong = RunProcess(INSTALL, {"--remove"}, env);
-  EXPECT_EQ(wrong.exitStatus, 2);
-  EXPECT_EQ(wrong.err, "install: --remove: no such option (see install --help)\n");
+}
+
+// The installer's shell front: its questions answered alone, and a wrong option one line on
+// standard error with the usage error's status, before anything is looked at or made.
+TEST_F(Removal, TheCommandLineAnswersItsQuestionsAndRefusesAWrongOption) {
+  Install();
+  const std::map<std::string, std::string> env = {{"HOME", (scratch / "home").string()},
+                                                  {"WIN16_WINDOWS_DIR", (scratch / "windows").string()},
+                                                  {"XDG_DATA_HOME", (scratch / "data").string()},
+                                                  {"XDG_CONFIG_HOME", (scratch / "config").string()}};
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out, err;  // out: how the answer starts
+  } cases[] = {
+      {{"--help"}, 0, "Usage: install [--uninstall [--yes]]\n", ""},
+      {{"-h"}, 0, "Usage: install [--uninstall [--yes]]\n", ""},
+      {{"--version"}, 0, "install (Pricemill) 1.6\n", ""},
+      {{"-V"}, 0, "install (Pricemill) 1.6\n", ""},
+      {{"--remove"}, 2, "", "install: --remove: no such option (see install --help)\n"},
+      {{"--uninstall", "--uninstall"}, 2, "", "install: --uninstall: given twice; give each option once\n"},
+      {{"--uninstall=yes"}, 2, "", "install: --uninstall=yes: the option takes no value\n"},
+      {{"--yes"}, 2, "", "install: --yes: it goes with --uninstall: install --uninstall --yes\n"},
+      {{"--uninstall", "--help"}, 2, "", "install: --help: ask it alone: install --help\n"},
+      {{"c:\\prcmil"},
+       2,
+       "",
+       "install: c:\\prcmil: the installer asks where to install; it takes no folder\n"},
+  };
+  const std::string settings = ReadFileBytes(scratch / "windows/prcmil.ini");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const ProcessResult result = RunProcess(INSTALL, c.arguments, env);
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.out.substr(0, c.out.size()), c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_TRUE(fs::exists(Home("prcmil/prcmil.exe")));
+  EXPECT_EQ(ReadFileBytes(scratch / "windows/prcmil.ini"), settings);
 }
 
 // Wherever the settings' record points (a hand-edited or stale one), only the installer's

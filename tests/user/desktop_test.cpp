@@ -15,6 +15,7 @@
 #include "platform/testing/testing.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/layer.h"
+#include "platform/user/testing.h"
 #include "tests/support/scratch_dir.h"
 
 namespace t = win16::testing;

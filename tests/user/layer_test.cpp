@@ -14,6 +14,7 @@
 #include "platform/testing/testing.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/layer.h"
+#include "platform/user/testing.h"
 
 namespace t = win16::testing;
 
@@ -123,6 +124,23 @@ TEST_F(Layer, AFailingCreateFailsTheCreation) {
   EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_TRUE(UnregisterClass("Refuser", nullptr));
   EXPECT_FALSE(UnregisterClass("Refuser", nullptr));
+}
+
+// A window's properties, by name in any letter case, go with the window.
+TEST_F(Layer, AWindowKeepsItsPropertiesUntilItGoes) {
+  int state = 0, other = 0;
+  const HWND hwnd = Make();
+  EXPECT_EQ(GetProp(hwnd, "State"), nullptr);
+  EXPECT_TRUE(SetProp(hwnd, "State", reinterpret_cast<HANDLE>(&state)));
+  EXPECT_TRUE(SetProp(hwnd, "Other", reinterpret_cast<HANDLE>(&other)));
+  EXPECT_EQ(GetProp(hwnd, "STATE"), reinterpret_cast<HANDLE>(&state));
+  EXPECT_TRUE(SetProp(hwnd, "state", reinterpret_cast<HANDLE>(&other)));
+  EXPECT_EQ(RemoveProp(hwnd, "State"), reinterpret_cast<HANDLE>(&other));
+  EXPECT_EQ(GetProp(hwnd, "State"), nullptr);
+  EXPECT_EQ(GetProp(hwnd, "Other"), reinterpret_cast<HANDLE>(&other));
+  DestroyWindow(hwnd);
+  EXPECT_EQ(GetProp(hwnd, "Other"), nullptr);
+  EXPECT_FALSE(SetProp(hwnd, "Other", reinterpret_cast<HANDLE>(&other)));
 }
 
 TEST_F(Layer, StaleAndForeignHandlesAreRefused) {
