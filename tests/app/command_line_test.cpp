@@ -25,6 +25,7 @@
 #include "platform/testing/testing.h"
 #include "platform/user/resource_table.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_user.h"
 #include "tests/support/subprocess.h"
 
 namespace fs = std::filesystem;
@@ -96,9 +97,13 @@ class CommandLine : public ::testing::Test {
     home.Write("djones/prices.txt", kDowFile);
     home.Write("cours/\xC3\xA9t\xC3\xA9.txt", kAolFile);  // cours/été.txt: names are UTF-8
   }
+  // The scratch user's environment for a converter process, and `more`.
+  std::map<std::string, std::string> User(std::map<std::string, std::string> more = {}) const {
+    more.merge(ScratchUser::AtHome(home.path()).Variables());
+    return more;
+  }
   ProcessResult Run(const std::string& commandLine) {
-    return RunProcess(PRCMIL, win16::SplitAtSpaces(commandLine),
-                      {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}});
+    return RunProcess(PRCMIL, win16::SplitAtSpaces(commandLine), User());
   }
   std::string Settings() { return ReadFileBytes(home / "windows/prcmil.ini"); }
 
@@ -162,17 +167,19 @@ TEST_F(CommandLine, ConvertsOrSaysExactlyOneThing) {
        failed + "\nc:\\" + std::string(1008, 'x') + ": no such file", nullptr, "",
        "[defaults]\naol=c:\\" + std::string(1008, 'x') + "\n"},
   };
+  const char* const csvs[] = {"waol/prices.csv", "cserve/prices.csv", "djones/prices.csv"};
   for (const Case& c : cases) {
     std::filesystem::remove_all(home / "windows");
-    for (const char* csv : {"waol/prices.csv", "cserve/prices.csv", "djones/prices.csv"})
-      std::filesystem::remove(home / csv);
+    for (const char* csv : csvs) std::filesystem::remove(home / csv);
     const ProcessResult result = Run(c.commandLine);
     EXPECT_EQ(result.exitStatus, c.exitStatus) << c.commandLine;
     EXPECT_EQ(result.err, EachLineAfterCaption(c.message)) << c.commandLine;
     EXPECT_EQ(result.out, "") << c.commandLine;
-    if (c.csvFile) {
-      EXPECT_EQ(ReadFileBytes(home / c.csvFile), c.csv) << c.commandLine;
-    }
+    // The one CSV the case names, as it says; no other.
+    for (const char* csv : csvs)
+      EXPECT_EQ(std::filesystem::exists(home / csv), c.csvFile && std::string(c.csvFile) == csv)
+          << c.commandLine << ": " << csv;
+    EXPECT_EQ(c.csvFile ? ReadFileBytes(home / c.csvFile) : std::string(), c.csv) << c.commandLine;
     EXPECT_EQ(Settings(), c.settings) << c.commandLine;
   }
 }
@@ -193,11 +200,9 @@ TEST_F(CommandLine, ASuccessfulConversionNeverTouchesTheDisplay) {
   // Neither the window system nor the check whether a display is there may call it.
   SilentDisplay display(4242);
   ASSERT_TRUE(display.listening());
-  const ProcessResult result = RunProcess(PRCMIL, {"dow", "1", "15", "96", "c:\\djones\\prices.txt"},
-                                          {{"HOME", home.path().string()},
-                                           {"WIN16_WINDOWS_DIR", (home / "windows").string()},
-                                           {"DISPLAY", ":4242"}},
-                                          {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  const ProcessResult result =
+      RunProcess(PRCMIL, {"dow", "1", "15", "96", "c:\\djones\\prices.txt"}, User({{"DISPLAY", ":4242"}}),
+                 {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFileBytes(home / "djones/prices.csv"), Record("IBM", "100.250", "1/15/96"));
@@ -209,11 +214,8 @@ TEST_F(CommandLine, ASuccessfulConversionNeverTouchesTheDisplay) {
 TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
   SilentDisplay display(4247);  // a number no other test calls
   ASSERT_TRUE(display.listening());
-  const std::map<std::string, std::string> withDisplay = {{"HOME", home.path().string()},
-                                                          {"WIN16_WINDOWS_DIR", (home / "windows").string()},
-                                                          {"DISPLAY", ":4247"}};
-  const std::map<std::string, std::string> without = {{"HOME", home.path().string()},
-                                                      {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
+  const std::map<std::string, std::string> withDisplay = User({{"DISPLAY", ":4247"}});
+  const std::map<std::string, std::string> without = User();
   const std::string version = "prcmil (Pricemill) 1.6\n";
   for (const auto* set : {&withDisplay, &without}) {
     for (const char* question : {"--help", "-h", "--version", "-V"}) {
@@ -242,8 +244,7 @@ TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
 // alone; a short one is a word of the documented command line. An answer that cannot be
 // written is a failure.
 TEST_F(CommandLine, AQuestionIsAskedAloneAndItsAnswerMustBeWritten) {
-  const std::map<std::string, std::string> without = {{"HOME", home.path().string()},
-                                                      {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
+  const std::map<std::string, std::string> without = User();
   const ProcessResult notAlone = RunProcess(PRCMIL, {"--help", "aol", "1", "15", "96", "x.txt"}, without);
   EXPECT_EQ(notAlone.exitStatus, 2);
   EXPECT_EQ(notAlone.out, "");
@@ -282,11 +283,8 @@ TEST_F(CommandLine, TakesTheFifthArgumentWholeAsThePath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.back());
     fs::remove(home / c.csv);
-    const ProcessResult result = RunProcess(PRCMIL, c.arguments,
-                                            {{"HOME", home.path().string()},
-                                             {"WIN16_WINDOWS_DIR", (home / "windows").string()},
-                                             {"WIN16_DRIVE_D", home.path().string()}},
-                                            kNoDisplay);
+    const ProcessResult result =
+        RunProcess(PRCMIL, c.arguments, User({{"WIN16_DRIVE_D", home.path().string()}}), kNoDisplay);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(ReadFileBytes(home / c.csv), Record("IBM", "100.250", "1/15/96"));
   }
@@ -295,8 +293,7 @@ TEST_F(CommandLine, TakesTheFifthArgumentWholeAsThePath) {
 
 // The options for today's finance programs: where and in which form the prices go.
 TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoes) {
-  const std::map<std::string, std::string> env = {{"HOME", home.path().string()},
-                                                  {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
+  const std::map<std::string, std::string> env = User();
   const std::string file = "c:\\djones\\prices.txt";
   const struct {
     std::vector<std::string> options;
@@ -363,8 +360,7 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoes) {
 // A wrong option is one line on standard error, status 2, and nothing written, not even the
 // settings.
 TEST_F(CommandLine, AWrongOptionIsOneLineAndWritesNothing) {
-  const std::map<std::string, std::string> env = {{"HOME", home.path().string()},
-                                                  {"WIN16_WINDOWS_DIR", (home / "windows").string()}};
+  const std::map<std::string, std::string> env = User();
   const std::string file = "c:\\djones\\prices.txt";
   const struct {
     std::vector<std::string> before, after;
@@ -530,9 +526,7 @@ TEST_F(CommandLine, ASuccessfulConversionMapsNoQtLibrary) {
   if (child == 0) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a display there is: still nothing loads
-    setenv("WIN16_WINDOWS_DIR", (home / "windows").c_str(), 1);
-    setenv("HOME", home.path().c_str(), 1);
+    ScratchUser::AtHome(home.path()).Enter();  // offscreen: a display there is, still nothing loads
     const int status =
         win16::testing::RunProgram(WinMain, ProgramResources, "dow 1 15 96 c:\\djones\\prices.txt", {});
     const std::string maps = ReadFileBytes("/proc/self/maps");
@@ -555,10 +549,7 @@ TEST_F(CommandLine, ADriverThatCannotBeLoadedIsAMessageAndStatusOne) {
   for (const char* arguments : {"", "bogus"}) {
     const ProcessResult result =
         RunProcess(PRCMIL, arguments[0] ? std::vector<std::string>{arguments} : std::vector<std::string>{},
-                   {{"HOME", home.path().string()},
-                    {"WIN16_WINDOWS_DIR", (home / "windows").string()},
-                    {"QT_QPA_PLATFORM", "offscreen"},
-                    {"LD_LIBRARY_PATH", (home / "broken").string()}},
+                   User({{"QT_QPA_PLATFORM", "offscreen"}, {"LD_LIBRARY_PATH", (home / "broken").string()}}),
                    {"DISPLAY", "WAYLAND_DISPLAY"}, std::chrono::seconds(20));
     EXPECT_EQ(result.exitStatus, 1) << arguments;
     EXPECT_NE(result.err.find("Pricemill: the window system's driver could not be loaded: "),
@@ -660,8 +651,7 @@ TEST_F(CommandLine, OpensThePathAsWrittenAndRemembersItWhole) {
   fs::remove_all(home / "windows");
   const ProcessResult relative = RunProcess(
       "/bin/sh",
-      {"-c", "cd \"$2\" && \"$1\" dow 1 15 96 ./twins/../q.d/p", "sh", PRCMIL, home.path().string()},
-      {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}});
+      {"-c", "cd \"$2\" && \"$1\" dow 1 15 96 ./twins/../q.d/p", "sh", PRCMIL, home.path().string()}, User());
   EXPECT_EQ(relative.exitStatus, 0) << relative.err;
   EXPECT_EQ(Settings(), "[defaults]\ndowjones=C:\\q.d\\p\n");
 }

@@ -16,6 +16,7 @@
 #include "platform/help/testing.h"
 #include "platform/testing/testing.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_user.h"
 
 namespace t = win16::testing;
 
@@ -31,9 +32,7 @@ std::string Today() {
 class ConversionDialog : public ::testing::Test {
  protected:
   ConversionDialog() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("WIN16_WINDOWS_DIR", (home / "windows").c_str(), 1);
+    ScratchUser::AtHome(home.path()).Enter();
     home.Write("waol/prices.txt", "h1\nh2\nh3\nIBM\tINTL BUS MACH\t100 1/2\n");
   }
   HWND Main() { return FindWindow("Pricemill", "Pricemill 1.6"); }

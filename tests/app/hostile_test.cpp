@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_user.h"
 #include "tests/support/special_files.h"
 #include "tests/support/subprocess.h"
 
@@ -52,7 +53,7 @@ class Hostile : public ::testing::Test {
     return RunProcess(PRCMIL, arguments, Environment(), kNoDisplay, deadline);
   }
   std::map<std::string, std::string> Environment() const {
-    return {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", windows().string()}};
+    return ScratchUser::AtHome(home.path()).Variables();
   }
   fs::path windows() const { return home / "windows"; }
 
@@ -278,7 +279,7 @@ namespace hostile_outputs {
 // Runs `script` in sh with the converter as $1, in the scratch home, and gives what it did.
 ProcessResult Shell(const ScratchDir& home, const std::string& script) {
   return RunProcess("/bin/sh", {"-c", "cd \"$2\" && " + script, "sh", PRCMIL, home.path().string()},
-                    {{"HOME", home.path().string()}, {"WIN16_WINDOWS_DIR", (home / "windows").string()}});
+                    ScratchUser::AtHome(home.path()).Variables());
 }
 
 }  // namespace hostile_outputs

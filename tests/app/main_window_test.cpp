@@ -14,6 +14,7 @@
 #include "platform/kernel/testing.h"
 #include "platform/testing/testing.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_user.h"
 
 namespace t = win16::testing;
 namespace fs = std::filesystem;
@@ -23,10 +24,8 @@ namespace {
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ScratchUser::AtHome(home.path()).Enter();
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("WIN16_WINDOWS_DIR", (home / "windows").c_str(), 1);
   }
   int Run(const std::string& commandLine, std::vector<t::Step> steps) {
     return t::RunProgram(WinMain, ProgramResources, commandLine, std::move(steps));

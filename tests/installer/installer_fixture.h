@@ -28,6 +28,7 @@
 #include "platform/user/resource_table.h"
 #include "tests/support/desktop_entry.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_user.h"
 
 namespace installer_test {
 
@@ -91,11 +92,7 @@ inline Answer PasteIn(const std::string& text, std::string* seen = nullptr) {
 class Installer : public ::testing::Test {
  public:
   Installer() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", (scratch / "home").c_str(), 1);
-    setenv("WIN16_WINDOWS_DIR", (scratch / "windows").c_str(), 1);
-    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    ScratchUser::In(scratch.path()).Enter();
     fs::create_directories(scratch / "home");
     scratch.Write("dist/readme.txt", kReadme);
     scratch.Write("dist/prcmil.hlp", kHelp);

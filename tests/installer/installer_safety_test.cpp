@@ -23,6 +23,7 @@
 #include "platform/kernel/text.h"
 #include "tests/installer/installer_fixture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_user.h"
 #include "tests/support/subprocess.h"
 
 using namespace installer_test;
@@ -43,7 +44,9 @@ void ExpectInstalledIn(Installer& test, const fs::path& folder, const std::strin
   EXPECT_EQ(valid.exitStatus, 0) << valid.out << valid.err;
 }
 
-TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
+// Every destination accepted is installed as DOS reads it: in the folder that the field's
+// whole characters name, recorded, and run by the menu.
+TEST_F(Installer, AcceptedDestinationsAreInstalledAsTheFieldHoldsThem) {
   const std::string e = "\xC3\xA9";     // é, two bytes
   const std::string longName(71, 'a');  // with "c:\" the 74 bytes the field holds
   const std::string typedLong = "c:\\" + longName + std::string(12, 'b');  // 86 typed
@@ -56,6 +59,9 @@ TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
     Answer answer;
     std::string field, folder, installDir;
   } cases[] = {
+      {TypeIn("C:\\PRCMIL", &seen), "C:\\PRCMIL", "prcmil", "c:\\prcmil"},
+      {TypeIn("c:\\prcmil\\", &seen), "c:\\prcmil\\", "prcmil", "c:\\prcmil"},
+      {TypeIn("c:", &seen), "c:", "", "c:\\"},  // a drive root: its folder, joined with one backslash
       {TypeIn(typedLong, &seen), "c:\\" + longName, longName, "c:\\" + longName},
       {PasteIn(pasted, &seen), "c:\\" + pastedFolder, pastedFolder, "c:\\" + pastedFolder},
       {TypeIn("c:\\pr" + e + "cmil", &seen), "c:\\pr" + e + "cmil", "pr" + e + "cmil", "c:\\pr" + e + "cmil"},
@@ -94,8 +100,10 @@ TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
     EXPECT_EQ(seen, c.field) << "the field takes whole characters, up to its limit";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, kDone) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text, kByIcon);
+    EXPECT_EQ(boxes[0].icon, 0u);
     ExpectInstalledIn(*this, Home(c.folder), c.installDir);
-    EXPECT_EQ(EntryValue(ProgramEntry(), "Exec"), Home(c.folder).string() + "/prcmil.exe");
+    EXPECT_EQ(EntryValue(ProgramEntry(), "Exec"), (Home(c.folder) / "prcmil.exe").string());
     // Nothing beside the one folder: no cut name, no trailing blank.
     std::vector<std::string> made;
     for (const auto& entry : fs::recursive_directory_iterator(scratch / "home"))
@@ -104,45 +112,16 @@ TEST_F(Installer, WhatTheFieldHoldsIsInstalledWholeOrRefused) {
   }
 }
 
-TEST_F(Installer, DestinationsThatNameNoDriveAndFolderAreRefused) {
-  scratch.Write("home/" + std::string(71, 'a') + "/readme.txt", "the user's own read me");
-  const struct {
-    std::string typed, caption, text;
-  } cases[] = {
-      {"cc:\\", "Pathname error", kPathnameRefused},
-      {"c.:", "Pathname error", kPathnameRefused},
-      {":", "Pathname error", kPathnameRefused},
-      {"1:\\prcmil", "Pathname error", kPathnameRefused},
-      {"\\\\server\\share", "Pathname error", kPathnameRefused},
-      {"c:\\prcmil\\...\\x", "Pathname error", kPathnameRefused},  // a folder name of dots alone
-      // More than the field takes, set by a program rather than typed: refused, never cut
-      // to the folder of the user's that its first 74 characters name.
-      {"c:\\" + std::string(71, 'a') + std::string(12, 'b'), "Pathname error",
-       "Please enter a path of at most 74 characters"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    boxes.clear();
-    EXPECT_EQ(Run({c.typed.c_str(), nullptr}), 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, c.caption);
-    EXPECT_EQ(boxes[0].text, c.text);
-  }
-  EXPECT_FALSE(fs::exists(scratch / "windows/prcmil.ini"));
-  EXPECT_EQ(ReadFileBytes(Home(std::string(71, 'a')) / "readme.txt"), "the user's own read me");
-  EXPECT_FALSE(fs::exists(fs::current_path() / "cc:"));
-  EXPECT_FALSE(fs::exists(Home("prcmil")));
-}
-
 // The installer copies from the folder its program file is in, by its real name: a sibling
 // folder whose name differs only in case is never read, and a folder whose lower-case form
 // does not exist still works.
 TEST_F(Installer, CopiesFromItsOwnFolderByItsRealName) {
   const struct {
     std::string real, sibling;
+    bool decoys;  // the sibling holds files of the same names
   } cases[] = {
-      {"R/Dist", "R/dist"},           // the sibling holds other files
-      {"Downloads/pm", "downloads"},  // the sibling is empty
+      {"R/Dist", "R/dist", true},
+      {"Downloads/pm", "downloads", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.real);
@@ -150,11 +129,9 @@ TEST_F(Installer, CopiesFromItsOwnFolderByItsRealName) {
     fs::remove_all(scratch / "windows");
     fs::create_directories(Home(c.sibling));
     fs::create_directories(Home(c.real));
-    if (c.sibling == "R/dist") {
-      scratch.Write("home/R/dist/readme.txt", "decoy");
-      scratch.Write("home/R/dist/prcmil.hlp", "decoy");
-      scratch.Write("home/R/dist/prcmil.exe", "decoy program");
-    }
+    if (c.decoys)
+      for (const char* file : {"readme.txt", "prcmil.hlp", "prcmil.exe"})
+        scratch.Write("home/" + c.sibling + "/" + file, "decoy");
     for (const char* file : {"readme.txt", "prcmil.hlp", "prcmil.exe"})
       fs::copy_file(scratch / "dist" / file, Home(c.real) / file, fs::copy_options::overwrite_existing);
     win16::OverrideModuleFileName(Home(c.real).string() + "/install");
@@ -202,19 +179,6 @@ TEST_F(Installer, SettingsThatCannotBeWrittenFailTheAttempt) {
     }
     EXPECT_FALSE(fs::exists(ProgramEntry())) << "no menu for an installation not recorded";
   }
-}
-
-// The free space asked for is what the files take, when that is more than 75 KB.
-TEST_F(Installer, RoomForTheRealFilesIsRequired) {
-  scratch.Write("dist/prcmil.exe", std::string(460 * 1024, 'p'));
-  win16::OverrideDriveFreeSpace('C', 84 * 1024);
-  EXPECT_EQ(Run({"c:\\prcmil", nullptr}), 0);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "Not Enough Available Hard Disk Space");
-  EXPECT_EQ(boxes[0].text,
-            "466 Kb are required to install Pricemill.  There is only 84 Kb available on your c drive.  "
-            "Please free disk space before continuing.");  // 460 KB, 6000 and 19 bytes, rounded up
-  EXPECT_FALSE(fs::exists(Home("prcmil/readme.txt")));
 }
 
 // Folder names that the DDE commands and the menu entries must carry exactly: the menu item
@@ -278,10 +242,9 @@ TEST(InstallerKilled, LeavesTheOldProgramOrTheNewOneNeverAPart) {
     scratch.Write(dist + "/prcmil.hlp", kHelp);
     scratch.Write(dist + "/prcmil.exe", versions[version]);
   }
-  const std::map<std::string, std::string> env = {
-      {"HOME", (scratch / "home").string()},          {"WIN16_WINDOWS_DIR", (scratch / "windows").string()},
-      {"XDG_DATA_HOME", (scratch / "data").string()}, {"XDG_CONFIG_HOME", (scratch / "config").string()},
-      {"XDG_RUNTIME_DIR", scratch.path().string()},   {"QT_QPA_PLATFORM", "offscreen"}};
+  std::map<std::string, std::string> env = ScratchUser::In(scratch.path()).Variables();
+  env.merge(std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", scratch.path().string()},
+                                               {"QT_QPA_PLATFORM", "offscreen"}});
   fs::create_directories(scratch / "home");
   const fs::path installed = scratch / "home/prcmil/prcmil.exe";
   const auto install = [&](int version) {

@@ -30,40 +30,6 @@ using namespace installer_test;
 
 namespace {
 
-TEST_F(Installer, DestinationsAsTyped) {
-  const struct {
-    const char* typed;
-    const char* installDir;
-    const char* folder;
-  } cases[] = {
-      {"C:\\PRCMIL", "c:\\prcmil", "prcmil"},
-      {"c:\\prcmil\\", "c:\\prcmil", "prcmil"},
-      {"c:", "c:\\", ""},  // a drive root: its folder, joined with one backslash
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    fs::remove_all(scratch / "home");
-    fs::create_directories(scratch / "home");
-    fs::remove_all(scratch / "windows");
-    boxes.clear();
-    EXPECT_EQ(Run({c.typed}), 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, kDone);
-    EXPECT_EQ(boxes[0].text, kByIcon);
-    const std::string entry =
-        ReadFileBytes(scratch / "data/applications/pricemill-pricemill--pricemill-1.6.desktop");
-    EXPECT_NE(entry.find("Exec=" + Home(c.folder).string() + (c.folder[0] ? "/" : "") + "prcmil.exe\n"),
-              std::string::npos)
-        << entry;
-    EXPECT_EQ(boxes[0].icon, 0u);
-    EXPECT_EQ(ReadFileBytes(Home(c.folder) / "readme.txt"), kReadme);
-    EXPECT_EQ(ReadFileBytes(Home(c.folder) / "prcmil.hlp"), kHelp);
-    EXPECT_EQ(ReadFileBytes(Home(c.folder) / "prcmil.exe"), kProgram);
-    EXPECT_EQ(Settings(),
-              std::string("[directory location]\nbase=") + c.installDir + "\nhelp=" + c.installDir + "\n");
-  }
-}
-
 TEST_F(Installer, RefusedDestinationsSayWhyAndAskAgain) {
   // The installer's own folder, as the program sees it, typed in upper case; and the same
   // folder under another name (a link to it).
@@ -72,6 +38,7 @@ TEST_F(Installer, RefusedDestinationsSayWhyAndAskAgain) {
   own = win16::AsciiUppered(own);
   fs::create_directory_symlink(scratch / "dist", Home("setup"));
   fs::create_directories(scratch / "home/existing");
+  scratch.Write("home/" + std::string(71, 'a') + "/readme.txt", "the user's own read me");
   const std::string bad = "Please specify a directory other than the directory you are installing from";
   const struct {
     std::string typed;
@@ -84,6 +51,16 @@ TEST_F(Installer, RefusedDestinationsSayWhyAndAskAgain) {
       {"c:\\setup", "Bad destination", bad, 0},
       {"c:\\a\\b", "Create Directory Error", "Could not create the directory c:\\a\\b", MB_ICONEXCLAMATION},
       {"q:\\prcmil", "Drive error", "There is no drive q: to install Pricemill on.", MB_ICONEXCLAMATION},
+      {"cc:\\", "Pathname error", kPathnameRefused, 0},
+      {"c.:", "Pathname error", kPathnameRefused, 0},
+      {":", "Pathname error", kPathnameRefused, 0},
+      {"1:\\prcmil", "Pathname error", kPathnameRefused, 0},
+      {"\\\\server\\share", "Pathname error", kPathnameRefused, 0},
+      {"c:\\prcmil\\...\\x", "Pathname error", kPathnameRefused, 0},  // a folder name of dots alone
+      // More than the field takes, set by a program rather than typed: refused, never cut
+      // to the folder of the user's that its first 74 characters name.
+      {"c:\\" + std::string(71, 'a') + std::string(12, 'b'), "Pathname error",
+       "Please enter a path of at most 74 characters", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -100,38 +77,49 @@ TEST_F(Installer, RefusedDestinationsSayWhyAndAskAgain) {
   }
   EXPECT_FALSE(fs::exists(scratch / "windows/prcmil.ini")) << "nothing recorded";
   EXPECT_FALSE(fs::exists(Home("a")));
+  EXPECT_FALSE(fs::exists(Home("prcmil")));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "cc:"));
+  EXPECT_EQ(ReadFileBytes(Home(std::string(71, 'a')) / "readme.txt"), "the user's own read me");
   EXPECT_EQ(ReadFileBytes(scratch / "dist/prcmil.exe"), kProgram) << "the source is never created over";
 }
 
-TEST_F(Installer, FreeSpaceOf75KbIsEnough) {
-  const std::string short74 =
-      "75 Kb are required to install Pricemill.  There is only 74 Kb available on your c drive.  "
-      "Please free disk space before continuing.";
+// The free space asked for is 75 KB, or what the files take when that is more; a disk's
+// figure is read whole, however large.
+TEST_F(Installer, FreeSpaceForTheFilesIsRequired) {
+  const auto notEnough = [](int needed, int free) {
+    return std::to_string(needed) + " Kb are required to install Pricemill.  There is only " +
+           std::to_string(free) + " Kb available on your c drive.  Please free disk space before continuing.";
+  };
+  const std::string kNoRoom = "Not Enough Available Hard Disk Space";
   const struct {
-    std::int64_t bytes;
-    bool enough;
-  } cases[] = {// 2 TB is 2^31 KB, which a 32-bit count of kilobytes reads as nothing; 5 TB overflows
-               // 32 bits of bytes.
-               {74 * 1024, false},
-               {75 * 1024, true},
-               {std::int64_t(2) << 40, true},
-               {std::int64_t(5) << 40, true}};
+    size_t programBytes;
+    std::int64_t freeBytes;
+    std::string caption, text;
+  } cases[] = {
+      {kProgram.size(), 74 * 1024, kNoRoom, notEnough(75, 74)},
+      {kProgram.size(), 75 * 1024, kDone, kByIcon},
+      // 2 TB is 2^31 KB, which a 32-bit count of kilobytes reads as nothing; 5 TB overflows
+      // 32 bits of bytes.
+      {kProgram.size(), std::int64_t(2) << 40, kDone, kByIcon},
+      {kProgram.size(), std::int64_t(5) << 40, kDone, kByIcon},
+      // 460 KB, and the other two files' 6019 bytes, rounded up.
+      {460 * 1024, 84 * 1024, kNoRoom, notEnough(466, 84)},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    win16::OverrideDriveFreeSpace('C', c.bytes);
+    SCOPED_TRACE(c.freeBytes);
+    scratch.Write("dist/prcmil.exe", std::string(c.programBytes, 'p'));  // kProgram is p's too
+    win16::OverrideDriveFreeSpace('C', c.freeBytes);
     boxes.clear();
     fs::remove_all(Home("prcmil"));
-    EXPECT_EQ(Run(c.enough ? std::vector<const char*>{"c:\\prcmil"}
-                           : std::vector<const char*>{"c:\\prcmil", nullptr}),
-              0);
+    const bool done = c.caption == kDone;
+    EXPECT_EQ(
+        Run(done ? std::vector<const char*>{"c:\\prcmil"} : std::vector<const char*>{"c:\\prcmil", nullptr}),
+        0);
     ASSERT_EQ(boxes.size(), 1u);
-    if (c.enough) {
-      EXPECT_EQ(boxes[0].caption, kDone);
-    } else {
-      EXPECT_EQ(boxes[0].caption, "Not Enough Available Hard Disk Space");
-      EXPECT_EQ(boxes[0].text, short74);
-      EXPECT_EQ(boxes[0].icon, UINT(MB_ICONEXCLAMATION));
-    }
+    EXPECT_EQ(boxes[0].caption, c.caption);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].icon, done ? 0u : UINT(MB_ICONEXCLAMATION));
+    EXPECT_EQ(fs::exists(Home("prcmil/readme.txt")), done);
   }
 }
 

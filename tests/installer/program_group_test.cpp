@@ -20,6 +20,7 @@
 #include "platform/user/layer.h"
 #include "platform/user/testing.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_user.h"
 
 namespace t = win16::testing;
 namespace fs = std::filesystem;
@@ -72,10 +73,7 @@ LRESULT FakeServer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 class ProgramGroup : public ::testing::Test {
  protected:
   ProgramGroup() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", (scratch / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    ScratchUser::In(scratch.path()).Enter();
     fs::create_directories(scratch / "home/prcmil");
     scratch.Write("home/prcmil/readme.txt", "read me");
     scratch.Write("home/prcmil/prcmil.exe", "#!/bin/sh\n");

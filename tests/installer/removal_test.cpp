@@ -15,6 +15,7 @@
 #include "installer/testing.h"
 #include "platform/kernel/profile.h"
 #include "tests/installer/installer_fixture.h"
+#include "tests/support/scratch_user.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -145,10 +146,7 @@ TEST_F(Removal, LeavesLinksAndTheUsersMenuFilesAndNamesWhatRemains) {
 // it the installer says it would have to ask, and removes nothing.
 TEST_F(Removal, WithoutADisplay) {
   Install();
-  const std::map<std::string, std::string> env = {{"HOME", (scratch / "home").string()},
-                                                  {"WIN16_WINDOWS_DIR", (scratch / "windows").string()},
-                                                  {"XDG_DATA_HOME", (scratch / "data").string()},
-                                                  {"XDG_CONFIG_HOME", (scratch / "config").string()}};
+  const std::map<std::string, std::string> env = ScratchUser::In(scratch.path()).Variables();
   const ProcessResult asked = RunProcess(INSTALL, {"--uninstall"}, env);
   EXPECT_EQ(asked.exitStatus, 1);
   EXPECT_EQ(asked.err,
@@ -169,10 +167,7 @@ TEST_F(Removal, WithoutADisplay) {
 // standard error with the usage error's status, before anything is looked at or made.
 TEST_F(Removal, TheCommandLineAnswersItsQuestionsAndRefusesAWrongOption) {
   Install();
-  const std::map<std::string, std::string> env = {{"HOME", (scratch / "home").string()},
-                                                  {"WIN16_WINDOWS_DIR", (scratch / "windows").string()},
-                                                  {"XDG_DATA_HOME", (scratch / "data").string()},
-                                                  {"XDG_CONFIG_HOME", (scratch / "config").string()}};
+  const std::map<std::string, std::string> env = ScratchUser::In(scratch.path()).Variables();
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -346,11 +341,8 @@ TEST_F(Removal, InstallingKeepsTheUsersOwnMenuFiles) {
 // The removal never runs beside an installation: while one is held in its copy, a removal
 // with a display or without one says so and takes nothing.
 TEST_F(Removal, NeverRunsBesideAnInstallation) {
-  const std::map<std::string, std::string> env = {{"HOME", (scratch / "home").string()},
-                                                  {"WIN16_WINDOWS_DIR", (scratch / "windows").string()},
-                                                  {"XDG_DATA_HOME", (scratch / "data").string()},
-                                                  {"XDG_CONFIG_HOME", (scratch / "config").string()},
-                                                  {"XDG_RUNTIME_DIR", (scratch / "elsewhere").string()}};
+  std::map<std::string, std::string> env = ScratchUser::In(scratch.path()).Variables();
+  env["XDG_RUNTIME_DIR"] = (scratch / "elsewhere").string();
   Install();
   ProcessResult during;
   AfterEachCopiedChunk() = [&] {
@@ -378,10 +370,7 @@ TEST_F(Removal, NeverRunsBesideAnInstallation) {
 }
 
 TEST_F(Removal, AKilledRemovalIsFinishedByTheNext) {
-  const std::map<std::string, std::string> env = {{"HOME", (scratch / "home").string()},
-                                                  {"WIN16_WINDOWS_DIR", (scratch / "windows").string()},
-                                                  {"XDG_DATA_HOME", (scratch / "data").string()},
-                                                  {"XDG_CONFIG_HOME", (scratch / "config").string()}};
+  const std::map<std::string, std::string> env = ScratchUser::In(scratch.path()).Variables();
   for (const int microseconds : {0, 2000, 5000, 10000, 20000, 40000}) {
     SCOPED_TRACE(microseconds);
     boxes.clear();

@@ -15,6 +15,7 @@
 
 #include "tests/support/desktop_entry.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/scratch_user.h"
 #include "tests/support/subprocess.h"
 
 namespace fs = std::filesystem;
@@ -24,14 +25,7 @@ namespace {
 
 class MenuEntries : public ::testing::Test {
  protected:
-  MenuEntries() {
-    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
-  }
-  ~MenuEntries() override {
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
-  }
+  MenuEntries() { ScratchUser::In(scratch.path()).Enter(); }
   std::string Value(const fs::path& file, const std::string& key) {
     return desktop_entry::RawValue(ReadFileBytes(file), key);
   }

@@ -6,13 +6,9 @@
 # installers started at once show one installation and seven "Multiple instance error"
 # boxes.
 # Usage: burst_smoke.sh PRCMIL DIST_FOLDER
-set -euo pipefail
+source "$(dirname "$0")/session.sh"
+export HOME=$work  # the home is the scratch folder itself
 prcmil=$1 dist=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0 XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$work/run"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u

@@ -7,14 +7,8 @@
 # nothing of Qt's reaches standard error in the whole session; and at a scale of 2 the main
 # window starts inside the screen.
 # Usage: desktop_smoke.sh PRCMIL HELP_FILE
-set -euo pipefail
+source "$(dirname "$0")/session.sh"
 prcmil=$1 help=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_CONFIG_HOME
-# Under the sanitizers, the leak checker's table of suppressions used is no program output.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 mkdir -p "$HOME/quotes" "$HOME/manual"
 printf 'Issue    Last\r\nIBM    100.25\r\n' >"$HOME/quotes/dj.txt"
 cp "$help" "$HOME/manual/prcmil.hlp"

@@ -4,13 +4,9 @@
 # status lines are there (never the erased band alone), and where the destination dialog
 # stood, left and right of the pie, the backdrop is black (nothing of the dialog stays).
 # Usage: gauge_smoke.sh DIST_FOLDER SCREEN_PROBE [SCREENSHOT_FOLDER]
-set -euo pipefail
+source "$(dirname "$0")/session.sh"
 dist=$1 probe=$2 shots=${3:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0 XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$work/dist" && mkdir -m 700 "$work/run"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_DATA_HOME XDG_CONFIG_HOME
+mkdir -p "$work/dist"
 cp "$dist/install" "$dist/readme.txt" "$dist/prcmil.hlp" "$work/dist/"
 head -c 200000000 /dev/zero >"$work/dist/prcmil.exe"  # a copy that lasts some seconds
 

@@ -8,15 +8,8 @@
 # installed prcmil.exe converting a file; then `install --uninstall`: the question, Yes, and
 # everything of the installation gone but the user's own file.
 # Usage: install_smoke.sh DIST_FOLDER SCREEN_PROBE [SCREENSHOT_FOLDER]
-set -euo pipefail
+source "$(dirname "$0")/session.sh"
 dist=$1 probe=$2 shots=${3:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A session's own runtime folder: the installer's one-instance lock lives there, so that
-# checks running side by side do not count as one user's second installer.
-export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0 XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$work/run"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_DATA_HOME XDG_CONFIG_HOME
 mkdir -p "$HOME/apps/pricemill"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '

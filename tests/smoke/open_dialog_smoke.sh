@@ -4,13 +4,8 @@
 # dialog (Delete and Yes on a folder, F2 and a new name, the context menu's New Folder), and
 # afterwards every file and folder of the home is as it was.
 # Usage: open_dialog_smoke.sh PRCMIL
-set -euo pipefail
+source "$(dirname "$0")/session.sh"
 prcmil=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_CONFIG_HOME
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 mkdir -p "$HOME/cserve" "$HOME/keep"
 printf 'TICKER VOLUME HIGH LOW LAST\r\nIBM 1 2 3 4\r\n' >"$HOME/cserve/prices.txt"
 # The window manager keeps its log under .cache, Qt nothing under .config: neither counts.

@@ -5,12 +5,9 @@
 # when the main window is clicked; the dialog's frame offers no maximising and no resizing
 # while the main window's offers both; minimising the main window hides the dialog with it.
 # Usage: wm_smoke.sh PRCMIL SCREEN_PROBE
-set -euo pipefail
+source "$(dirname "$0")/session.sh"
+export HOME=$work  # the home is the scratch folder itself
 prcmil=$1 probe=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u

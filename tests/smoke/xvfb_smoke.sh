@@ -4,12 +4,9 @@
 # dialog, a date is typed, Enter converts, the message box says where the file went, and
 # the CSV must be on disk; F3 must then end the program with status 0.
 # Usage: xvfb_smoke.sh PRCMIL SCREEN_PROBE
-set -euo pipefail
+source "$(dirname "$0")/session.sh"
+export HOME=$work  # the home is the scratch folder itself
 prcmil=$1 probe=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work WIN16_WINDOWS_DIR=$work/windows QT_ENABLE_HIGHDPI_SCALING=0
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 mkdir -p "$work/djones"
 printf 'Dow Jones News/Retrieval\r\nIssue    Last\r\nIBM    100.25\r\nGE     53.5\r\n' >"$work/djones/prices.txt"
 
