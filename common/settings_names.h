@@ -7,9 +7,10 @@
 
 inline constexpr const char* kSettingsFile = "prcmil.ini";
 
-// Where the converter was installed, and the folder last chosen with Browse.
+// Where the converter was installed (written by the installer, read by its removal), and the
+// folder last chosen with Browse.
 inline constexpr const char* kSectionDirectoryLocation = "directory location";
-inline constexpr const char* kKeyBase = "base";               // written by the installer, read by nobody
+inline constexpr const char* kKeyBase = "base";               // the installed folder
 inline constexpr const char* kKeyHelp = "help";               // folder of prcmil.hlp
 inline constexpr const char* kKeyLastImport = "last_import";  // folder of the last Browse choice
 

@@ -139,7 +139,7 @@ LRESULT DdeClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 int RegisterDdeClientClass(HINSTANCE instance) {
   WNDCLASS wc{};
   wc.lpfnWndProc = DdeClientProc;
-  wc.cbWndExtra = 2;  // ServerWindow
+  wc.cbWndExtra = 2;  // one word: kServerWindow
   wc.hInstance = instance;
   wc.lpszClassName = "DDEClient";
   if (RegisterClass(&wc)) return 1;

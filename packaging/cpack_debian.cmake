@@ -1,7 +1,13 @@
-# Read by cpack while it packs: the package's Depends, from what dpkg-shlibdeps finds that
+# Read by cpack while it packs: how many jobs build what it packs; the package's Depends, from what dpkg-shlibdeps finds that
 # the program file and the display driver module need (PRICEMILL_FILES_TO_ASK, asked in
 # PRICEMILL_SHLIBDEPS_FOLDER), and the DejaVu fonts that the driver puts in place of the
 # dialogs' period fonts.
+# The build that cpack makes before it packs (every target, the tests' too) runs on all the
+# machine's processors, as the tests' own build does, unless the caller chose a number.
+if(NOT DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+  cmake_host_system_information(RESULT processors QUERY NUMBER_OF_LOGICAL_CORES)
+  set(ENV{CMAKE_BUILD_PARALLEL_LEVEL} ${processors})
+endif()
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()

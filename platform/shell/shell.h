@@ -2,8 +2,9 @@
 //
 // "PROGMAN" is the layer's own Program Manager: a task in this process with a hidden window
 // of class "PROGMAN" that serves DDE on application and topic "PROGMAN" and turns the
-// commands CreateGroup and AddItem into the desktop's menu: a menu folder and one entry per
-// item, as the freedesktop.org menu rules have them (menu_entries.h).
+// commands CreateGroup and AddItem into the desktop's menu (a menu folder and one entry per
+// item, as the freedesktop.org menu rules have them: menu_entries.h), and DeleteGroup into
+// their removal, of the files that carry the group's mark only.
 #pragma once
 
 #include "platform/user/windows.h"

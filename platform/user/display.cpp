@@ -13,6 +13,7 @@
 // so a conversion from the command line never maps it.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -44,16 +45,22 @@ std::string Variable(const char* name) {
   return value ? value : "";
 }
 
-// libxcb's three calls that a handshake needs, as the library declares them.
+// libxcb's calls that a handshake needs, as the library declares them.
 struct XcbConnection;
 using XcbConnect = XcbConnection* (*)(const char* display, int* screen);
 using XcbHasError = int (*)(XcbConnection*);
 using XcbDisconnect = void (*)(XcbConnection*);
+using XcbParseDisplay = int (*)(const char* name, char** host, int* display, int* screen);
+// xcb_connection_has_error's code for a connection that failed on its socket, as a dropped
+// one does; a DISPLAY that cannot be parsed, or names no screen, has codes of its own.
+constexpr int kXcbConnectionError = 1;
 
 // How long the handshake is retried when the server drops the connection unanswered. An X
 // server with no client left resets itself, and drops every connection that is being made
 // meanwhile: a burst of programs that each connect and let go makes it do so again and
-// again (seen on Xvfb with twelve programs started at once).
+// again (seen on Xvfb with twelve programs started at once). Only a server that is there
+// is tried again: a DISPLAY of no known form, or one that nobody listens at, is decided at
+// once.
 constexpr int kRetryMilliseconds = 1000;
 
 // The handshake's child, kept connected until the toolkit has made its own connection, so
@@ -76,6 +83,46 @@ void CloseAllBut(int keep1, int keep2) {
   close_range(unsigned(high + 1), ~0U, 0);
 }
 
+// Whether a server listens at `display`'s socket: the local one ("", "unix": the abstract
+// socket or the file /tmp/.X11-unix/X<n>), or a host's TCP port 6000 + n.
+bool ServerListens(XcbParseDisplay parse, const char* name) {
+  char* host = nullptr;
+  int number = 0, screen = 0;
+  if (!parse || !name || !parse(name, &host, &number, &screen)) return false;
+  const std::string hostName = host ? host : "";
+  std::free(host);
+  const auto answers = [](const sockaddr* address, socklen_t length, int family) {
+    const int s = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    const bool connected = connect(s, address, length) == 0;
+    close(s);
+    return connected;
+  };
+  if (hostName.empty() || hostName == "unix") {
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (const bool abstract : {true, false}) {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
+      // An abstract name has no NUL at its end; a file's path has one.
+      const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+      if (answers(reinterpret_cast<const sockaddr*>(&address), length, AF_UNIX)) return true;
+    }
+    if (!hostName.empty()) return false;  // "unix:" names the local socket alone
+  }
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const std::string port = std::to_string(6000 + number);
+  if (getaddrinfo(hostName.empty() ? "localhost" : hostName.c_str(), port.c_str(), &hints, &found) != 0)
+    return false;
+  bool listens = false;
+  for (const addrinfo* a = found; a && !listens; a = a->ai_next)
+    listens = answers(a->ai_addr, a->ai_addrlen, a->ai_family);
+  freeaddrinfo(found);
+  return listens;
+}
+
 // Connects to the X server named by DISPLAY and completes the handshake; true when the
 // server accepted us. The handshake runs in a child process, so that a server that never
 // answers costs a bounded wait and leaves nothing behind in this one; a connection the
@@ -90,6 +137,7 @@ bool XServerAccepts() {
   const auto connect = reinterpret_cast<XcbConnect>(dlsym(xcb, "xcb_connect"));
   const auto hasError = reinterpret_cast<XcbHasError>(dlsym(xcb, "xcb_connection_has_error"));
   const auto disconnect = reinterpret_cast<XcbDisconnect>(dlsym(xcb, "xcb_disconnect"));
+  const auto parse = reinterpret_cast<XcbParseDisplay>(dlsym(xcb, "xcb_parse_display"));
   if (!connect || !hasError || !disconnect) return false;
 
   int answer[2], hold[2];
@@ -112,10 +160,12 @@ bool XServerAccepts() {
     XcbConnection* c = nullptr;
     for (int attempt = 1;; ++attempt) {
       c = connect(nullptr, nullptr);
-      if (c && hasError(c) == 0) break;
+      const int error = c ? hasError(c) : kXcbConnectionError;
+      if (error == 0) break;
       if (c) disconnect(c);
       c = nullptr;
-      if (MillisecondsSince(start) >= kRetryMilliseconds) break;
+      if (error != kXcbConnectionError || MillisecondsSince(start) >= kRetryMilliseconds) break;
+      if (attempt == 1 && !ServerListens(parse, std::getenv("DISPLAY"))) break;  // nobody to retry
       usleep(useconds_t(attempt < 20 ? attempt * 5000 : 100000));
     }
     const char accepted = c ? 1 : 0;

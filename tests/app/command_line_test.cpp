@@ -462,7 +462,7 @@ class UnusableXServer {
         const char reason[] = "No protocol specified\n\0\0";  // 22 bytes and padding
         unsigned char reply[8 + 24] = {0, 22, 11, 0, 0, 0, 6, 0};
         std::memcpy(reply + 8, reason, 24);
-        (void)!write(call, reply, sizeof reply);
+        (void)!send(call, reply, sizeof reply, MSG_NOSIGNAL);  // the caller may be gone
       }
       close(call);
     }

@@ -41,7 +41,7 @@ take() {  # take WHERE: each line of standard input is an example
 }
 take README.md < <(awk '/^```/ { block = !block; next } block && /^\.\/run\.sh [a-z]/' "$source/README.md" | sed 's/ *#.*//')
 take "prcmil --help" < <("$prcmil" --help | sed -n '/^Examples:/,/^$/p' | sed -n 's/^  \(prcmil .*\)/\1/p')
-take "the manual page" < <(man -l "$source/packaging/prcmil.1" 2>/dev/null | sed -n '/^EXAMPLES/,/^SEE ALSO/p' | sed -n 's/^ *\(prcmil .*\)/\1/p')
+take "the manual page" < <(man -l "$source/packaging/prcmil.1" 2>/dev/null | sed -n '/^EXAMPLES/,/^AUTHOR/p' | sed -n 's/^ *\(prcmil .*\)/\1/p')
 take readme.txt < <(sed -n 's/^    \(~\/prcmil\/prcmil\.exe .*\)/\1/p' "$source/data/readme.txt")
 take "the help file" < <(awk '/<pre>prcmil/ { block = 1 } block { print } /<\/pre>/ { block = 0 }' "$source/data/prcmil.hlp" |
                          sed 's/<[^>]*>//g; s/&amp;/\&/g; s/&lt;/</g; s/&gt;/>/g')

@@ -23,6 +23,14 @@ check_tree() {
     [ -f "$root/$file" ] || fail "$root has no $file"
   done
   [ "$(ls "$root/bin")" = prcmil ] || fail "$root/bin holds more than prcmil: $(ls "$root/bin")"
+  # Every page and picture the shipped users' guide links to is shipped beside it.
+  local doc=$root/share/doc/pricemill link
+  while IFS= read -r link; do
+    [ -f "$doc/$link" ] || fail "the README links to $link, which is not in $doc"
+  done < <(grep -o '](docs/[^)]*)' "$doc/README.md" | sed 's/^](//; s/)$//')
+  while IFS= read -r link; do
+    [ -f "$doc/docs/$link" ] || fail "a page links to $link, which is not in $doc/docs"
+  done < <(grep -oh '](\(\.\./\)*[A-Za-z_.-]*\.\(md\|png\))' "$doc/docs/"*.md | sed 's/^](//; s/)$//')
   for size in 16 32 48 64 128 256; do
     file "$root/share/icons/hicolor/${size}x$size/apps/$id.png" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
       fail "no $size-pixel icon"
