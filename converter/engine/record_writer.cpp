@@ -8,7 +8,7 @@
 
 namespace engine {
 
-RecordWriter::RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date)
+RecordWriter::RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date, size_t capacity)
     : file_(file),
       style_(style),
       date_(date),
@@ -18,25 +18,18 @@ RecordWriter::RecordWriter(HFILE file, const RecordStyle& style, CalendarDate da
       tail_(layout_.tail),
       fixedLength_(layout_.head.size() + layout_.middle.size() + layout_.tail.size() +
                    decltype(tail_)::kSlack),
-      buffer_(new char[kBufferSize]),
-      capacity_(kBufferSize) {
+      inMemory_(file == HFILE_ERROR),
+      buffer_(new char[capacity]),
+      capacity_(capacity) {}
+
+RecordWriter::RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date)
+    : RecordWriter(file, style, date, kBufferSize) {
   headerLength_ = layout_.header.size();
   Append(layout_.header);
 }
 
 RecordWriter::RecordWriter(const RecordStyle& style, CalendarDate date)
-    : file_(HFILE_ERROR),
-      style_(style),
-      date_(date),
-      layout_(LayoutOf(style, date)),
-      head_(layout_.head),
-      middle_(layout_.middle),
-      tail_(layout_.tail),
-      fixedLength_(layout_.head.size() + layout_.middle.size() + layout_.tail.size() +
-                   decltype(tail_)::kSlack),
-      inMemory_(true),
-      buffer_(new char[kFirstMemoryBuffer]),
-      capacity_(kFirstMemoryBuffer) {}
+    : RecordWriter(HFILE_ERROR, style, date, kFirstMemoryBuffer) {}
 
 void RecordWriter::Flush() {
   written_ += used_;

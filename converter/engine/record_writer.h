@@ -104,6 +104,8 @@ class RecordWriter {
 
  private:
   friend void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price);
+  // To `file`, or in memory for HFILE_ERROR, starting with a buffer of `capacity` bytes.
+  RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date, size_t capacity);
   static constexpr size_t kBufferSize = size_t(1) << 20;
   // Records in memory start in a small buffer and take larger ones as they grow, so that
   // the records of a small block cost no megabyte.
