@@ -1,6 +1,7 @@
 // The output forms on any symbol, and the shell's options on any command line: every
 // Beancount commodity follows the commodity rule, every Ledger and GnuCash symbol is UTF-8
-// (Ledger's quoted whenever it is not letters), the writer's shortcut for a symbol written
+// (Ledger's quoted whenever it is not capitals, with nothing in it that ends a line or
+// begins a comment), the writer's shortcut for a symbol written
 // as it stands gives what the spellings give, each record is one line, and the options'
 // reader takes words only from the text it was given.
 #include <algorithm>
@@ -35,13 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   engine::AppendBeancountCommodity(commodity, ticker);
   fuzz::Require(IsCommodity(commodity));
   std::string ledger;
-  engine::AppendLedgerCommodity(ledger, ticker);
-  fuzz::Require(win16::IsValidUtf8(ledger));
+  engine::AppendLedgerCommodity(ledger, ticker, "USD");
+  // One name every reader takes: UTF-8, no character that ends a line or begins a comment.
+  fuzz::Require(win16::IsValidUtf8(ledger) && !win16::HasControlCharacter(ledger) &&
+                ledger.find(';') == std::string::npos);
   if (ledger.front() == '"')
     fuzz::Require(ledger.size() >= 2 && ledger.back() == '"' && ledger.find('"', 1) == ledger.size() - 1);
 
   std::string field;
-  engine::AppendGnuCashField(field, ticker);
+  engine::AppendGnuCashField(field, win16::AsciiUppered(ticker));
   const struct {
     engine::OutputForm form;
     std::string spelled;
@@ -49,9 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                    {engine::OutputForm::Ledger, ledger},
                    {engine::OutputForm::Beancount, commodity}};
   for (const auto& [form, spelled] : spellings) {
+    engine::RecordStyle style;
+    style.form = form;
     std::string scratch;
-    fuzz::Require(engine::SymbolIn(form, ticker, scratch) == spelled);
-    if (engine::WrittenAsItIs(form, ticker)) fuzz::Require(spelled == ticker);
+    fuzz::Require(engine::SymbolIn(style, ticker, scratch) == spelled);
+    if (engine::WrittenAsItIs(style, ticker)) fuzz::Require(spelled == ticker);
   }
 
   for (const engine::OutputForm form :

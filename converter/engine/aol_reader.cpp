@@ -131,25 +131,17 @@ bool AolReader::Prologue(SourceText& text) {
   return true;
 }
 
-std::optional<CalendarDate> ReadAolStatedDate(std::string_view sourcePath) {
-  if (sourcePath.size() >= win16::kPathCapacity) return std::nullopt;
-  const std::string path(sourcePath);
-  const HFILE file = _lopen(path.c_str(), OF_READ | OF_SHARE_DENY_NONE);
-  if (file == HFILE_ERROR) return std::nullopt;
+std::optional<CalendarDate> StatedDateInHead(std::string_view head) {
   std::optional<CalendarDate> stated;
-  // The portfolio's line is one of the three header lines: "Portfolio: NAME  01/15/96 16:02 ET".
-  char head[3 * kSourceLineLimit + 2];
-  const long long got = win16::ReadFileAt(file, 0, head, sizeof head);
-  _lclose(file);
-  std::string_view rest(head, got > 0 ? size_t(got) : 0);
-  for (int line = 0; line < 3 && !rest.empty() && !stated; ++line) {
-    const size_t end = std::min(rest.find('\n'), rest.size());
-    std::string_view text = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
+  for (int line = 0; line < 3 && !head.empty() && !stated; ++line) {
+    const size_t end = std::min(head.find('\n'), head.size());
+    std::string_view text = head.substr(0, end);
+    head.remove_prefix(std::min(end + 1, head.size()));
     if (text.substr(0, 10) != "Portfolio:") continue;
     // The date is the first word that holds a slash.
     for (size_t at = 10; at < text.size();) {
-      while (at < text.size() && win16::IsBlank(text[at])) ++at;
+      // Blanks and a line's carriage return part the words; a word ends at either.
+      while (at < text.size() && (win16::IsBlank(text[at]) || text[at] == '\r')) ++at;
       const size_t wordEnd = std::min(text.find_first_of(" \t\r", at), text.size());
       const std::string_view word = text.substr(at, wordEnd - at);
       at = wordEnd;
@@ -160,6 +152,18 @@ std::optional<CalendarDate> ReadAolStatedDate(std::string_view sourcePath) {
     }
   }
   return stated;
+}
+
+std::optional<CalendarDate> ReadAolStatedDate(std::string_view sourcePath) {
+  if (sourcePath.size() >= win16::kPathCapacity) return std::nullopt;
+  const std::string path(sourcePath);
+  const HFILE file = _lopen(path.c_str(), OF_READ | OF_SHARE_DENY_NONE);
+  if (file == HFILE_ERROR) return std::nullopt;
+  // The portfolio's line is one of the three header lines: "Portfolio: NAME  01/15/96 16:02 ET".
+  char head[3 * kSourceLineLimit + 2];
+  const long long got = win16::ReadFileAt(file, 0, head, sizeof head);
+  _lclose(file);
+  return StatedDateInHead(std::string_view(head, got > 0 ? size_t(got) : 0));
 }
 
 ConversionResult ConvertAolFile(std::string_view sourcePath, CalendarDate date, const ConversionOutput& to) {

@@ -5,6 +5,9 @@
 // decimals, possibly with thousands commas, or fractions and mixed numbers ("100 1/2").
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "converter/engine/conversion_frame.h"
 
 namespace engine {
@@ -12,6 +15,11 @@ namespace engine {
 // The line step: true when `line` yields a ticker (1 to 15 characters) and a price, held in
 // single precision. The price field is cut out and its commas removed in place.
 bool TakeAolRecord(SourceLine line, PriceRecord& record);
+
+// The price date that the first three lines of an America Online file (`head`) state on
+// their "Portfolio:" line, read as the conversion dialog reads a date; nothing when none
+// states one (ReadAolStatedDate reads them from the file).
+std::optional<CalendarDate> StatedDateInHead(std::string_view head);
 
 struct AolReader {
   static constexpr FileKind kKind = FileKind::AmericaOnline;

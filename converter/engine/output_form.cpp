@@ -13,14 +13,17 @@ namespace {
 
 const OutputFormInfo kForms[] = {
     {OutputForm::Csv, "csv", ".csv"},
-    {OutputForm::GnuCash, "gnucash", ".csv"},
+    {OutputForm::GnuCash, "gnucash", ".gnucash.csv"},  // never the period's CSV beside it
     {OutputForm::Ledger, "ledger", ".ledger"},
     {OutputForm::Beancount, "beancount", ".beancount"},
 };
 
 constexpr size_t kLongestCommodity = 24;
-constexpr size_t kKeptBeforeHash = 15;
+// A long commodity keeps its first 10 characters, then an apostrophe and 13 digits of base
+// 32 (0-9, A-V) that hold a 64-bit hash of the symbol: 24 characters.
+constexpr size_t kKeptBeforeHash = 10;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kBase32Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
 
 using win16::IsAsciiCapital;
 using win16::IsAsciiDigit;
@@ -56,10 +59,11 @@ void AppendEscape(std::string& out, unsigned char c) {
   out += kHexDigits[c & 15];
 }
 
-// FNV-1a: a small, fixed hash, so that a long symbol gets the same commodity in every run.
-std::uint32_t Hash(std::string_view text) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : text) hash = (hash ^ std::uint8_t(c)) * 16777619u;
+// FNV-1a in 64 bits: a fixed hash, so that a long symbol gets the same commodity in every
+// run, and wide enough that two symbols of one book do not meet in it.
+std::uint64_t Hash(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const char c : text) hash = (hash ^ std::uint8_t(c)) * 1099511628211u;
   return hash;
 }
 
@@ -72,7 +76,7 @@ constexpr char16_t kWindows1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0
 
 }  // namespace
 
-void AppendAsUtf8(std::string& out, std::string_view text) {
+void AppendAsUtf8(std::string& out, std::string_view text, void (*unmapped)(std::string&, unsigned char)) {
   for (size_t i = 0; i < text.size();) {
     const int length = win16::Utf8SequenceLength(text[i]);
     if (length > 0 && i + size_t(length) <= text.size() &&
@@ -83,7 +87,10 @@ void AppendAsUtf8(std::string& out, std::string_view text) {
     }
     const unsigned char byte = std::uint8_t(text[i++]);
     const char32_t c = byte >= 0xA0 ? byte : byte >= 0x80 ? kWindows1252[byte - 0x80] : byte;
-    out += win16::Utf8Encode(c ? c : char32_t(0xFFFD));
+    if (!c && unmapped)
+      unmapped(out, byte);
+    else
+      out += win16::Utf8Encode(c ? c : char32_t(0xFFFD));
   }
 }
 
@@ -137,18 +144,18 @@ RecordLayout LayoutOf(const RecordStyle& style, CalendarDate date) {
   return layout;
 }
 
-bool WrittenAsItIs(OutputForm form, std::string_view ticker) {
-  switch (form) {
+bool WrittenAsItIs(const RecordStyle& style, std::string_view ticker) {
+  switch (style.form) {
     case OutputForm::Csv:
       return true;
     case OutputForm::GnuCash:  // a field is always quoted: the quotes are the layout's
       for (const char c : ticker)
-        if (c == '"' || std::uint8_t(c) >= 0x80) return false;
+        if (c == '"' || std::uint8_t(c) >= 0x80 || (c >= 'a' && c <= 'z')) return false;
       return true;
     case OutputForm::Ledger:
-      if (ticker.empty()) return false;
+      if (ticker.empty() || ticker == style.currency) return false;
       for (const char c : ticker)
-        if (!win16::IsAsciiLetter(c)) return false;
+        if (!IsAsciiCapital(c)) return false;
       return true;
     case OutputForm::Beancount:
       if (ticker.size() < 2 || ticker.size() > kLongestCommodity || !IsAsciiCapital(ticker[0])) return false;
@@ -159,17 +166,17 @@ bool WrittenAsItIs(OutputForm form, std::string_view ticker) {
   return false;
 }
 
-std::string_view SymbolIn(OutputForm form, std::string_view ticker, std::string& spelled) {
-  if (WrittenAsItIs(form, ticker)) return ticker;
+std::string_view SymbolIn(const RecordStyle& style, std::string_view ticker, std::string& spelled) {
+  if (WrittenAsItIs(style, ticker)) return ticker;
   spelled.clear();
-  switch (form) {
+  switch (style.form) {
     case OutputForm::GnuCash: {
-      AppendGnuCashField(spelled, ticker);
+      AppendGnuCashField(spelled, win16::AsciiUppered(ticker));
       // The layout's head and middle hold the field's quotes.
       return std::string_view(spelled).substr(1, spelled.size() - 2);
     }
     case OutputForm::Ledger:
-      AppendLedgerCommodity(spelled, ticker);
+      AppendLedgerCommodity(spelled, ticker, style.currency);
       break;
     case OutputForm::Beancount:
       AppendBeancountCommodity(spelled, ticker);
@@ -206,21 +213,38 @@ bool IsNamespaceName(std::string_view text) {
   return characters <= 40;
 }
 
-void AppendLedgerCommodity(std::string& out, std::string_view ticker) {
-  bool plain = !ticker.empty();
-  for (const char c : ticker) plain = plain && win16::IsAsciiLetter(c);
+void AppendLedgerCommodity(std::string& out, std::string_view ticker, std::string_view currency) {
+  const std::string symbol = win16::AsciiUppered(ticker);
+  bool plain = !symbol.empty() && symbol != currency;
+  for (const char c : symbol) plain = plain && IsAsciiCapital(c);
   if (plain) {
-    out += ticker;
+    out += symbol;
     return;
   }
   out += '"';
-  std::string text;
-  AppendAsUtf8(text, ticker);
-  for (const char c : text) out += c == '"' ? '\'' : c;
+  // What ends a quoted commodity or a line for one of the readers, and the escape's own
+  // character, are ASCII: the runs between them are text, whole characters each.
+  const auto special = [](char c) {
+    return win16::IsControlCharacter(c) || c == '"' || c == ';' || c == '_';
+  };
+  for (size_t at = 0; at < symbol.size();) {
+    if (special(symbol[at])) {
+      AppendEscape(out, std::uint8_t(symbol[at++]));
+      continue;
+    }
+    size_t end = at;
+    while (end < symbol.size() && !special(symbol[end])) ++end;
+    AppendAsUtf8(out, std::string_view(symbol).substr(at, end - at),
+                 [](std::string& to, unsigned char byte) { AppendEscape(to, byte); });
+    at = end;
+  }
+  if (symbol == currency) out += '_';  // no escape ends a name
   out += '"';
 }
 
 void AppendBeancountCommodity(std::string& out, std::string_view ticker) {
+  const std::string symbol = win16::AsciiUppered(ticker);
+  ticker = symbol;
   std::string name = ticker.empty() ? "0" : "";  // no reader makes an empty symbol
   for (size_t i = 0; i < ticker.size(); ++i) {
     const char c = ticker[i];
@@ -240,8 +264,8 @@ void AppendBeancountCommodity(std::string& out, std::string_view ticker) {
     // Whatever the cut ends in (half an escape, a dot, a dash), the apostrophe and the
     // hash's digits after it end the name well.
     name += '\'';
-    const std::uint32_t hash = Hash(ticker);
-    for (int shift = 28; shift >= 0; shift -= 4) name += kHexDigits[(hash >> shift) & 15];
+    const std::uint64_t hash = Hash(ticker);
+    for (int shift = 60; shift >= 0; shift -= 5) name += kBase32Digits[(hash >> shift) & 31];
   }
   out += name;
 }

@@ -61,13 +61,16 @@ struct RecordLayout {
 // modern forms write it as 1996-01-15, the CSV record as 1/15/96 (FoldYear's short year).
 RecordLayout LayoutOf(const RecordStyle& style, CalendarDate date);
 
-// The symbol as `form` writes it: `ticker` itself when the form writes it as it stands, as
-// nearly every ticker is written (capitals and digits); else its spelling, made in `spelled`.
-std::string_view SymbolIn(OutputForm form, std::string_view ticker, std::string& spelled);
+// The symbol as `style`'s form writes it: `ticker` itself when the form writes it as it
+// stands, as nearly every ticker is written (capitals and digits); else its spelling, made
+// in `spelled`. The modern forms write a ticker in capitals, so that one security has one
+// commodity whichever service quoted it ("low" and "LOW" are both LOW); the CSV record
+// takes the ticker unchanged.
+std::string_view SymbolIn(const RecordStyle& style, std::string_view ticker, std::string& spelled);
 
-// True when `form` writes `ticker` as it stands: always in the CSV record, which takes the
-// ticker unchanged; in the others when its spelling below gives the ticker itself.
-bool WrittenAsItIs(OutputForm form, std::string_view ticker);
+// True when `style`'s form writes `ticker` as it stands: always in the CSV record; in the
+// others when its spelling below gives the ticker itself.
+bool WrittenAsItIs(const RecordStyle& style, std::string_view ticker);
 
 // A currency as the modern forms take it: three ASCII letters, in capitals ("usd" gives
 // "USD"); false for anything else.
@@ -80,27 +83,34 @@ bool IsNamespaceName(std::string_view text);
 // Appends `text` as UTF-8, which the modern forms' readers want: what is UTF-8 already stays,
 // and any other byte is taken for the Windows-1252 character it stands for (0xE9 is é), as
 // the period's files were written; a byte that stands for none becomes U+FFFD.
-void AppendAsUtf8(std::string& out, std::string_view text);
+// `unmapped`, when given, writes a byte that stands for no character instead.
+void AppendAsUtf8(std::string& out, std::string_view text,
+                  void (*unmapped)(std::string& out, unsigned char byte) = nullptr);
 
 // A text as a GnuCash field: as UTF-8 (AppendAsUtf8), in double quotes, a quote inside
 // doubled ("Q\"" gives "Q""").
 void AppendGnuCashField(std::string& out, std::string_view text);
 
-// The symbol as Ledger and hledger read it: as it is when it is ASCII letters alone, else in
-// double quotes ("BRK A", "DJ 30"), as UTF-8 (AppendAsUtf8); a double quote inside, which no
-// quoting can carry, is written as an apostrophe.
-void AppendLedgerCommodity(std::string& out, std::string_view ticker);
+// The symbol as Ledger and hledger read it, in capitals: as it is when it is letters alone,
+// else in double quotes ("BRK A", "DJ 30"), as UTF-8 (AppendAsUtf8). Inside the quotes a
+// byte that ends a quoted name or a line for either reader (a control character, '"',
+// ';'), a byte that stands for no character, and the escape's own '_' are written '_' and
+// two hex digits ("A;B" gives "A_3BB"),
+// so that distinct symbols stay distinct; a symbol that is the prices' `currency` itself,
+// which Ledger cannot price in itself, takes a '_' at its end ("USD_").
+void AppendLedgerCommodity(std::string& out, std::string_view ticker, std::string_view currency);
 
 // The symbol as a Beancount commodity: capitals, digits and ' . _ - , starting with a
-// capital and ending with a capital or a digit, 2 to 24 characters. Distinct symbols give
-// distinct commodities (up to the rare long one, below):
+// capital and ending with a capital or a digit, 2 to 24 characters. The symbol is taken in
+// capitals; distinct symbols then give distinct commodities:
 //   - capitals, digits and dots stay; a blank becomes '-' (BRK A gives BRK-A, DJ 30 DJ-30);
 //   - every other byte, a dot or blank at the end, and the first character when it is not a
-//     capital, are written "_" and two hex digits ('-' gives _2D, 'a' _61, '_' _5F);
+//     capital, are written "_" and two hex digits ('-' gives _2D, '_' _5F);
 //   - a symbol of one character, or one that starts with an escape, is put after "X'"
-//     (T gives X'T, low gives X'_6C_6F_77): no other commodity holds an apostrophe;
-//   - a result longer than 24 characters keeps its first 15 and adds "'" and eight hex
-//     digits of a hash of the whole symbol.
+//     (T gives X'T, 3M gives X'_33M): no other commodity holds an apostrophe;
+//   - a result longer than 24 characters keeps its first 10 and adds "'" and 13 digits of
+//     base 32 (0-9, A-V) of a 64-bit hash of the whole symbol, so that two symbols of a
+//     book meet only by a chance of about one in 2^64.
 void AppendBeancountCommodity(std::string& out, std::string_view ticker);
 
 }  // namespace engine

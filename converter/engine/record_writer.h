@@ -145,7 +145,7 @@ inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, doub
 inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price) {
   // The CSV record takes every ticker as it is; the other forms spell some.
   const std::string_view symbol =
-      writer.style_.form == OutputForm::Csv ? ticker : SymbolIn(writer.style_.form, ticker, writer.spelled_);
+      writer.style_.form == OutputForm::Csv ? ticker : SymbolIn(writer.style_, ticker, writer.spelled_);
   const size_t longest = writer.fixedLength_ + symbol.size() + kMaxPriceText;
   if (writer.capacity_ - writer.used_ < longest) {
     writer.Flush();

@@ -303,7 +303,7 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoes) {
       {{"--to=ledger"}, "djones/prices.ledger", "P 1996-01-15 IBM 100.250 USD\n"},
       {{"--to=beancount", "--currency=eur"}, "djones/prices.beancount", "1996-01-15 price IBM 100.250 EUR\n"},
       {{"--to=gnucash", "--namespace=NASDAQ"},
-       "djones/prices.csv",
+       "djones/prices.gnucash.csv",
        "Namespace,Symbol,Price,Date,Currency\n\"NASDAQ\",\"IBM\",100.250,1996-01-15,USD\n"},
       {{"--to=csv", "--output=d:/out/all.csv"}, "out/all.csv", Record("IBM", "100.250", "1/15/96")},
       {{"--output=" + (home / "plain.txt").string()}, "plain.txt", Record("IBM", "100.250", "1/15/96")},

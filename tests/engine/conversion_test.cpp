@@ -343,6 +343,9 @@ TEST(Conversion, AnAmericaOnlineFileStatesItsOwnDate) {
        engine::CalendarDate{1, 15, 1996}},
       {"Portfolio: GROWTH 2/29/00 9:30 ET\n", engine::CalendarDate{2, 29, 2000}},
       {"Portfolio: NONE\n", std::nullopt},
+      {"Portfolio: NONE\r\n", std::nullopt},  // a DOS line without a date: the reader ends
+      {"Portfolio: SAVINGS\r\n01/15/96\r\n", std::nullopt},
+      {"Portfolio: GROWTH\r 1/15/96\r\n", engine::CalendarDate{1, 15, 1996}},
       {"Portfolio: BAD 13/45/96\n", std::nullopt},
       {"h1\nh2\nh3\nPortfolio: TOO LATE 01/15/96\n", std::nullopt},  // not a header line
   };

@@ -11,6 +11,7 @@
 #include "converter/engine/conversion_frame.h"
 #include "converter/engine/dowjones_reader.h"
 #include "converter/engine/output_form.h"
+#include "platform/kernel/text.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST(OutputForms, WriteOneLinePerRecordWithTheFullYearAndTheRecordsDecimals) {
        "\"NYSE\",\"T\",0.062,1996-01-15,USD\n\"NYSE\",\"Q\"\"\",-0.000,1996-01-15,USD\n"},
       {OutputForm::Ledger,
        "P 1996-01-15 IBM 150.625 USD\nP 1996-01-15 \"BRK A\" 32100.000 USD\n"
-       "P 1996-01-15 T 0.062 USD\nP 1996-01-15 \"Q'\" -0.000 USD\n"},
+       "P 1996-01-15 T 0.062 USD\nP 1996-01-15 \"Q_22\" -0.000 USD\n"},
       {OutputForm::Beancount,
        "1996-01-15 price IBM 150.625 USD\n1996-01-15 price BRK-A 32100.000 USD\n"
        "1996-01-15 price X'T 0.062 USD\n1996-01-15 price Q_22 -0.000 USD\n"},
@@ -72,7 +73,7 @@ TEST(OutputForms, TheGnuCashFileStartsWithItsColumnsAndTheFormPicksTheExtension)
     const char* file;
     const char* text;
   } cases[] = {
-      {"gnucash", "prices.csv",
+      {"gnucash", "prices.gnucash.csv",
        "Namespace,Symbol,Price,Date,Currency\n\"NYSE\",\"IBM\",100.500,1996-01-15,USD\n"},
       {"ledger", "prices.ledger", "P 1996-01-15 IBM 100.500 USD\n"},
       {"beancount", "prices.beancount", "1996-01-15 price IBM 100.500 USD\n"},
@@ -104,8 +105,8 @@ TEST(OutputForms, TheWritersShortcutForASymbolAsItStandsAgreesWithTheSpellings) 
   for (int byte = 0; byte < 256; ++byte) tickers.push_back(std::string("A") + char(byte) + "B");
   for (const std::string& ticker : tickers) {
     std::string field, ledger, commodity;
-    engine::AppendGnuCashField(field, ticker);
-    engine::AppendLedgerCommodity(ledger, ticker);
+    engine::AppendGnuCashField(field, win16::AsciiUppered(ticker));
+    engine::AppendLedgerCommodity(ledger, ticker, "USD");
     engine::AppendBeancountCommodity(commodity, ticker);
     const struct {
       engine::OutputForm form;
@@ -116,32 +117,49 @@ TEST(OutputForms, TheWritersShortcutForASymbolAsItStandsAgreesWithTheSpellings) 
                      {engine::OutputForm::Beancount, commodity}};
     for (const auto& [form, spelled] : spellings) {
       std::string scratch;
-      EXPECT_EQ(engine::SymbolIn(form, ticker, scratch), spelled)
+      EXPECT_EQ(engine::SymbolIn(Style(form), ticker, scratch), spelled)
           << engine::InfoOf(form).name << " " << ticker;
     }
   }
 }
 
-TEST(LedgerCommodity, IsQuotedUnlessItIsLettersAndIsAlwaysUtf8) {
+TEST(LedgerCommodity, IsQuotedUnlessItIsCapitalsAndKeepsEverySymbolReadableAndItsOwn) {
   const struct {
     std::string ticker, written;
   } cases[] = {
       {"IBM", "IBM"},
-      {"ab", "ab"},
+      {"ab", "AB"},  // in capitals, whichever service quoted it
       {"BRK A", "\"BRK A\""},
       {"DJ 30", "\"DJ 30\""},
       {"BRK.A", "\"BRK.A\""},
       {"3M", "\"3M\""},
-      {"A\"B", "\"A'B\""},
+      {"A\"B", "\"A_22B\""},
+      {"A'B", "\"A'B\""},
+      {"A;B", "\"A_3BB\""},  // hledger takes a ';' for a comment, even in quotes
+      {"A_3BB", "\"A_5F3BB\""},
+      {std::string("A\0B", 3), "\"A_00B\""},
+      {"A\rB", "\"A_0DB\""},
+      {"A\nB", "\"A_0AB\""},
+      {"USD", "\"USD_\""},  // the currency itself cannot be priced in it
+      {"usd", "\"USD_\""},
       {"", "\"\""},
       {"\xE9T\xE9", "\"\xC3\xA9T\xC3\xA9\""},          // a Windows-1252 byte is its character
-      {"\xC3\xA9t\xC3\xA9", "\"\xC3\xA9t\xC3\xA9\""},  // UTF-8 stays as it is
-      {"A\x80\x81", "\"A\xE2\x82\xAC\xEF\xBF\xBD\""},  // the euro; a byte for no character
+      {"\xC3\xA9t\xC3\xA9", "\"\xC3\xA9T\xC3\xA9\""},  // UTF-8 stays as it is, the ASCII letters in capitals
+      {"A\x80\x81", "\"A\xE2\x82\xAC_81\""},           // the euro; a byte for no character
   };
   for (const auto& c : cases) {
     std::string out;
-    engine::AppendLedgerCommodity(out, c.ticker);
+    engine::AppendLedgerCommodity(out, c.ticker, "USD");
     EXPECT_EQ(out, c.written) << c.ticker;
+  }
+  // Every byte inside a symbol: distinct symbols, distinct commodities.
+  std::set<std::string> commodities;
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string out;
+    engine::AppendLedgerCommodity(out, std::string("A") + char(byte) + "B", "USD");
+    if (byte < 'a' || byte > 'z') {
+      EXPECT_TRUE(commodities.insert(out).second) << out << " twice";
+    }
   }
 }
 
@@ -161,12 +179,14 @@ TEST(BeancountCommodity, FollowsTheCommodityRuleAndKeepsDistinctSymbolsDistinct)
       {"ABC.", "ABC_2E"},
       {"ABC ", "ABC_20"},
       {"3M", "X'_33M"},
-      {"ab", "X'_61_62"},
-      {"low", "X'_6C_6F_77"},
+      {"ab-", "AB_2D"},  // in capitals, whichever service quoted it
       {"\xE9T\xE9", "X'_E9T_E9"},
       {"", "X'0"},
       {"NINETEENCHARSXXXXXX", "NINETEENCHARSXXXXXX"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNO'"},  // and eight hex digits, below
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJ'"},  // and 13 digits of base 32, below
+      // Two symbols whose old 32-bit hashes were equal (0x17E1611C), with the same start.
+      {"AAAA----RFIRRUROX", "AAAA_2D_2D'"},
+      {"AAAA----VRCWEQJHG", "AAAA_2D_2D'"},
   };
   const std::regex rule("[A-Z][A-Z0-9'._-]{0,22}[A-Z0-9]");
   std::set<std::string> commodities;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Each output form for today's finance programs, read back by the program made for it, on
-# the three sample price files and on every golden fixture of the engine: hledger and Ledger
+# the three sample price files, on every golden fixture of the engine and on files of
+# tickers that break a careless spelling: hledger and Ledger
 # read the ledger form, bean-check and Beancount's loader the beancount form, and the
 # GnuCash form is held against the columns its price importer takes (read_back.py).
 #   finance_programs_test.sh PRCMIL SOURCE-FOLDER
@@ -15,7 +16,9 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 mkdir -p "$HOME"
 
 # Every fixture that holds prices (one without a CSV beside it holds none, and is refused).
-inputs=("AOL:$source/data/aol_prices.txt" "CIS:$source/data/cserve_prices.txt" "DOW:$source/data/djones_prices.txt")
+inputs=("AOL:$source/data/aol_prices.txt" "CIS:$source/data/cserve_prices.txt" "DOW:$source/data/djones_prices.txt"
+        # Symbols no reader may choke on, that must stay apart or come together (low, LOW).
+        "AOL:$here/hostile_tickers_aol.txt" "DOW:$here/hostile_tickers_dowjones.txt")
 for word in AOL:aol CIS:compuserve DOW:dowjones; do
   for file in "$source"/tests/engine/fixtures/${word#*:}/*.txt; do
     [ -f "${file%.txt}.csv" ] && inputs+=("${word%%:*}:$file")

@@ -37,6 +37,11 @@ def as_text(raw):
     return "".join(out)
 
 
+def in_capitals(raw):
+    """The symbol's bytes with their ASCII letters in capitals, as the modern forms take it."""
+    return raw.upper() if raw.isascii() else bytes(b - 32 if 0x61 <= b <= 0x7A else b for b in raw)
+
+
 def records(path):
     """The CSV record's (symbol bytes, price, date) of each line."""
     found = []
@@ -74,7 +79,7 @@ def check_gnucash(expected, output):
         namespace, got_symbol, got_price, date, currency = row
         # The importer's column types: From Namespace, From Symbol, Amount (a plain decimal
         # with a period), Date (y-m-d), Currency To (an ISO code).
-        if namespace != "NYSE" or got_symbol != as_text(symbol) or currency != "USD":
+        if namespace != "NYSE" or got_symbol != as_text(in_capitals(symbol)) or currency != "USD":
             fail(f"row {row}")
         if not re.fullmatch(r"-?[0-9]+\.[0-9]{3}", got_price) or Decimal(got_price) != price:
             fail(f"price {got_price} for {price}")
@@ -82,9 +87,20 @@ def check_gnucash(expected, output):
             fail(f"date {date}")
 
 
-def ledger_symbol(symbol):
-    text = as_text(symbol)
-    return text if re.fullmatch(r"[A-Za-z]+", text) else text.replace('"', "'")
+def one_commodity_each(names, shortest_own=1):
+    """Each symbol (in capitals) is one commodity, and no two symbols share one; a symbol of
+    capitals alone, of at least `shortest_own` of them, is its own name."""
+    commodities = {}
+    for symbol, name in names:
+        if commodities.setdefault(in_capitals(symbol), name) != name:
+            fail(f"{symbol!r} is two commodities")
+        if re.fullmatch(rb"[A-Z]+", in_capitals(symbol)) and in_capitals(symbol) != b"USD" \
+                and len(symbol) >= shortest_own \
+                and name != in_capitals(symbol).decode():
+            fail(f"{symbol!r} is written {name!r}")
+    if len(set(commodities.values())) != len(commodities):
+        fail(f"two symbols share a commodity: {commodities}")
+    return commodities
 
 
 def check_ledger(expected, output):
@@ -92,22 +108,24 @@ def check_ledger(expected, output):
     lines = run("hledger", "-f", output, "prices").splitlines()
     if len(lines) != len(expected):
         fail(f"hledger lists {len(lines)} prices for {len(expected)} records")
+    names = []
     for line, (symbol, price) in zip(lines, expected):
         m = re.fullmatch(r'P 1996-01-15 ("([^"]*)"|(\S+)) (-?[0-9.]+) USD', line)
-        if not m or (m.group(2) if m.group(2) is not None else m.group(3)) != ledger_symbol(symbol) \
-                or Decimal(m.group(4)) != price:
+        if not m or Decimal(m.group(4)) != price:
             fail(f"hledger says {line!r} for {symbol!r} {price}")
+        names.append((symbol, m.group(2) if m.group(2) is not None else m.group(3)))
+    commodities = one_commodity_each(names)
     # Ledger lists the latest price of each commodity that a posting uses: a journal holds
     # one of each.
     journal = output + ".journal"
     with open(journal, "w", encoding="utf-8") as out:
         out.write(f"include {output}\n\n1996-01-01 Holdings\n")
-        for symbol in dict.fromkeys(ledger_symbol(s) for s, _ in expected):
-            out.write(f'    Assets:Securities    1 "{symbol}"\n')
+        for name in dict.fromkeys(commodities.values()):
+            out.write(f'    Assets:Securities    1 "{name}"\n')
         out.write("    Equity:Opening\n")
     latest = {}
     for symbol, price in expected:
-        latest[ledger_symbol(symbol)] = price
+        latest[commodities[in_capitals(symbol)]] = price
     # Ledger keeps no price of zero (it reads them, and lists none).
     latest = {symbol: price for symbol, price in latest.items() if price != 0}
     lines = run("ledger", "-f", journal, "pricedb").splitlines()
@@ -133,14 +151,12 @@ def check_beancount(expected, output):
     prices = [e for e in entries if isinstance(e, data.Price)]
     if len(prices) != len(expected):
         fail(f"{len(prices)} prices for {len(expected)} records")
-    commodities = {}
+    names = []
     for entry, (symbol, price) in zip(sorted(prices, key=lambda e: e.meta["lineno"]), expected):
         if str(entry.date) != "1996-01-15" or entry.amount.number != price or entry.amount.currency != "USD":
             fail(f"{entry} for {symbol!r} {price}")
-        if commodities.setdefault(symbol, entry.currency) != entry.currency:
-            fail(f"{symbol!r} is two commodities")
-    if len(set(commodities.values())) != len(commodities):
-        fail(f"two symbols share a commodity: {commodities}")
+        names.append((symbol, entry.currency))
+    one_commodity_each(names, shortest_own=2)
 
 
 form, csv_path, output = sys.argv[1:4]
