@@ -47,6 +47,9 @@ struct PriceRecord {
   Price price;
 };
 
+// The longest name of a file that the file systems hold, in bytes.
+inline constexpr size_t kLongestFileName = 255;
+
 // How a conversion shares its work between threads.
 struct ConversionPlan {
   // Threads converting blocks at once, as many as the CPUs the process may use, at most 8;
@@ -142,6 +145,10 @@ ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, R
   std::optional<std::string> outputPath =
       to.path.empty() ? MakeOutputPath(sourcePath, InfoOf(to.style.form).extension) : std::optional(to.path);
   if (!outputPath) return ConversionFailed(sourcePath, "the path is too short to be a file's");
+  // A name the file systems cannot hold (255 bytes), as a long source's name with a form's
+  // longer extension can be, is refused as what it is, not as the system's error.
+  if (const size_t name = outputPath->find_last_of("\\/"); outputPath->size() - (name + 1) > kLongestFileName)
+    return ConversionFailed(*outputPath, "the name is too long (more than 255 bytes)");
   const std::string source(sourcePath);
   // Deny-write keeps anyone, this conversion included, from creating over the source.
   const HFILE input = _lopen(source.c_str(), OF_READ | OF_SHARE_DENY_WRITE);

@@ -82,6 +82,15 @@ TEST(Conversion, FailsWithoutTouchingAnythingForBadPathsAndMissingFiles) {
   }
   EXPECT_EQ(EntriesIn(dir), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir / "folder.csv"));
+  // A name that fits beside its source but not with the GnuCash form's longer extension.
+  const std::string longName(247, 'n');
+  dir.Write(longName + ".txt", kDowJonesFile);
+  engine::ConversionOutput gnucash;
+  gnucash.style.form = engine::OutputForm::GnuCash;
+  const engine::ConversionResult tooLong =
+      engine::ConvertDowJonesFile("T:\\" + longName + ".txt", kDate, gnucash);
+  EXPECT_EQ(tooLong.failure, "the name is too long (more than 255 bytes)");
+  EXPECT_TRUE(engine::ConvertDowJonesFile("T:\\" + longName + ".txt", kDate)) << "the CSV's name fits";
   // An ordinary path of a few hundred characters is no problem at all.
   dir.Write(std::string(200, 'd') + "/" + std::string(200, 'e') + "/prices.txt", kDowJonesFile);
   EXPECT_TRUE(engine::ConvertDowJonesFile(deep, kDate));
