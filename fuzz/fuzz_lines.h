@@ -3,6 +3,8 @@
 // line, in a buffer of its own, to the reader's line step.
 #pragma once
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +53,13 @@ inline void CheckRecord(const engine::PriceRecord& record, engine::SourceLine li
   Require(record.price.exact || std::isfinite(record.price.value));
   char text[engine::kMaxPriceText];
   Require(engine::FormatPrice(record.price, text) - text <= engine::kMaxPriceText);
+  // The price as stated: a sign, digits, a point and at least three decimals.
+  const char* const end = engine::FormatStatedPrice(record.price, text);
+  Require(end - text <= engine::kMaxPriceText);
+  const char* p = text + (*text == '-');
+  const char* const point = std::find(p, end, '.');
+  Require(point > p && end - point >= 4 && std::all_of(p, point, engine::IsDigit) &&
+          std::all_of(point + 1, end, engine::IsDigit));
 }
 
 }  // namespace fuzz

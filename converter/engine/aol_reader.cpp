@@ -74,7 +74,9 @@ bool ReadFraction(const char* p, const char* end, bool mixed, Price& price) {
   // "%d/%d" is the quotient alone: 0/-4 stays -0, which adding a whole 0 would make +0.
   const double quotient = double(numerator.low16) / double(denominator.low16);
   const float value = float(mixed ? quotient + double(whole) : quotient);
-  price = Price::Binary(value);
+  // As stated: whole + numerator / denominator, exactly.
+  price =
+      PriceFromFraction(std::int64_t(whole) * denominator.low16 + numerator.low16, denominator.low16, value);
   return true;
 }
 

@@ -145,10 +145,6 @@ ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, R
   std::optional<std::string> outputPath =
       to.path.empty() ? MakeOutputPath(sourcePath, InfoOf(to.style.form).extension) : std::optional(to.path);
   if (!outputPath) return ConversionFailed(sourcePath, "the path is too short to be a file's");
-  // A name the file systems cannot hold (255 bytes), as a long source's name with a form's
-  // longer extension can be, is refused as what it is, not as the system's error.
-  if (const size_t name = outputPath->find_last_of("\\/"); outputPath->size() - (name + 1) > kLongestFileName)
-    return ConversionFailed(*outputPath, "the name is too long (more than 255 bytes)");
   const std::string source(sourcePath);
   // Deny-write keeps anyone, this conversion included, from creating over the source.
   const HFILE input = _lopen(source.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
@@ -164,6 +160,13 @@ ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, R
   if (!toStandardOutput && win16::IsOpenFileAt(input, outputPath->c_str())) {
     _lclose(input);
     return ConversionFailed(source, "the output would be the price file itself");
+  }
+  // A name the file systems cannot hold (255 bytes), as a long source's name with a form's
+  // longer extension can be, is refused as what it is, not as the system's error.
+  if (const size_t name = outputPath->find_last_of("\\/");
+      outputPath->size() - (name + 1) > kLongestFileName) {
+    _lclose(input);
+    return ConversionFailed(*outputPath, "the name is too long (more than 255 bytes)");
   }
   // A file is written whole or not at all: into a new file that takes the output's name only
   // once the conversion has succeeded, so that a failed run leaves an earlier file as it

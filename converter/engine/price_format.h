@@ -1,4 +1,5 @@
-// Prices as the readers hold them and as the CSV price file writes them.
+// Prices as the readers hold them, as the CSV price file writes them, and as the modern
+// forms write them.
 //
 // A price is written exactly as printf's "%.3f" writes the binary value the reader holds:
 // the digits of that value rounded to three decimals, ties to even on the exact binary value
@@ -6,6 +7,11 @@
 // and every digit of a large value. Most prices in the files are decimals of at most three
 // places, and for those the binary value is provably close enough to print as the decimal
 // itself (see PrintsAsItself), so they keep their digits and skip floating point entirely.
+//
+// The modern forms write the price as exactly as the source states it (FormatStatedPrice):
+// a decimal with its own digits, at least three decimals (112.71 gives 112.710, 56.2037
+// gives 56.2037); a fraction whose denominator is a power of two exactly (78 5/16 gives
+// 78.3125, 1/64 0.015625); any other fraction to six decimals (1/3 gives 0.333333).
 #pragma once
 
 #include <cmath>
@@ -19,29 +25,60 @@ namespace engine {
 struct Price {
   double value = 0;               // the binary price, widened to double; unused when exact
   std::uint64_t thousandths = 0;  // the magnitude in thousandths, when exact
+  // The price as the source states it: the magnitude `statedNumerator` over 10^statedPlaces
+  // (a decimal), or over fractionDenominator when that is not 0 (a fraction).
+  std::uint64_t statedNumerator = 0;
+  std::uint16_t fractionDenominator = 0;
+  std::uint8_t statedPlaces = 0;
   bool exact = false;
-  bool negative = false;  // the sign, when exact
+  bool negative = false;  // the sign, when exact or stated
+  bool stated = false;    // statedNumerator holds the price; else the binary value is all
 
-  static Price Binary(double value) { return {value, 0, false, false}; }
+  static Price Binary(double value) { return Price{value}; }
 };
 
 // The price a reader holding T (float or double) takes from a decimal, or false when the
 // nearest T is not finite ("1e39" in single precision): the finance program cannot import
 // "inf".
+namespace detail {
+inline void SetStatedDecimal(const DecimalText& text, Price& price);
+}  // namespace detail
+
 template <class T>
 bool PriceFromDecimal(const DecimalText& text, Price& price) {
-  if (PrintsAsItself<T>(text, price.thousandths)) {
+  if (PrintsAsItself<T>(text, price.thousandths)) {  // then also the price as stated
     price.exact = true;
     price.negative = text.negative;
     return true;
   }
   const T value = DecimalValue<T>(text);
   price = Price::Binary(double(value));
-  return std::isfinite(value);
+  if (!std::isfinite(value)) return false;
+  detail::SetStatedDecimal(text, price);
+  return true;
 }
 
-// The longest text FormatPrice writes: a sign, 309 digits, the point and three decimals.
+// The price of a fraction `numerator`/`denominator` (denominator not 0), with the binary
+// value the reader computed, `value`, for the CSV record.
+inline Price PriceFromFraction(std::int64_t numerator, std::int64_t denominator, double value) {
+  Price price = Price::Binary(value);
+  if (denominator < 0) numerator = -numerator, denominator = -denominator;
+  if (denominator == 0 || denominator > 0xFFFF) return price;
+  price.statedNumerator = std::uint64_t(numerator < 0 ? -numerator : numerator);
+  price.fractionDenominator = std::uint16_t(denominator);
+  price.negative = numerator < 0 || (numerator == 0 && std::signbit(value));  // 0/-4 is -0
+  price.stated = true;
+  return price;
+}
+
+// The longest text FormatPrice or FormatStatedPrice writes: a sign, 309 digits, the point
+// and three decimals.
 inline constexpr int kMaxPriceText = 320;
+
+// Writes the price as the source states it, when it does (see above), and else as
+// FormatPrice does; gives the end of the text.
+inline char* FormatStatedPrice(const Price& price, char* out);
+char* FormatStatedFraction(const Price& price, char* out);  // the rest, which is rare: not `exact`
 
 // Writes the price as "%.3f" writes its binary value at `out` (room for kMaxPriceText
 // characters) and gives the end of the text. No terminating NUL is written.
@@ -52,6 +89,20 @@ inline char* FormatPrice(const Price& price, char* out);
 // Implementation details: the decimal form is inline, since nearly every record takes it.
 
 namespace detail {
+
+// The decimal's value as stated, when mantissa * 10^power is exact and holds in 64 bits
+// over at most 10^19.
+inline void SetStatedDecimal(const DecimalText& text, Price& price) {
+  std::uint64_t numerator = text.mantissa;
+  int power = text.power;
+  for (; power > 0 && numerator <= UINT64_MAX / 10; --power) numerator *= 10;
+  if (!text.exact || power > 0 || power < -19) return;
+  price.statedNumerator = numerator;
+  price.statedPlaces = std::uint8_t(-power);
+  price.fractionDenominator = 0;
+  price.negative = text.negative;
+  price.stated = true;
+}
 
 // "00" to "99", two characters each.
 inline constexpr char kDigitPairs[] =
@@ -94,6 +145,12 @@ inline char* WriteThousandths(bool negative, std::uint64_t thousandths, char* ou
 inline char* FormatPrice(const Price& price, char* out) {
   return price.exact ? detail::WriteThousandths(price.negative, price.thousandths, out)
                      : FormatPrice(price.value, out);
+}
+
+// An exact price is a decimal of at most three places: its thousandths are as stated.
+inline char* FormatStatedPrice(const Price& price, char* out) {
+  return price.exact ? detail::WriteThousandths(price.negative, price.thousandths, out)
+                     : FormatStatedFraction(price, out);
 }
 
 }  // namespace engine

@@ -94,7 +94,8 @@ void RecordWriter::Append(std::string_view text) {
 
 void RecordWriter::WriteRecordInParts(std::string_view symbol, const Price& price) {
   char text[kMaxPriceText];
-  const char* const end = FormatPrice(price, text);
+  const char* const end =
+      style_.form == OutputForm::Csv ? FormatPrice(price, text) : FormatStatedPrice(price, text);
   Append(head_.whole);
   Append(symbol);
   Append(middle_.whole);

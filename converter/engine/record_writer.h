@@ -142,7 +142,8 @@ inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, doub
 
 // A record is put together inline, since one is written per line.
 
-inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price) {
+[[gnu::always_inline]] inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker,
+                                                    const Price& price) {
   // The CSV record takes every ticker as it is; the other forms spell some.
   const std::string_view symbol =
       writer.style_.form == OutputForm::Csv ? ticker : SymbolIn(writer.style_, ticker, writer.spelled_);
@@ -162,7 +163,10 @@ inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, cons
     std::memcpy(out, symbol.data(), symbol.size());
   out += symbol.size();
   out = writer.middle_.PutAt(out);
-  out = FormatPrice(price, out);
+  // The CSV record's three decimals of the binary value; the others' price as stated.
+  // (An exact price, a decimal of at most three places, is written the same either way.)
+  out = price.exact || writer.style_.form == OutputForm::Csv ? FormatPrice(price, out)
+                                                             : FormatStatedFraction(price, out);
   out = writer.tail_.PutAt(out);
   writer.used_ = size_t(out - writer.buffer_.get());
 }

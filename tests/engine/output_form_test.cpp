@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/engine/aol_reader.h"
 #include "converter/engine/conversion_frame.h"
 #include "converter/engine/dowjones_reader.h"
 #include "converter/engine/output_form.h"
@@ -121,6 +122,45 @@ TEST(OutputForms, TheWritersShortcutForASymbolAsItStandsAgreesWithTheSpellings) 
           << engine::InfoOf(form).name << " " << ticker;
     }
   }
+}
+
+// The modern forms carry the price as the source states it; the CSV record keeps the three
+// decimals of the reader's binary value.
+TEST(OutputForms, CarryThePriceAsTheSourceStatesIt) {
+  ScratchDir scratch;
+  const struct {
+    const char* stated;
+    const char* modern;
+    const char* record;
+  } cases[] = {
+      {"78 5/16", "78.3125", "78.312"},  // the period's fractions, to 1/256 and beyond, exactly
+      {"15/16", "0.9375", "0.938"},
+      {"1/64", "0.015625", "0.016"},
+      {"3 1/256", "3.00390625", "3.004"},
+      {"1/3", "0.333333", "0.333"},  // any other fraction to six decimals
+      {"2/3", "0.666667", "0.667"},
+      {"-5 1/2", "-4.500", "-4.500"},  // as the reader adds them: -5 + 1/2
+      {"0/-4", "-0.000", "-0.000"},
+      {"112.71", "112.710", "112.710"},  // a decimal with its own digits, three at least
+      {"56.2037", "56.2037", "56.204"},
+      {"1234567.891", "1234567.891", "1234567.875"},  // beyond what single precision holds
+      {"32,100", "32100.000", "32100.000"},
+      {"150", "150.000", "150.000"},
+  };
+  std::string source = "h1\nh2\nh3\n";
+  for (const auto& c : cases) source += std::string("T\tX\t") + c.stated + "\n";
+  scratch.Write("prices.txt", source);
+  const std::string path = (scratch / "prices.txt").string();
+  engine::ConversionOutput ledger{Style(engine::OutputForm::Ledger), (scratch / "out.ledger").string()};
+  ASSERT_TRUE(engine::RunConversion(path, {1, 15, 1996}, engine::AolReader{}, ledger));
+  ASSERT_TRUE(engine::RunConversion(path, {1, 15, 1996}, engine::AolReader{}));
+  std::string modern, record;
+  for (const auto& c : cases) {
+    modern += std::string("P 1996-01-15 T ") + c.modern + " USD\n";
+    record += std::string("\"T\",") + c.record + ",\"1/15/96\",\"   \"\r\n";
+  }
+  EXPECT_EQ(ReadFileBytes(scratch / "out.ledger"), modern);
+  EXPECT_EQ(ReadFileBytes(scratch / "prices.csv"), record);
 }
 
 TEST(LedgerCommodity, IsQuotedUnlessItIsCapitalsAndKeepsEverySymbolReadableAndItsOwn) {

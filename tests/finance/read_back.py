@@ -55,6 +55,15 @@ def records(path):
     return found
 
 
+def close(stated, record):
+    """The modern forms' price is the source's own, with at least three decimals; the CSV
+    record has three decimals of the reader's binary value (single precision for America
+    Online and Dow Jones): the two differ by that rounding and that precision alone."""
+    if not re.fullmatch(r"-?[0-9]+\.[0-9]{3,}", stated):
+        return False
+    return abs(Decimal(stated) - record) <= Decimal("0.0006") + abs(record) * Decimal(2) ** -23
+
+
 def fail(why):
     sys.exit(f"{sys.argv[1]}: {why}")
 
@@ -81,7 +90,7 @@ def check_gnucash(expected, output):
         # with a period), Date (y-m-d), Currency To (an ISO code).
         if namespace != "NYSE" or got_symbol != as_text(in_capitals(symbol)) or currency != "USD":
             fail(f"row {row}")
-        if not re.fullmatch(r"-?[0-9]+\.[0-9]{3}", got_price) or Decimal(got_price) != price:
+        if not close(got_price, price):
             fail(f"price {got_price} for {price}")
         if date != "1996-01-15":
             fail(f"date {date}")
@@ -111,7 +120,7 @@ def check_ledger(expected, output):
     names = []
     for line, (symbol, price) in zip(lines, expected):
         m = re.fullmatch(r'P 1996-01-15 ("([^"]*)"|(\S+)) (-?[0-9.]+) USD', line)
-        if not m or Decimal(m.group(4)) != price:
+        if not m or not close(m.group(4), price):
             fail(f"hledger says {line!r} for {symbol!r} {price}")
         names.append((symbol, m.group(2) if m.group(2) is not None else m.group(3)))
     commodities = one_commodity_each(names)
@@ -124,8 +133,8 @@ def check_ledger(expected, output):
             out.write(f'    Assets:Securities    1 "{name}"\n')
         out.write("    Equity:Opening\n")
     latest = {}
-    for symbol, price in expected:
-        latest[commodities[in_capitals(symbol)]] = price
+    for (symbol, _), line in zip(expected, lines):
+        latest[commodities[in_capitals(symbol)]] = Decimal(line.split()[-2])
     # Ledger keeps no price of zero (it reads them, and lists none).
     latest = {symbol: price for symbol, price in latest.items() if price != 0}
     lines = run("ledger", "-f", journal, "pricedb").splitlines()
@@ -153,7 +162,8 @@ def check_beancount(expected, output):
         fail(f"{len(prices)} prices for {len(expected)} records")
     names = []
     for entry, (symbol, price) in zip(sorted(prices, key=lambda e: e.meta["lineno"]), expected):
-        if str(entry.date) != "1996-01-15" or entry.amount.number != price or entry.amount.currency != "USD":
+        if str(entry.date) != "1996-01-15" or not close(str(entry.amount.number), price) \
+                or entry.amount.currency != "USD":
             fail(f"{entry} for {symbol!r} {price}")
         names.append((symbol, entry.currency))
     one_commodity_each(names, shortest_own=2)
