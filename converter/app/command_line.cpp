@@ -150,5 +150,10 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
     Tell(owner, ConversionFailureText(result.file, result.failure), 0);
     return 0;
   }
+  // Into a journal, what was added is worth knowing: nothing at all is no failure.
+  if (!output.into.empty())
+    std::fprintf(stderr, "Pricemill: %s: %llu %s added, %llu there already\n", ShownAsText(*result).c_str(),
+                 static_cast<unsigned long long>(result.added), result.added == 1 ? "price" : "prices",
+                 static_cast<unsigned long long>(result.alreadyHeld));
   return 1;
 }

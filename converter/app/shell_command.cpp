@@ -20,7 +20,8 @@ namespace {
 constexpr OptionSpec kOptions[] = {{"--to", "--to=ledger"},
                                    {"--currency", "--currency=EUR"},
                                    {"--namespace", "--namespace=NYSE"},
-                                   {"--output", "--output=-"}};
+                                   {"--output", "--output=-"},
+                                   {"--into", "--into=prices.ledger"}};
 
 bool IsOptionName(std::string_view name) {
   for (const OptionSpec& known : kOptions)
@@ -58,9 +59,28 @@ bool ReadOption(const std::string& word, ReadOptions& seen, engine::ConversionOu
     if (!engine::IsNamespaceName(value))
       return refuse("a namespace is 1 to 40 characters of text, such as NYSE");
     output.style.gnucashNamespace = value;
-  } else {
+  } else if (name == "--output") {
     if (value.empty()) return refuse("give a path to write, or - for standard output");
     output.path = value;
+  } else {
+    if (value.empty()) return refuse("give the journal to add the prices to");
+    output.into = value;
+  }
+  return true;
+}
+
+// Options that cannot go together; false with `error` saying so.
+bool OptionsAgree(const ReadOptions& seen, const engine::ConversionOutput& output, std::string& error) {
+  if (!seen.Has("--into")) return true;
+  const std::string word = "--into=" + output.into;
+  if (seen.Has("--output")) {
+    error = OptionError(kShellFront, word, "--into and --output name two places to write; give one");
+    return false;
+  }
+  if (output.style.form != engine::OutputForm::Ledger && output.style.form != engine::OutputForm::Beancount) {
+    error = OptionError(kShellFront, word,
+                        "--into adds to a Ledger journal (--to=ledger) or a Beancount file (--to=beancount)");
+    return false;
   }
   return true;
 }
@@ -94,6 +114,7 @@ bool ReadShellCommand(const std::vector<std::string>& arguments, ShellCommand& c
     if (!ReadOption(word, seen, command.output, command.error)) return false;
     ++command.optionWords;
   }
+  if (!OptionsAgree(seen, command.output, command.error)) return false;
   if (command.optionWords > 0 && fields.empty()) {
     command.error = "Pricemill: " + ShownAsText(command.words.back()) +
                     ": the options need a conversion after them: FORMAT MONTH DAY YEAR FILE";
@@ -142,6 +163,8 @@ void PrintConverterUsage() {
       "  --currency=CODE  the prices' currency in the other forms (default USD)\n"
       "  --namespace=NAME the exchange GnuCash keeps the securities under (default NYSE)\n"
       "  --output=PATH    write there instead of beside FILE; - is standard output\n"
+      "  --into=JOURNAL   add the prices that a Ledger journal or a Beancount file\n"
+      "                   does not hold yet to it (with --to=ledger or beancount)\n"
       "  -h, --help       show this summary and end\n"
       "  -V, --version    show the program's version and end\n"
       "\n"

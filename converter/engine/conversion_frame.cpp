@@ -2,7 +2,68 @@
 // conversion_frame.h.
 #include "converter/engine/conversion_frame.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 namespace engine {
+namespace {
+
+// What a journal may hold to be read whole for its prices: far more than any book of prices.
+constexpr size_t kLargestJournal = size_t(16) << 30;
+
+// `host` with its links followed, as far as they lead: the file a journal's link names, or
+// the link's own path when it leads nowhere yet.
+std::string FollowLinks(const std::string& host) {
+  char resolved[PATH_MAX];
+  return realpath(host.c_str(), resolved) ? std::string(resolved) : host;
+}
+
+bool WriteAll(HFILE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const UINT n = UINT(std::min<size_t>(bytes.size(), size_t(1) << 30));
+    if (_lwrite(file, bytes.data(), n) != n) return false;
+    bytes.remove_prefix(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+HFILE OpenJournalToAddTo(const std::string& into, const RecordStyle& style, CalendarDate date,
+                         std::unique_ptr<HeldPrices>& held, std::string& failure) {
+  std::string host;
+  const win16::PathLookup found = win16::ResolveDosPath(into, host);
+  if (found != win16::PathLookup::Found && found != win16::PathLookup::Missing) {
+    failure = found == win16::PathLookup::Ambiguous
+                  ? "two names there differ only in letter case; give the exact name"
+                  : "no such drive";
+    return HFILE_ERROR;
+  }
+  win16::MappedFile journal;
+  if (found == win16::PathLookup::Found) {
+    host = FollowLinks(host);
+    if (!win16::MapPlainFile(host, kLargestJournal, journal)) {
+      failure = WithFileError("it could not be read");
+      return HFILE_ERROR;
+    }
+  }
+  const std::string_view text = journal.bytes();
+  held = std::make_unique<HeldPrices>(text, style.form, date);
+  const HFILE output = win16::CreateReplacement(host.c_str());
+  if (output == HFILE_ERROR) {
+    failure = win16::LastFileError();
+    return HFILE_ERROR;
+  }
+  if (!WriteAll(output, text) || (!text.empty() && text.back() != '\n' && !WriteAll(output, "\n"))) {
+    failure = WithFileError("it could not be written");
+    _lclose(output);  // removes the new file
+    return HFILE_ERROR;
+  }
+  return output;
+}
 
 std::string RefusalBeforeConverting(HFILE input, FileKind own, bool toStandardOutput) {
   if (toStandardOutput) {

@@ -34,6 +34,7 @@
 #include "converter/engine/conversion_result.h"
 #include "converter/engine/csv_path.h"
 #include "converter/engine/file_kind.h"
+#include "converter/engine/journal.h"
 #include "converter/engine/record_writer.h"
 #include "converter/engine/source_text.h"
 #include "platform/kernel/dospath.h"
@@ -74,7 +75,7 @@ template <class Reader>
 RecordPieces ConvertBlock(const LineBlock& block, Reader reader, const RecordWriter& writer,
                           RecordPieces& spent) {
   SourceText text(block.text.get(), block.length);
-  RecordWriter records(writer.style(), writer.date());
+  RecordWriter records(writer.style(), writer.date(), writer.held());
   records.Reuse(spent);
   ConvertLines(text, reader, records);
   return records.TakePieces();
@@ -134,6 +135,13 @@ std::string WithFileError(const char* what);
 // The path written, its last component as the file's name stands on the disk.
 std::string WrittenPath(const std::string& outputPath);
 
+// The journal at `into` opened to add to (ConversionOutput::into): the replacement of its
+// file (of a link's target), holding the journal's bytes already, with a line end after a
+// last line that had none; its prices on `date` in `held`. HFILE_ERROR, with why in
+// `failure`, for a path that names no plain file or cannot be read or replaced.
+HFILE OpenJournalToAddTo(const std::string& into, const RecordStyle& style, CalendarDate date,
+                         std::unique_ptr<HeldPrices>& held, std::string& failure);
+
 // The conversion of the file at `sourcePath` by `reader`, with the price date `date` (its
 // full year; the CSV record folds it), written where and in the form that `to` says.
 template <class Reader>
@@ -142,8 +150,11 @@ ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, R
   if (sourcePath.empty()) return ConversionFailed("", "no price file was named");
   if (sourcePath.size() >= win16::kPathCapacity)
     return ConversionFailed(sourcePath.substr(0, 60), "the path is too long (more than 1023 bytes)");
-  std::optional<std::string> outputPath =
-      to.path.empty() ? MakeOutputPath(sourcePath, InfoOf(to.style.form).extension) : std::optional(to.path);
+  const bool intoJournal = !to.into.empty();
+  std::optional<std::string> outputPath = intoJournal ? std::optional(to.into)
+                                          : to.path.empty()
+                                              ? MakeOutputPath(sourcePath, InfoOf(to.style.form).extension)
+                                              : std::optional(to.path);
   if (!outputPath) return ConversionFailed(sourcePath, "the path is too short to be a file's");
   const std::string source(sourcePath);
   // Deny-write keeps anyone, this conversion included, from creating over the source.
@@ -174,22 +185,26 @@ ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, R
   // failure shows only in the result.
   // An output named by the caller may be a FIFO or a device, written as a stream; the file
   // beside the source is always a file of its own, and a link at its name is replaced.
-  const HFILE output = toStandardOutput  ? win16::kStandardOutput
-                       : to.path.empty() ? win16::CreateReplacement(outputPath->c_str())
-                                         : win16::CreateOutput(outputPath->c_str());
+  std::unique_ptr<HeldPrices> held;
+  std::string journalFailure;
+  const HFILE output = intoJournal ? OpenJournalToAddTo(*outputPath, to.style, date, held, journalFailure)
+                       : toStandardOutput ? win16::kStandardOutput
+                       : to.path.empty()  ? win16::CreateReplacement(outputPath->c_str())
+                                          : win16::CreateOutput(outputPath->c_str());
   if (output == HFILE_ERROR) {
     _lclose(input);
-    return ConversionFailed(*outputPath, win16::LastFileError());
+    return ConversionFailed(*outputPath, intoJournal ? journalFailure : win16::LastFileError());
   }
   const bool stream = toStandardOutput || win16::IsStream(output);
 
   SourceText text(input);
-  RecordWriter csv(output, to.style, date);
+  RecordWriter csv(output, to.style, date, held.get());
   ConversionResult result;
   const bool read = ConvertSource(text, reader, plan, csv);
+  csv.CountHeld();
   if (text.failed())  // a read error must not pass for the end of the file
     result = ConversionFailed(source, WithFileError("it could not be read to its end"));
-  else if (!read || !csv.HasRecords())
+  else if (!read || (!csv.HasRecords() && !(held && held->heldBack() > 0)))
     result = ConversionFailed(source, "no prices found");
   _lclose(input);
   // A failed write must not pass for a saved file. With no record, nothing at all is
@@ -211,7 +226,8 @@ ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, R
   } else if (!win16::CommitReplacementFile(output)) {
     result = ConversionFailed(*outputPath, WithFileError("it could not be saved"));
   }
-  if (result.failure.empty()) result.path = stream ? *outputPath : WrittenPath(*outputPath);
+  if (result.failure.empty()) result.path = stream || intoJournal ? *outputPath : WrittenPath(*outputPath);
+  if (held) result.added = held->added(), result.alreadyHeld = held->heldBack();
   return result;
 }
 

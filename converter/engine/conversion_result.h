@@ -1,6 +1,8 @@
 // What one conversion gives its caller: the file written, or the reason there is none.
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,6 +19,8 @@ struct ConversionResult {
   // phrase for a second line under the caller's message ("no prices found").
   std::string file;
   std::string failure;
+  // Into a journal (ConversionOutput::into): the records added, and those it held already.
+  std::uint64_t added = 0, alreadyHeld = 0;
 
   explicit operator bool() const { return path.has_value(); }
   const std::string& operator*() const { return *path; }

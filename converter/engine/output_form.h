@@ -48,6 +48,10 @@ struct ConversionOutput {
   // Empty: beside the source, with the form's extension (MakeOutputPath's rule). "-": the
   // program's standard output. Anything else: that path, replaced whole as the CSV is.
   std::string path;
+  // A Ledger journal or a Beancount file to add the prices to, instead of `path`: the
+  // prices it does not hold yet are added, every other byte stays, and it is written whole
+  // or not at all; a link to it is kept and its target replaced; it is made when missing.
+  std::string into;
 };
 
 // The parts of a form's records that are the same for every record of a conversion: a

@@ -8,10 +8,12 @@
 
 namespace engine {
 
-RecordWriter::RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date, size_t capacity)
+RecordWriter::RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date, const HeldPrices* held,
+                           size_t capacity)
     : file_(file),
       style_(style),
       date_(date),
+      held_(held),
       layout_(LayoutOf(style, date)),
       head_(layout_.head),
       middle_(layout_.middle),
@@ -22,14 +24,19 @@ RecordWriter::RecordWriter(HFILE file, const RecordStyle& style, CalendarDate da
       buffer_(new char[capacity]),
       capacity_(capacity) {}
 
-RecordWriter::RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date)
-    : RecordWriter(file, style, date, kBufferSize) {
+RecordWriter::RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date, const HeldPrices* held)
+    : RecordWriter(file, style, date, held, kBufferSize) {
   headerLength_ = layout_.header.size();
   Append(layout_.header);
 }
 
-RecordWriter::RecordWriter(const RecordStyle& style, CalendarDate date)
-    : RecordWriter(HFILE_ERROR, style, date, kFirstMemoryBuffer) {}
+RecordWriter::RecordWriter(const RecordStyle& style, CalendarDate date, const HeldPrices* held)
+    : RecordWriter(HFILE_ERROR, style, date, held, kFirstMemoryBuffer) {}
+
+void RecordWriter::CountHeld() {
+  if (held_) held_->Count(heldBack_, added_);
+  heldBack_ = added_ = 0;
+}
 
 void RecordWriter::Flush() {
   written_ += used_;
@@ -52,6 +59,7 @@ void RecordWriter::Flush() {
 }
 
 RecordPieces RecordWriter::TakePieces() {
+  CountHeld();
   if (used_) pieces_.push_back({std::move(buffer_), used_, capacity_}), used_ = 0;
   if (!buffer_) capacity_ = kFirstMemoryBuffer, buffer_.reset(new char[capacity_]);
   return std::exchange(pieces_, {});
@@ -104,6 +112,7 @@ void RecordWriter::WriteRecordInParts(std::string_view symbol, const Price& pric
 }
 
 bool RecordWriter::Finish() {
+  CountHeld();
   Flush();
   return !failed_;
 }

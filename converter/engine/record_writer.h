@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "converter/engine/calendar.h"
+#include "converter/engine/journal.h"
 #include "converter/engine/output_form.h"
 #include "converter/engine/price_format.h"
 #include "platform/kernel/wintypes.h"
@@ -74,12 +75,18 @@ struct RecordPart {
 class RecordWriter {
  public:
   // Records of the price date `date` (with its full year) written to `file` in `style`'s
-  // form, after the form's header line if it has one.
-  RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date);
+  // form, after the form's header line if it has one. With `held`, a record whose symbol
+  // the file already holds a price of is not written (journal.h), and what was held back
+  // and written is counted there.
+  RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date, const HeldPrices* held = nullptr);
   // Records kept in memory, for TakePieces; nothing is written anywhere, and no header.
-  RecordWriter(const RecordStyle& style, CalendarDate date);
+  RecordWriter(const RecordStyle& style, CalendarDate date, const HeldPrices* held = nullptr);
   const RecordStyle& style() const { return style_; }
   CalendarDate date() const { return date_; }
+  const HeldPrices* held() const { return held_; }
+  // Hands what was held back and written so far to the HeldPrices given (TakePieces and
+  // Finish do so too).
+  void CountHeld();
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
@@ -105,7 +112,8 @@ class RecordWriter {
  private:
   friend void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price);
   // To `file`, or in memory for HFILE_ERROR, starting with a buffer of `capacity` bytes.
-  RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date, size_t capacity);
+  RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date, const HeldPrices* held,
+               size_t capacity);
   static constexpr size_t kBufferSize = size_t(1) << 20;
   // Records in memory start in a small buffer and take larger ones as they grow, so that
   // the records of a small block cost no megabyte.
@@ -117,6 +125,8 @@ class RecordWriter {
   HFILE file_;
   RecordStyle style_;
   CalendarDate date_;
+  const HeldPrices* held_;
+  std::uint64_t heldBack_ = 0, added_ = 0;  // with held_: records held back and written
   RecordLayout layout_;
   detail::RecordPart<16> head_, middle_;  // the layout's
   detail::RecordPart<64> tail_;
@@ -147,6 +157,13 @@ inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, doub
   // The CSV record takes every ticker as it is; the other forms spell some.
   const std::string_view symbol =
       writer.style_.form == OutputForm::Csv ? ticker : SymbolIn(writer.style_, ticker, writer.spelled_);
+  if (writer.held_) {
+    if (writer.held_->Holds(symbol)) {
+      ++writer.heldBack_;
+      return;
+    }
+    ++writer.added_;
+  }
   const size_t longest = writer.fixedLength_ + symbol.size() + kMaxPriceText;
   if (writer.capacity_ - writer.used_ < longest) {
     writer.Flush();

@@ -11,6 +11,7 @@
 #include "platform/kernel/file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -349,6 +350,8 @@ bool ReadPlainFile(const std::string& host, size_t limit, std::string& text) {
     why = "not a plain file";
   else if (std::uint64_t(st.st_size) > limit)
     why = "too large";
+  else
+    text.reserve(size_t(st.st_size));  // read into place, not grown piece by piece
   char chunk[65536];
   while (!why) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
@@ -361,6 +364,35 @@ bool ReadPlainFile(const std::string& host, size_t limit, std::string& text) {
   close(fd);
   if (!why) return true;
   text.clear();
+  Fail(why);
+  return false;
+}
+
+MappedFile::~MappedFile() {
+  if (data_) munmap(data_, size_);
+}
+
+bool MapPlainFile(const std::string& host, size_t limit, MappedFile& mapped) {
+  const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    FailWithErrno(errno);
+    return false;
+  }
+  struct stat st;
+  const char* why = nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    why = "not a plain file";
+  else if (std::uint64_t(st.st_size) > limit)
+    why = "too large";
+  if (!why && st.st_size > 0) {
+    void* data = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (data == MAP_FAILED)
+      why = std::strerror(errno);
+    else
+      mapped.data_ = data, mapped.size_ = size_t(st.st_size);
+  }
+  close(fd);
+  if (!why) return true;
   Fail(why);
   return false;
 }

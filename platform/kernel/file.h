@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/kernel/wintypes.h"
 
@@ -93,6 +94,26 @@ bool IsSameOpenFile(HFILE a, HFILE b);
 // anything that is no plain file (a FIFO or a device is never waited on), a larger file, or a
 // read error: a file that some program merely names is never read without bound.
 bool ReadPlainFile(const std::string& host, size_t limit, std::string& text);
+
+// A plain file's bytes, mapped for reading; none for an empty file. The mapping goes with
+// the object.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile();
+  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+ private:
+  friend bool MapPlainFile(const std::string& host, size_t limit, MappedFile& mapped);
+  void* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Maps the plain file at host path `host` of at most `limit` bytes, as ReadPlainFile reads
+// one (and fails as it does), without copying it: for a large file read once.
+bool MapPlainFile(const std::string& host, size_t limit, MappedFile& mapped);
 
 // The name that `path`'s last component has on the disk, once the file exists: the real
 // letter case of a file found case-blind, or the lower case a new file was given. Empty when

@@ -330,6 +330,14 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoes) {
     EXPECT_EQ(ledger.out, "P " + written + "-01-15 IBM 100.250 USD\n") << year;
   }
 
+  // Into a journal: what it lacks, and a line that says how many.
+  home.Write("books/all.ledger", "P 1996-01-15 IBM 1 USD\n");
+  const ProcessResult into =
+      RunProcess(PRCMIL, {"--to=ledger", "--into=c:\\books\\all.ledger", "dow", "1", "15", "96", file}, env);
+  EXPECT_EQ(into.exitStatus, 0);
+  EXPECT_EQ(into.err, "Pricemill: c:\\books\\all.ledger: 0 prices added, 1 there already\n");
+  EXPECT_EQ(ReadFileBytes(home / "books/all.ledger"), "P 1996-01-15 IBM 1 USD\n");
+
   // To standard output: the prices alone, and no file beside the source.
   fs::remove(home / "djones/prices.ledger");
   const ProcessResult out =
@@ -384,6 +392,14 @@ TEST_F(CommandLine, AWrongOptionIsOneLineAndWritesNothing) {
        {},  // a surrogate is no UTF-8
        "Pricemill: --namespace=\xED\xA0\x80: a namespace is 1 to 40 characters of text, such as NYSE\n"},
       {{"--output="}, {}, "Pricemill: --output=: give a path to write, or - for standard output\n"},
+      {{"--to=ledger", "--into="}, {}, "Pricemill: --into=: give the journal to add the prices to\n"},
+      {{"--to=ledger", "--into=b.ledger", "--output=-"},
+       {},
+       "Pricemill: --into=b.ledger: --into and --output name two places to write; give one\n"},
+      {{"--into=b.csv"},
+       {},
+       "Pricemill: --into=b.csv: --into adds to a Ledger journal (--to=ledger) or a Beancount file "
+       "(--to=beancount)\n"},
       {{"--verbose"}, {}, "Pricemill: --verbose: no such option (see prcmil --help)\n"},
       {{"--v\x1b[31m"}, {}, "Pricemill: --v\\x1B[31m: no such option (see prcmil --help)\n"},
       // Nothing is taken silently: a repeated option, an option after the file, or more

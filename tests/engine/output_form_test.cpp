@@ -81,7 +81,7 @@ TEST(OutputForms, TheGnuCashFileStartsWithItsColumnsAndTheFormPicksTheExtension)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const engine::ConversionOutput to{Style(engine::FindOutputForm(c.name)->form), ""};
+    const engine::ConversionOutput to{Style(engine::FindOutputForm(c.name)->form), "", ""};
     EXPECT_EQ(engine::RunConversion(source, {1, 15, 1996}, engine::DowJonesReader{}, to),
               (scratch / c.file).string());
     EXPECT_EQ(ReadFileBytes(scratch / c.file), c.text);
@@ -151,7 +151,7 @@ TEST(OutputForms, CarryThePriceAsTheSourceStatesIt) {
   for (const auto& c : cases) source += std::string("T\tX\t") + c.stated + "\n";
   scratch.Write("prices.txt", source);
   const std::string path = (scratch / "prices.txt").string();
-  engine::ConversionOutput ledger{Style(engine::OutputForm::Ledger), (scratch / "out.ledger").string()};
+  engine::ConversionOutput ledger{Style(engine::OutputForm::Ledger), (scratch / "out.ledger").string(), ""};
   ASSERT_TRUE(engine::RunConversion(path, {1, 15, 1996}, engine::AolReader{}, ledger));
   ASSERT_TRUE(engine::RunConversion(path, {1, 15, 1996}, engine::AolReader{}));
   std::string modern, record;

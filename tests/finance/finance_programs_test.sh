@@ -37,4 +37,20 @@ for input in "${inputs[@]}"; do
   done
   checked=$((checked + 1))
 done
-echo "$checked price files read back in three forms"
+# Into journals the readers keep: the prices they lack are added once, what they held stays.
+cp "$source/data/djones_prices.txt" "$work/dj.txt"
+printf '; my book\n1996-01-02 Buy\n    Assets:Brokerage    10 IBM @ 50 USD\n    Assets:Cash\nP 1996-01-15 IBM 57.000 USD\n' >"$work/book.ledger"
+printf 'option "operating_currency" "USD"\n1990-01-01 open Assets:Brokerage\n1990-01-01 open Assets:Cash\n1996-01-02 * "Buy"\n  Assets:Brokerage  10 IBM {50 USD}\n  Assets:Cash  -500 USD\n1996-01-15 price IBM 57.000 USD\n' >"$work/book.beancount"
+for form in ledger beancount; do
+  for run in 1 2; do
+    "$prcmil" --to=$form --into="$work/book.$form" DOW 1 15 1996 "$work/dj.txt" 2>"$work/into.err" ||
+      { echo "FAIL: into a $form file: $(cat "$work/into.err")"; exit 1; }
+  done
+  grep -q ': 0 prices added, 32 there already$' "$work/into.err" || { echo "FAIL: the second run into $form: $(cat "$work/into.err")"; exit 1; }
+done
+[ "$(hledger -f "$work/book.ledger" prices | wc -l)" = 32 ] || { echo "FAIL: hledger lists $(hledger -f "$work/book.ledger" prices | wc -l) prices"; exit 1; }
+[ "$(hledger -f "$work/book.ledger" prices | grep -c '^P 1996-01-15 IBM 57.000 USD$')" = 1 ] || { echo "FAIL: the book's own IBM price"; exit 1; }
+ledger -f "$work/book.ledger" -X USD bal Assets:Brokerage | grep -q '570' || { echo "FAIL: ledger values IBM at the book's price"; exit 1; }
+out=$(bean-check "$work/book.beancount" 2>&1) || { echo "FAIL: bean-check: $out"; exit 1; }
+[ "$(grep -c ' price ' "$work/book.beancount")" = 32 ] || { echo "FAIL: the Beancount file holds $(grep -c ' price ' "$work/book.beancount") prices"; exit 1; }
+echo "$checked price files read back in three forms; two journals filled"

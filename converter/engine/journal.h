@@ -1,0 +1,61 @@
+// The prices that a Ledger journal or a Beancount file already holds, so that a conversion
+// into it (--into) adds only the others: a price is held when a price line of the file
+// itself (not of the files it includes) names the same commodity on the same date.
+//
+//   Ledger, hledger   P 1996-01-15 IBM 150.625 USD      P 1996/01/15 10:00:00 "BRK A" 32100 USD
+//   Beancount         1996-01-15 price IBM 150.625 USD
+//
+// The date may be written with '-' or '/', with or without leading zeros and a time; the
+// commodity quoted or bare. The set is read once and then only looked in, by every thread
+// of a conversion at once; what the writers held back and added is counted for the end.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "converter/engine/calendar.h"
+#include "converter/engine/output_form.h"
+
+namespace engine {
+
+class HeldPrices {
+ public:
+  // The commodities that `text`'s price lines of `form` (Ledger or Beancount) price on
+  // `date`.
+  HeldPrices(std::string_view text, OutputForm form, CalendarDate date);
+
+  // Whether the file holds a price of `symbol` (as the form writes it: Ledger's quotes, if
+  // any, included) on the date.
+  bool Holds(std::string_view symbol) const;
+  size_t size() const { return names_.size(); }
+
+  // What the conversion's writers did: records held back and records written.
+  void Count(std::uint64_t heldBack, std::uint64_t added) const {
+    heldBack_.fetch_add(heldBack, std::memory_order_relaxed);
+    added_.fetch_add(added, std::memory_order_relaxed);
+  }
+  std::uint64_t heldBack() const { return heldBack_.load(); }
+  std::uint64_t added() const { return added_.load(); }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct Equal {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+  };
+  OutputForm form_;
+  std::unordered_set<std::string, Hash, Equal> names_;
+  mutable std::atomic<std::uint64_t> heldBack_{0}, added_{0};
+};
+
+// The commodity of one price line of `form` on the date `date`, or nothing (an empty view)
+// when the line is no price line or prices another day. Quotes are taken off.
+std::string_view PricedOnDate(std::string_view line, OutputForm form, CalendarDate date);
+
+}  // namespace engine
