@@ -108,8 +108,20 @@ std::string PathTooLongText(const std::string& path) {
 
 void ShowPathTooLong(HWND owner, const std::string& path) { Tell(owner, PathTooLongText(path), 0); }
 
+namespace {
+
+// What an into-journal conversion added, said on standard error: nothing at all is no failure.
+void SayWhatWasAdded(const engine::ConversionOutput& output, const engine::ConversionResult& result) {
+  if (output.into.empty()) return;
+  std::fprintf(stderr, "Pricemill: %s: %llu %s added, %llu there already\n", ShownAsText(*result).c_str(),
+               static_cast<unsigned long long>(result.added), result.added == 1 ? "price" : "prices",
+               static_cast<unsigned long long>(result.alreadyHeld));
+}
+
+}  // namespace
+
 int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
-                   const engine::ConversionOutput& output) {
+                   const engine::ConversionOutput& output, const std::vector<std::string>& moreFiles) {
   // The fields are read from the text as given, so that the path keeps its letter case and
   // names the very file the user wrote; only the format word is read upper-cased.
   CommandLineFields fields{};
@@ -139,21 +151,35 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
     Tell(owner, "Unrecognized conversion type specified on command line", 0);
     return 0;
   }
+  std::vector<std::string> files = {fields.sourcePath};
+  files.insert(files.end(), moreFiles.begin(), moreFiles.end());
   // The path becomes the next proposal for its format whatever the conversion's outcome:
   // the whole path, so that it names the same file from wherever the window is started.
-  const std::string remembered = win16::AbsoluteDosPath(fields.sourcePath);
+  const std::string remembered = win16::AbsoluteDosPath(files.back());
   if (remembered.size() < win16::kPathCapacity)
     WritePrivateProfileString(kSectionDefaults, info->settingsKey, remembered.c_str(), kSettingsFile);
-  MentionStatedDate(*info, fields.sourcePath, date);
-  const engine::ConversionResult result = info->convert(fields.sourcePath, date, output);
-  if (!result) {
-    Tell(owner, ConversionFailureText(result.file, result.failure), 0);
-    return 0;
+  for (const std::string& file : files) MentionStatedDate(*info, file.c_str(), date);
+  // Into one output or journal: all of them, or nothing.
+  if (files.size() > 1 && (!output.path.empty() || !output.into.empty())) {
+    const std::vector<std::string_view> sources(files.begin(), files.end());
+    const engine::ConversionResult result = engine::ConvertFiles(type, sources, date, output);
+    if (!result) {
+      Tell(owner, ConversionFailureText(result.file, result.failure), 0);
+      return 0;
+    }
+    SayWhatWasAdded(output, result);
+    return 1;
   }
-  // Into a journal, what was added is worth knowing: nothing at all is no failure.
-  if (!output.into.empty())
-    std::fprintf(stderr, "Pricemill: %s: %llu %s added, %llu there already\n", ShownAsText(*result).c_str(),
-                 static_cast<unsigned long long>(result.added), result.added == 1 ? "price" : "prices",
-                 static_cast<unsigned long long>(result.alreadyHeld));
-  return 1;
+  // Each beside itself: a file that fails is named, and the others still convert.
+  bool all = true;
+  for (const std::string& file : files) {
+    const engine::ConversionResult result = info->convert(file, date, output);
+    if (!result) {
+      Tell(owner, ConversionFailureText(result.file, result.failure), 0);
+      all = false;
+      continue;
+    }
+    SayWhatWasAdded(output, result);
+  }
+  return all ? 1 : 0;
 }

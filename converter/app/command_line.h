@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "converter/engine/output_form.h"
 #include "platform/kernel/dospath.h"
@@ -58,9 +59,13 @@ std::string PathTooLongText(const std::string& path);
 // in its letter case, and stored as the next proposal for its format before the conversion
 // runs, whole and absolute (AbsoluteDosPath). A `wholePath` that is not empty is the source
 // path in place of the fifth word (the shell's argument, shell_command.h). The records are
-// written as `output` says (in the CSV record beside the source, by default); its style's
-// full date is set here, from the date given, with a short year read as 19xx. A date field
-// that 16 bits cannot hold, or a year past 9999 in a modern form, is an invalid date. When
-// the price file states a date of its own that differs, standard error says so.
+// written as `output` says (in the CSV record beside the source, by default), with the date
+// given, a short year read as 19xx. A date field that 16 bits cannot hold, or a year past
+// 9999 in a modern form, is an invalid date. When the price file states a date of its own
+// that differs, standard error says so. `moreFiles` are further files to convert with the
+// same format and date: each beside itself, or all into the one output or journal that
+// `output` names; each that fails is named, and the others still convert beside
+// themselves; 1 only when every one converted. The path remembered is the last file's.
 int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath = {},
-                   const engine::ConversionOutput& output = {});
+                   const engine::ConversionOutput& output = {},
+                   const std::vector<std::string>& moreFiles = {});

@@ -126,13 +126,12 @@ bool ReadShellCommand(const std::vector<std::string>& arguments, ShellCommand& c
       if (i > 5) after += ' ';
       after += ShownAsText(fields[i]);
     }
-    // With options the command line is a shell user's, who gets no surprise: one file at a time.
-    if (command.optionWords > 0) {
-      command.error =
-          "Pricemill: " + after + ": one file is converted at a time; nothing may follow the file";
-      return false;
-    }
-    command.ignored = after;
+    // With options the command line is a shell user's, whose words after the year are all
+    // files to convert; without, the documented command line takes one and ignores the rest.
+    if (command.optionWords > 0)
+      command.moreFiles.assign(fields.begin() + 5, fields.end());
+    else
+      command.ignored = after;
   }
   // The documented command line: the words other than options, as the program is given them,
   // up to the file; the words after it have been named and play no part.
@@ -146,7 +145,7 @@ bool ReadShellCommand(const std::vector<std::string>& arguments, ShellCommand& c
 
 void PrintConverterUsage() {
   std::fputs(
-      "Usage: prcmil [OPTION...] [FORMAT MONTH DAY YEAR FILE]\n"
+      "Usage: prcmil [OPTION...] [FORMAT MONTH DAY YEAR FILE...]\n"
       "Turns a price file saved from America Online, CompuServe or Dow Jones into a CSV\n"
       "price file beside it (FILE with the extension .csv), which a personal-finance\n"
       "program imports as price history. Without arguments it opens its window.\n"
@@ -157,7 +156,8 @@ void PrintConverterUsage() {
       "  FILE            the price file: a path of this machine, or a DOS path, where\n"
       "                  C: is your home directory and Z: the root\n"
       "\n"
-      "Options, anywhere before FILE, each once (-- ends them):\n"
+      "Options, anywhere before FILE, each once (-- ends them); with options every\n"
+      "word after YEAR is a FILE, each converted beside itself or all into one output:\n"
       "  --to=FORM        the form to write: csv (the default), gnucash (GnuCash's price\n"
       "                   importer), ledger (Ledger and hledger), beancount\n"
       "  --currency=CODE  the prices' currency in the other forms (default USD)\n"

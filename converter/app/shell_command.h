@@ -1,10 +1,12 @@
 // The converter's command line as a shell user writes it: the words the shell gave, the
 // options that may stand before the format word, and the questions --help and --version.
 //
-//   prcmil [--to=FORM] [--currency=CODE] [--namespace=NAME] [--output=PATH] FORMAT M D Y FILE
+//   prcmil [--to=FORM] [--currency=CODE] [--namespace=NAME] [--output=PATH | --into=JOURNAL]
+//          FORMAT M D Y FILE [FILE...]
 //
 // The options may stand anywhere before the file, each once; "--" ends them, and a word
-// after the file that looks like one is refused rather than ignored. A word that begins with
+// after the file that looks like one is refused rather than ignored. With options, every
+// word after the year is a file to convert. A word that begins with
 // "--" but is no option and names a format ("--aol", "--dowjones") is a format word, as it
 // always was: a command line without options means what it always meant, and the options
 // only add output forms (output_form.h).
@@ -27,6 +29,8 @@ struct ShellCommand {
   // The words after the file, which a command line without options ignores, as shown on
   // standard error; empty when there are none.
   std::string ignored;
+  // With options, the files after the first, to convert too.
+  std::vector<std::string> moreFiles;
   std::string error;  // when the command line cannot be taken: the line that says why
 };
 

@@ -66,7 +66,7 @@ bool ConvertFromCommandLine(const ShellCommand& shell) {
       ShowCommandLineFormatError(MainWindow, "The command line is too long (more than 1023 bytes).");
     return false;
   }
-  return text[0] && RunCommandLine(MainWindow, text, shell.wholePath, shell.output);
+  return text[0] && RunCommandLine(MainWindow, text, shell.wholePath, shell.output, shell.moreFiles);
 }
 
 // The window for the user, or, with no display, the line that says how to convert without it

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -142,41 +143,58 @@ std::string WrittenPath(const std::string& outputPath);
 HFILE OpenJournalToAddTo(const std::string& into, const RecordStyle& style, CalendarDate date,
                          std::unique_ptr<HeldPrices>& held, std::string& failure);
 
-// The conversion of the file at `sourcePath` by `reader`, with the price date `date` (its
-// full year; the CSV record folds it), written where and in the form that `to` says.
+// The conversion of the files at `sources` by `reader`, in order, with the price date
+// `date` (its full year; the CSV record folds it), written where and in the form that `to`
+// says: one file beside one source, or all of them into one output or journal, written only
+// when every file converted. The result names the first file that failed and why.
 template <class Reader>
-ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, Reader reader,
-                               const ConversionOutput& to = {}, const ConversionPlan& plan = {}) {
-  if (sourcePath.empty()) return ConversionFailed("", "no price file was named");
-  if (sourcePath.size() >= win16::kPathCapacity)
-    return ConversionFailed(sourcePath.substr(0, 60), "the path is too long (more than 1023 bytes)");
+ConversionResult RunConversions(std::span<const std::string_view> sources, CalendarDate date, Reader reader,
+                                const ConversionOutput& to = {}, const ConversionPlan& plan = {}) {
+  if (sources.empty() || sources.front().empty()) return ConversionFailed("", "no price file was named");
+  for (const std::string_view sourcePath : sources)
+    if (sourcePath.size() >= win16::kPathCapacity)
+      return ConversionFailed(sourcePath.substr(0, 60), "the path is too long (more than 1023 bytes)");
   const bool intoJournal = !to.into.empty();
-  std::optional<std::string> outputPath = intoJournal ? std::optional(to.into)
-                                          : to.path.empty()
-                                              ? MakeOutputPath(sourcePath, InfoOf(to.style.form).extension)
-                                              : std::optional(to.path);
-  if (!outputPath) return ConversionFailed(sourcePath, "the path is too short to be a file's");
-  const std::string source(sourcePath);
-  // Deny-write keeps anyone, this conversion included, from creating over the source.
-  const HFILE input = _lopen(source.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
-  if (input == HFILE_ERROR) return ConversionFailed(source, win16::LastFileError());
+  if (sources.size() > 1 && to.path.empty() && !intoJournal)
+    return ConversionFailed("", "several price files are converted into one output or journal");
+  std::optional<std::string> outputPath =
+      intoJournal       ? std::optional(to.into)
+      : to.path.empty() ? MakeOutputPath(sources.front(), InfoOf(to.style.form).extension)
+                        : std::optional(to.path);
+  if (!outputPath) return ConversionFailed(sources.front(), "the path is too short to be a file's");
   const bool toStandardOutput = *outputPath == "-";
-  if (std::string refusal = RefusalBeforeConverting(input, KindOfReader<Reader>(), toStandardOutput);
-      !refusal.empty()) {
-    _lclose(input);
-    return ConversionFailed(source, std::move(refusal));
-  }
-  // A ".csv" source would be replaced by its own output, and lost: refuse it, under any
-  // spelling of the same file.
-  if (!toStandardOutput && win16::IsOpenFileAt(input, outputPath->c_str())) {
-    _lclose(input);
-    return ConversionFailed(source, "the output would be the price file itself");
+  std::vector<HFILE> inputs;
+  const auto closeInputs = [&inputs] {
+    for (const HFILE input : inputs) _lclose(input);
+    inputs.clear();
+  };
+  for (const std::string_view sourcePath : sources) {
+    const std::string source(sourcePath);
+    // Deny-write keeps anyone, this conversion included, from creating over the source.
+    const HFILE input = _lopen(source.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
+    if (input == HFILE_ERROR) {
+      ConversionResult failed = ConversionFailed(source, win16::LastFileError());
+      closeInputs();
+      return failed;
+    }
+    inputs.push_back(input);
+    if (std::string refusal = RefusalBeforeConverting(input, KindOfReader<Reader>(), toStandardOutput);
+        !refusal.empty()) {
+      closeInputs();
+      return ConversionFailed(source, std::move(refusal));
+    }
+    // A ".csv" source would be replaced by its own output, and lost: refuse it, under any
+    // spelling of the same file.
+    if (!toStandardOutput && win16::IsOpenFileAt(input, outputPath->c_str())) {
+      closeInputs();
+      return ConversionFailed(source, "the output would be the price file itself");
+    }
   }
   // A name the file systems cannot hold (255 bytes), as a long source's name with a form's
   // longer extension can be, is refused as what it is, not as the system's error.
   if (const size_t name = outputPath->find_last_of("\\/");
       outputPath->size() - (name + 1) > kLongestFileName) {
-    _lclose(input);
+    closeInputs();
     return ConversionFailed(*outputPath, "the name is too long (more than 255 bytes)");
   }
   // A file is written whole or not at all: into a new file that takes the output's name only
@@ -192,21 +210,28 @@ ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, R
                        : to.path.empty()  ? win16::CreateReplacement(outputPath->c_str())
                                           : win16::CreateOutput(outputPath->c_str());
   if (output == HFILE_ERROR) {
-    _lclose(input);
+    closeInputs();
     return ConversionFailed(*outputPath, intoJournal ? journalFailure : win16::LastFileError());
   }
   const bool stream = toStandardOutput || win16::IsStream(output);
 
-  SourceText text(input);
   RecordWriter csv(output, to.style, date, held.get());
   ConversionResult result;
-  const bool read = ConvertSource(text, reader, plan, csv);
-  csv.CountHeld();
-  if (text.failed())  // a read error must not pass for the end of the file
-    result = ConversionFailed(source, WithFileError("it could not be read to its end"));
-  else if (!read || (!csv.HasRecords() && !(held && held->heldBack() > 0)))
-    result = ConversionFailed(source, "no prices found");
-  _lclose(input);
+  for (size_t i = 0; i < inputs.size() && result.failure.empty(); ++i) {
+    const std::uint64_t before = csv.RecordBytes(), heldBefore = held ? held->heldBack() : 0;
+    SourceText text(inputs[i]);
+    Reader copy = reader;  // each file from the reader's start
+    if (held) held->SetNoting(i + 1 < inputs.size());
+    const bool read = ConvertSource(text, copy, plan, csv);
+    csv.CountHeld();
+    if (held) held->HoldWritten();  // the next file adds no second price of these
+    const bool none = csv.RecordBytes() == before && !(held && held->heldBack() > heldBefore);
+    if (text.failed())  // a read error must not pass for the end of the file
+      result = ConversionFailed(sources[i], WithFileError("it could not be read to its end"));
+    else if (!read || none)
+      result = ConversionFailed(sources[i], "no prices found");
+  }
+  closeInputs();
   // A failed write must not pass for a saved file. With no record, nothing at all is
   // written, not even a form's header line.
   if (!result.failure.empty()) {
@@ -229,6 +254,13 @@ ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, R
   if (result.failure.empty()) result.path = stream || intoJournal ? *outputPath : WrittenPath(*outputPath);
   if (held) result.added = held->added(), result.alreadyHeld = held->heldBack();
   return result;
+}
+
+// The conversion of the one file at `sourcePath` (RunConversions).
+template <class Reader>
+ConversionResult RunConversion(std::string_view sourcePath, CalendarDate date, Reader reader,
+                               const ConversionOutput& to = {}, const ConversionPlan& plan = {}) {
+  return RunConversions(std::span<const std::string_view>(&sourcePath, 1), date, std::move(reader), to, plan);
 }
 
 }  // namespace engine

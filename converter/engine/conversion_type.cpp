@@ -2,7 +2,10 @@
 #include "converter/engine/conversion_type.h"
 
 #include "common/settings_names.h"
+#include "converter/engine/aol_reader.h"
+#include "converter/engine/compuserve_reader.h"
 #include "converter/engine/convert.h"
+#include "converter/engine/dowjones_reader.h"
 
 namespace engine {
 
@@ -18,6 +21,19 @@ const ConversionTypeInfo ConversionTypes[3] = {
 const ConversionTypeInfo* FindConversionType(ConversionType type) {
   if (type < kAmericaOnline || type > kDowJones) return nullptr;
   return &ConversionTypes[type - 1];
+}
+
+ConversionResult ConvertFiles(ConversionType type, std::span<const std::string_view> sources,
+                              CalendarDate date, const ConversionOutput& to) {
+  switch (type) {
+    case kAmericaOnline:
+      return RunConversions(sources, date, AolReader{}, to);
+    case kCompuServe:
+      return RunConversions(sources, date, CompuServeReader{}, to);
+    case kDowJones:
+      return RunConversions(sources, date, DowJonesReader{}, to);
+  }
+  return ConversionFailed("", "no such format");
 }
 
 }  // namespace engine

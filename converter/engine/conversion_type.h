@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,5 +52,10 @@ extern const ConversionTypeInfo ConversionTypes[3];
 
 // The row of `type`, or nullptr when it is none of the three.
 const ConversionTypeInfo* FindConversionType(ConversionType type);
+
+// The files at `sources`, all of format `type`, converted in order into the one output or
+// journal that `to` names, which is written only when every file converted.
+ConversionResult ConvertFiles(ConversionType type, std::span<const std::string_view> sources,
+                              CalendarDate date, const ConversionOutput& to);
 
 }  // namespace engine

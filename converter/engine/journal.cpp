@@ -155,4 +155,24 @@ bool HeldPrices::Holds(std::string_view symbol) const {
   return names_.find(symbol) != names_.end();
 }
 
+void HeldPrices::Count(std::uint64_t heldBack, std::uint64_t added,
+                       std::unordered_set<std::string>& written) const {
+  heldBack_.fetch_add(heldBack, std::memory_order_relaxed);
+  added_.fetch_add(added, std::memory_order_relaxed);
+  if (written.empty()) return;
+  const std::lock_guard<std::mutex> lock(writtenLock_);
+  written_.merge(written);
+  written.clear();
+}
+
+void HeldPrices::HoldWritten() {
+  for (const std::string& name : written_) {
+    std::string_view held = name;
+    if (form_ == OutputForm::Ledger && held.size() >= 2 && held.front() == '"' && held.back() == '"')
+      held = held.substr(1, held.size() - 2);
+    if (names_.find(held) == names_.end()) names_.emplace(held);
+  }
+  written_.clear();
+}
+
 }  // namespace engine

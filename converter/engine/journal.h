@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -32,11 +33,15 @@ class HeldPrices {
   bool Holds(std::string_view symbol) const;
   size_t size() const { return names_.size(); }
 
-  // What the conversion's writers did: records held back and records written.
-  void Count(std::uint64_t heldBack, std::uint64_t added) const {
-    heldBack_.fetch_add(heldBack, std::memory_order_relaxed);
-    added_.fetch_add(added, std::memory_order_relaxed);
-  }
+  // What the conversion's writers did: records held back and records written, and the
+  // names they wrote, which the file holds once the conversion of this source is done.
+  void Count(std::uint64_t heldBack, std::uint64_t added, std::unordered_set<std::string>& written) const;
+  // The names written by the conversion of a source so far become held, for the next source
+  // of the same run: a price is added once. Called between sources, no writer running.
+  void HoldWritten();
+  // Whether the writers note the names they write: only when another source follows.
+  bool noting() const { return noting_; }
+  void SetNoting(bool noting) { noting_ = noting; }
   std::uint64_t heldBack() const { return heldBack_.load(); }
   std::uint64_t added() const { return added_.load(); }
 
@@ -51,6 +56,9 @@ class HeldPrices {
   };
   OutputForm form_;
   std::unordered_set<std::string, Hash, Equal> names_;
+  bool noting_ = false;
+  mutable std::mutex writtenLock_;
+  mutable std::unordered_set<std::string> written_;
   mutable std::atomic<std::uint64_t> heldBack_{0}, added_{0};
 };
 

@@ -34,8 +34,13 @@ RecordWriter::RecordWriter(const RecordStyle& style, CalendarDate date, const He
     : RecordWriter(HFILE_ERROR, style, date, held, kFirstMemoryBuffer) {}
 
 void RecordWriter::CountHeld() {
-  if (held_) held_->Count(heldBack_, added_);
+  if (held_) held_->Count(heldBack_, added_, writtenNames_);
   heldBack_ = added_ = 0;
+}
+
+void RecordWriter::NoteWritten(std::string_view symbol) {
+  lastWritten_.assign(symbol);
+  writtenNames_.emplace(symbol);
 }
 
 void RecordWriter::Flush() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,7 @@ class RecordWriter {
   // Hands what was held back and written so far to the HeldPrices given (TakePieces and
   // Finish do so too).
   void CountHeld();
+  void NoteWritten(std::string_view symbol);
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
@@ -96,7 +98,9 @@ class RecordWriter {
   // Forgets what is buffered, writing nothing more: for a conversion that failed.
   void Discard() { used_ = 0; }
   // True once a record has been written or buffered (a form's header line is none).
-  bool HasRecords() const { return written_ + used_ > headerLength_; }
+  bool HasRecords() const { return RecordBytes() > 0; }
+  // The bytes of the records written or buffered so far.
+  std::uint64_t RecordBytes() const { return written_ + used_ - headerLength_; }
 
   // Records kept in memory, all of them, in order; the output is empty afterwards.
   RecordPieces TakePieces();
@@ -126,7 +130,9 @@ class RecordWriter {
   RecordStyle style_;
   CalendarDate date_;
   const HeldPrices* held_;
-  std::uint64_t heldBack_ = 0, added_ = 0;  // with held_: records held back and written
+  std::uint64_t heldBack_ = 0, added_ = 0;        // with held_: records held back and written
+  std::unordered_set<std::string> writtenNames_;  // with held_: the symbols written
+  std::string lastWritten_;
   RecordLayout layout_;
   detail::RecordPart<16> head_, middle_;  // the layout's
   detail::RecordPart<64> tail_;
@@ -163,6 +169,7 @@ inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, doub
       return;
     }
     ++writer.added_;
+    if (writer.held_->noting() && symbol != writer.lastWritten_) writer.NoteWritten(symbol);
   }
   const size_t longest = writer.fixedLength_ + symbol.size() + kMaxPriceText;
   if (writer.capacity_ - writer.used_ < longest) {

@@ -227,7 +227,7 @@ TEST_F(CommandLine, AnswersAShellUsersQuestionsAndNeverCallsTheDisplay) {
       if (question[1] == 'V' || question[2] == 'v') {
         EXPECT_EQ(result.out, version);
       } else {
-        EXPECT_EQ(result.out.rfind("Usage: prcmil [OPTION...] [FORMAT MONTH DAY YEAR FILE]\n", 0), 0u)
+        EXPECT_EQ(result.out.rfind("Usage: prcmil [OPTION...] [FORMAT MONTH DAY YEAR FILE...]\n", 0), 0u)
             << result.out;
         EXPECT_NE(result.out.find("  --to=FORM "), std::string::npos) << "the options are listed";
         EXPECT_NE(result.out.find("Settings file: " + (home / "windows/prcmil.ini").string() + "\n"),
@@ -365,6 +365,46 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoes) {
   }
 }
 
+// With options, every word after the year is a file: each converts beside itself (one that
+// fails is named and the others still convert), or all go into one output, written only
+// when every one converted; the path remembered is the last file's.
+TEST_F(CommandLine, WithOptionsEveryWordAfterTheYearIsAFileToConvert) {
+  const std::map<std::string, std::string> env = User();
+  home.Write("more/second.txt", "Issue    Last\r\nGE    53.5\r\n");
+  const std::string first = "c:\\djones\\prices.txt", second = "c:\\more\\second.txt";
+  ProcessResult result =
+      RunProcess(PRCMIL, {"--to=ledger", "dow", "1", "15", "96", first, "c:\\none.txt", second}, env);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, EachLineAfterCaption(
+                            "File either does not exist or conversion failed\nc:\\none.txt: no such file"));
+  EXPECT_EQ(ReadFileBytes(home / "djones/prices.ledger"), "P 1996-01-15 IBM 100.250 USD\n");
+  EXPECT_EQ(ReadFileBytes(home / "more/second.ledger"), "P 1996-01-15 GE 53.500 USD\n");
+  EXPECT_EQ(Settings(), "[defaults]\ndowjones=c:\\more\\second.txt\n");
+  // Into one output: in the order given, one GnuCash header.
+  result = RunProcess(PRCMIL, {"--to=gnucash", "--output=-", "dow", "1", "15", "96", second, first}, env);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Namespace,Symbol,Price,Date,Currency\n\"NYSE\",\"GE\",53.500,1996-01-15,USD\n"
+            "\"NYSE\",\"IBM\",100.250,1996-01-15,USD\n");
+  // All or nothing: a file that fails leaves the output unwritten.
+  home.Write("all.ledger", "earlier");
+  result = RunProcess(
+      PRCMIL, {"--to=ledger", "--output=c:\\all.ledger", "dow", "1", "15", "96", first, "c:\\none.txt"}, env);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(ReadFileBytes(home / "all.ledger"), "earlier");
+  // Into a journal: a price the first file added is held for the second.
+  result = RunProcess(
+      PRCMIL, {"--to=ledger", "--into=c:\\book.ledger", "dow", "1", "15", "96", first, first, second}, env);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadFileBytes(home / "book.ledger"),
+            "P 1996-01-15 IBM 100.250 USD\nP 1996-01-15 GE 53.500 USD\n");
+  EXPECT_EQ(result.err, "Pricemill: c:\\book.ledger: 2 prices added, 1 there already\n");
+  // Without options the documented command line converts one file, and names the rest.
+  result = RunProcess(PRCMIL, {"dow", "1", "15", "96", first, second}, env);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_FALSE(fs::exists(home / "more/second.csv"));
+}
+
 // A wrong option is one line on standard error, status 2, and nothing written, not even the
 // settings.
 TEST_F(CommandLine, AWrongOptionIsOneLineAndWritesNothing) {
@@ -402,15 +442,11 @@ TEST_F(CommandLine, AWrongOptionIsOneLineAndWritesNothing) {
        "(--to=beancount)\n"},
       {{"--verbose"}, {}, "Pricemill: --verbose: no such option (see prcmil --help)\n"},
       {{"--v\x1b[31m"}, {}, "Pricemill: --v\\x1B[31m: no such option (see prcmil --help)\n"},
-      // Nothing is taken silently: a repeated option, an option after the file, or more
-      // than one file where options are given.
+      // Nothing is taken silently: a repeated option, or an option after the file.
       {{"--to=csv", "--to=ledger"}, {}, "Pricemill: --to=ledger: given twice; give each option once\n"},
       {{},
        {"--to=ledger"},
        "Pricemill: --to=ledger: options come before the file: FORMAT MONTH DAY YEAR FILE\n"},
-      {{"--to=ledger"},
-       {"other.txt"},
-       "Pricemill: other.txt: one file is converted at a time; nothing may follow the file\n"},
   };
   fs::remove(home / "windows/prcmil.ini");
   for (const auto& c : wrong) {
