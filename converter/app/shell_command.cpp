@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "converter/app/program.h"
+#include "converter/engine/symbol_map.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/module.h"
@@ -17,11 +18,9 @@
 namespace {
 
 // The options, each taken once, and what each one's value looks like.
-constexpr OptionSpec kOptions[] = {{"--to", "--to=ledger"},
-                                   {"--currency", "--currency=EUR"},
-                                   {"--namespace", "--namespace=NYSE"},
-                                   {"--output", "--output=-"},
-                                   {"--into", "--into=prices.ledger"}};
+constexpr OptionSpec kOptions[] = {
+    {"--to", "--to=ledger"},    {"--currency", "--currency=EUR"},   {"--namespace", "--namespace=NYSE"},
+    {"--output", "--output=-"}, {"--into", "--into=prices.ledger"}, {"--symbols", "--symbols=symbols.txt"}};
 
 bool IsOptionName(std::string_view name) {
   for (const OptionSpec& known : kOptions)
@@ -62,10 +61,37 @@ bool ReadOption(const std::string& word, ReadOptions& seen, engine::ConversionOu
   } else if (name == "--output") {
     if (value.empty()) return refuse("give a path to write, or - for standard output");
     output.path = value;
-  } else {
+  } else if (name == "--into") {
     if (value.empty()) return refuse("give the journal to add the prices to");
     output.into = value;
+  } else if (value.empty()) {
+    return refuse("give the file of symbols");
   }
+  return true;
+}
+
+// The symbol map that --symbols names, read for the form chosen; false with `error`.
+bool ReadSymbols(const std::string& path, engine::ConversionOutput& output, std::string& error) {
+  const std::string word = "--symbols=" + path;
+  if (output.style.form == engine::OutputForm::Csv) {
+    error = OptionError(kShellFront, word, "the symbols name commodities of the other forms: give --to=");
+    return false;
+  }
+  std::string host, text;
+  const win16::PathLookup found = win16::ResolveDosPath(path, host);
+  if (found != win16::PathLookup::Found || !win16::ReadPlainFile(host, size_t(1) << 20, text)) {
+    error =
+        OptionError(kShellFront, word,
+                    found == win16::PathLookup::Found ? win16::LastFileError() : std::string("no such file"));
+    return false;
+  }
+  auto map = std::make_shared<engine::SymbolMap>();
+  std::string why;
+  if (!engine::SymbolMap::Read(text, output.style.form, *map, why)) {
+    error = "Pricemill: " + ShownAsText(path) + ":" + ShownAsText(why);
+    return false;
+  }
+  output.style.symbols = std::move(map);
   return true;
 }
 
@@ -115,6 +141,9 @@ bool ReadShellCommand(const std::vector<std::string>& arguments, ShellCommand& c
     ++command.optionWords;
   }
   if (!OptionsAgree(seen, command.output, command.error)) return false;
+  if (const std::string* symbols = seen.ValueOf("--symbols");
+      symbols && !ReadSymbols(*symbols, command.output, command.error))
+    return false;
   if (command.optionWords > 0 && fields.empty()) {
     command.error = "Pricemill: " + ShownAsText(command.words.back()) +
                     ": the options need a conversion after them: FORMAT MONTH DAY YEAR FILE";
@@ -165,6 +194,8 @@ void PrintConverterUsage() {
       "  --output=PATH    write there instead of beside FILE; - is standard output\n"
       "  --into=JOURNAL   add the prices that a Ledger journal or a Beancount file\n"
       "                   does not hold yet to it (with --to=ledger or beancount)\n"
+      "  --symbols=FILE   the commodity (and GnuCash namespace) of each ticker:\n"
+      "                   lines of TICKER COMMODITY [NAMESPACE], # for comments\n"
       "  -h, --help       show this summary and end\n"
       "  -V, --version    show the program's version and end\n"
       "\n"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "converter/engine/price_format.h"
+#include "converter/engine/symbol_map.h"
 
 #include "platform/kernel/text.h"
 
@@ -145,6 +146,7 @@ RecordLayout LayoutOf(const RecordStyle& style, CalendarDate date) {
 }
 
 bool WrittenAsItIs(const RecordStyle& style, std::string_view ticker) {
+  if (style.symbols && style.form != OutputForm::Csv && style.symbols->Find(ticker)) return false;
   switch (style.form) {
     case OutputForm::Csv:
       return true;
@@ -169,6 +171,20 @@ bool WrittenAsItIs(const RecordStyle& style, std::string_view ticker) {
 std::string_view SymbolIn(const RecordStyle& style, std::string_view ticker, std::string& spelled) {
   if (WrittenAsItIs(style, ticker)) return ticker;
   spelled.clear();
+  if (const MappedSymbol* mapped = style.symbols ? style.symbols->Find(ticker) : nullptr) {
+    // The user's name as it is: Ledger's in quotes unless it is capitals alone, GnuCash's a
+    // field of its own.
+    const std::string& name = mapped->commodity;
+    if (style.form == OutputForm::GnuCash) {
+      AppendGnuCashField(spelled, name);
+      return std::string_view(spelled).substr(1, spelled.size() - 2);
+    }
+    bool bare = style.form != OutputForm::Ledger || name != style.currency;
+    for (const char c : name) bare = bare && (style.form != OutputForm::Ledger || IsAsciiCapital(c));
+    if (bare) return mapped->commodity;
+    spelled.append("\"").append(name).append(name == style.currency ? "_" : "").append("\"");
+    return spelled;
+  }
   switch (style.form) {
     case OutputForm::GnuCash: {
       AppendGnuCashField(spelled, win16::AsciiUppered(ticker));

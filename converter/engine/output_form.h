@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,10 +37,13 @@ const OutputFormInfo* FindOutputForm(std::string_view name);
 const OutputFormInfo& InfoOf(OutputForm form);
 
 // How the records of a conversion are written.
+class SymbolMap;
+
 struct RecordStyle {
   OutputForm form = OutputForm::Csv;
-  std::string currency = "USD";           // the modern forms' currency
-  std::string gnucashNamespace = "NYSE";  // the exchange GnuCash files the securities under
+  std::string currency = "USD";              // the modern forms' currency
+  std::string gnucashNamespace = "NYSE";     // the exchange GnuCash files the securities under
+  std::shared_ptr<const SymbolMap> symbols;  // the user's names in the modern forms, if any
 };
 
 // Where a conversion writes, and in which form.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "converter/engine/symbol_map.h"
 #include "platform/kernel/file.h"
 
 namespace engine {
@@ -114,6 +115,23 @@ void RecordWriter::WriteRecordInParts(std::string_view symbol, const Price& pric
   Append(middle_.whole);
   Append(std::string_view(text, size_t(end - text)));
   Append(tail_.whole);
+}
+
+bool RecordWriter::WroteUnderItsNamespace(std::string_view ticker, std::string_view symbol,
+                                          const Price& price) {
+  const MappedSymbol* mapped = style_.symbols->Find(ticker);
+  if (!mapped || mapped->gnucashNamespace.empty()) return false;
+  std::string head;
+  AppendGnuCashField(head, mapped->gnucashNamespace);
+  head.append(",\"");
+  char text[kMaxPriceText];
+  const char* const end = FormatStatedPrice(price, text);
+  Append(head);
+  Append(symbol);
+  Append(middle_.whole);
+  Append(std::string_view(text, size_t(end - text)));
+  Append(tail_.whole);
+  return true;
 }
 
 bool RecordWriter::Finish() {

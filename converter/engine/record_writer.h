@@ -89,6 +89,9 @@ class RecordWriter {
   // Finish do so too).
   void CountHeld();
   void NoteWritten(std::string_view symbol);
+  // A GnuCash record of a security that the symbol map files under a namespace of its own:
+  // written so, and true; false for any other.
+  bool WroteUnderItsNamespace(std::string_view ticker, std::string_view symbol, const Price& price);
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
@@ -163,6 +166,9 @@ inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, doub
   // The CSV record takes every ticker as it is; the other forms spell some.
   const std::string_view symbol =
       writer.style_.form == OutputForm::Csv ? ticker : SymbolIn(writer.style_, ticker, writer.spelled_);
+  if (writer.style_.symbols && writer.style_.form == OutputForm::GnuCash &&
+      writer.WroteUnderItsNamespace(ticker, symbol, price))
+    return;
   if (writer.held_) {
     if (writer.held_->Holds(symbol)) {
       ++writer.heldBack_;

@@ -330,6 +330,13 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoes) {
     EXPECT_EQ(ledger.out, "P " + written + "-01-15 IBM 100.250 USD\n") << year;
   }
 
+  // The user's names.
+  home.Write("names.txt", "# renamed\nIBM INTL.BM\n");
+  const ProcessResult named = RunProcess(
+      PRCMIL, {"--to=beancount", "--symbols=c:\\names.txt", "--output=-", "dow", "1", "15", "96", file}, env);
+  EXPECT_EQ(named.exitStatus, 0) << named.err;
+  EXPECT_EQ(named.out, "1996-01-15 price INTL.BM 100.250 USD\n");
+
   // Into a journal: what it lacks, and a line that says how many.
   home.Write("books/all.ledger", "P 1996-01-15 IBM 1 USD\n");
   const ProcessResult into =
@@ -433,6 +440,13 @@ TEST_F(CommandLine, AWrongOptionIsOneLineAndWritesNothing) {
        "Pricemill: --namespace=\xED\xA0\x80: a namespace is 1 to 40 characters of text, such as NYSE\n"},
       {{"--output="}, {}, "Pricemill: --output=: give a path to write, or - for standard output\n"},
       {{"--to=ledger", "--into="}, {}, "Pricemill: --into=: give the journal to add the prices to\n"},
+      {{"--symbols=c:\\symbols.txt"},
+       {},
+       "Pricemill: --symbols=c:\\symbols.txt: the symbols name commodities of the other forms: give --to=\n"},
+      {{"--to=ledger", "--symbols=c:\\none.txt"}, {}, "Pricemill: --symbols=c:\\none.txt: no such file\n"},
+      {{"--to=beancount", "--symbols=c:\\symbols.txt"},
+       {},
+       "Pricemill: c:\\symbols.txt:2: ibm is given twice\n"},
       {{"--to=ledger", "--into=b.ledger", "--output=-"},
        {},
        "Pricemill: --into=b.ledger: --into and --output name two places to write; give one\n"},
@@ -448,6 +462,7 @@ TEST_F(CommandLine, AWrongOptionIsOneLineAndWritesNothing) {
        {"--to=ledger"},
        "Pricemill: --to=ledger: options come before the file: FORMAT MONTH DAY YEAR FILE\n"},
   };
+  home.Write("symbols.txt", "IBM IBM.X\nibm IBM.Y\n");
   fs::remove(home / "windows/prcmil.ini");
   for (const auto& c : wrong) {
     SCOPED_TRACE(c.message);
