@@ -19,3 +19,6 @@ inline constexpr const char* kSectionDefaults = "defaults";
 inline constexpr const char* kKeyAol = "aol";
 inline constexpr const char* kKeyCompuServe = "compuserve";
 inline constexpr const char* kKeyDowJones = "dowjones";
+// The form the window's conversions write: "csv", "gnucash", "ledger" or "beancount"
+// (absent or unknown: csv).
+inline constexpr const char* kKeyForm = "form";

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::string line;
     for (const engine::RecordPiece& piece : writer.TakePieces()) line.append(piece.text.get(), piece.length);
     std::string named = mapped->commodity;  // as the form writes it: GnuCash's a field
-    if (form == engine::OutputForm::GnuCash) named.clear(), engine::AppendGnuCashField(named, mapped->commodity);
+    if (form == engine::OutputForm::GnuCash)
+      named.clear(), engine::AppendGnuCashField(named, mapped->commodity);
     fuzz::Require(line.find('\n') == line.size() - 1 && line.find(named) != std::string::npos);
   }
   return 0;

@@ -104,7 +104,10 @@ void OnConvert(HWND dialog) {
   if (remembered.size() < win16::kPathCapacity)
     WritePrivateProfileString(kSectionDefaults, Type().settingsKey, remembered.c_str(), kSettingsFile);
   if (!AgreeOnDate(dialog, path, DialogDate)) return;
-  const engine::ConversionResult output = Type().convert(path, DialogDate, {});
+  // The form the Options menu chose, beside the source (GnuCash's with its defaults).
+  engine::ConversionOutput to;
+  to.style.form = ChosenOutputForm();
+  const engine::ConversionResult output = Type().convert(path, DialogDate, to);
   if (output)
     Tell(dialog, "Saved converted file as " + *output);
   else
@@ -169,6 +172,13 @@ int BrowseForSourceFile(HWND owner, char* name, char* title, engine::ConversionT
   if (slash != std::string::npos) chosen.erase(slash);
   WritePrivateProfileString(kSectionDirectoryLocation, kKeyLastImport, chosen.c_str(), kSettingsFile);
   return 1;
+}
+
+engine::OutputForm ChosenOutputForm() {
+  char name[16];
+  GetPrivateProfileString(kSectionDefaults, kKeyForm, "csv", name, sizeof name, kSettingsFile);
+  const engine::OutputFormInfo* form = engine::FindOutputForm(name);
+  return form ? form->form : engine::OutputForm::Csv;
 }
 
 void InitOpenFileRecord(HWND owner) {

@@ -7,6 +7,7 @@
 
 #include "converter/engine/calendar.h"
 #include "converter/engine/conversion_type.h"
+#include "converter/engine/output_form.h"
 #include "platform/user/windows.h"
 
 // The dialog's procedure.
@@ -22,6 +23,10 @@ int BrowseForSourceFile(HWND owner, char* fileName, char* fileTitle, engine::Con
 
 // Fills the Open dialog's record once, with `owner` as its owner.
 void InitOpenFileRecord(HWND owner);
+
+// The form the window's conversions write, as the Options menu chose it (the settings'
+// "form" key; csv when it is absent or names no form).
+engine::OutputForm ChosenOutputForm();
 
 // The dialog's current date, while it is open.
 extern engine::CalendarDate DialogDate;

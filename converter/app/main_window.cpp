@@ -10,10 +10,25 @@
 
 namespace {
 
+// The Options menu shows the form the window's conversions write.
+void ShowChosenForm(HWND hwnd) {
+  const int chosen = kCommandFormCsv + int(ChosenOutputForm());
+  for (int command = kCommandFormCsv; command <= kCommandFormBeancount; ++command)
+    CheckMenuItem(GetMenu(hwnd), UINT(command),
+                  MF_BYCOMMAND | (command == chosen ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void OnCreate(HWND hwnd) {
   ProgramCursor = LoadCursor(ProgramInstance, ProgramName);
   FindHelpDirectory(HelpDirectory);
   InitOpenFileRecord(hwnd);
+  ShowChosenForm(hwnd);
+}
+
+void OnFormCommand(HWND hwnd, int command) {
+  const engine::OutputForm form = engine::OutputForm(command - kCommandFormCsv);
+  WritePrivateProfileString(kSectionDefaults, kKeyForm, engine::InfoOf(form).name, kSettingsFile);
+  ShowChosenForm(hwnd);
 }
 
 void OnPaint(HWND hwnd) {
@@ -56,6 +71,12 @@ LRESULT OnCommand(HWND hwnd, WPARAM command, LPARAM lParam) {
       return 0;
     case kCommandDowJones:
       OnConversionCommand(hwnd, engine::kDowJones);
+      return 0;
+    case kCommandFormCsv:
+    case kCommandFormGnuCash:
+    case kCommandFormLedger:
+    case kCommandFormBeancount:
+      OnFormCommand(hwnd, int(command));
       return 0;
     case kCommandExit:  // unlike closing the window, no request to the help viewer
       DestroyWindow(hwnd);

@@ -23,11 +23,17 @@ const MenuItemResource kFileItems[] = {
     {"&Dow Jones -> CSV . . .\tF7", kCommandDowJones},
     {"E&xit\tF3", kCommandExit},
 };
+const MenuItemResource kOptionItems[] = {
+    {"&CSV price file", kCommandFormCsv},
+    {"&GnuCash", kCommandFormGnuCash},
+    {"&Ledger and hledger", kCommandFormLedger},
+    {"&Beancount", kCommandFormBeancount},
+};
 const MenuItemResource kHelpItems[] = {
     {"&Contents", kCommandHelpContents},
     {"&About . . .", kCommandAbout},
 };
-const MenuPopupResource kPopups[] = {{"&File", kFileItems}, {"&Help", kHelpItems}};
+const MenuPopupResource kPopups[] = {{"&File", kFileItems}, {"&Options", kOptionItems}, {"&Help", kHelpItems}};
 const win16::MenuResource kMenus[] = {{{"PRICEMILL"}, kPopups}};
 
 const AcceleratorEntry kAcceleratorEntries[] = {

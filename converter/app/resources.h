@@ -7,6 +7,11 @@ inline constexpr int kCommandAmericaOnline = 1050;
 inline constexpr int kCommandCompuServe = 1070;
 inline constexpr int kCommandDowJones = 1090;
 inline constexpr int kCommandExit = 1100;
+// The Options menu's output forms, in the order of engine::OutputForm.
+inline constexpr int kCommandFormCsv = 1500;
+inline constexpr int kCommandFormGnuCash = 1501;
+inline constexpr int kCommandFormLedger = 1502;
+inline constexpr int kCommandFormBeancount = 1503;
 inline constexpr int kCommandHelpContents = 2000;
 inline constexpr int kCommandAbout = 2050;
 

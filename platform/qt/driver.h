@@ -30,8 +30,9 @@ struct Picture {  // an icon or a cursor picture: XPM rows, or a stock one
 };
 
 struct MenuEntry {
-  std::string text;  // "&File"; a '\t' puts what follows at the right edge
-  int command = 0;   // 0 for a popup
+  std::string text;      // "&File"; a '\t' puts what follows at the right edge
+  int command = 0;       // 0 for a popup
+  bool checked = false;  // an item shown with its check mark
   std::vector<MenuEntry> items;
 };
 

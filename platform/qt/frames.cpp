@@ -362,11 +362,21 @@ void SetSurfaceText(int id, const std::string& text) {
 void SetMenu(int id, const std::vector<MenuEntry>& menu, int height) {
   Surface* s = Find(id);
   if (!s || s->kind != SurfaceKind::Frame) return;
+  // A menu set again (an item checked) replaces the bar; the old one goes once the event
+  // that may be running in it, the click on an item, is done.
+  if (s->menuBar) {
+    s->menuBar->hide();
+    s->menuBar->deleteLater();
+  }
   auto* bar = new QMenuBar(s->widget);
   for (const MenuEntry& popup : menu) {
     QMenu* m = bar->addMenu(QString::fromStdString(popup.text));
     for (const MenuEntry& item : popup.items) {
       QAction* action = m->addAction(QString::fromStdString(item.text));
+      if (item.checked) {
+        action->setCheckable(true);
+        action->setChecked(true);
+      }
       QObject::connect(action, &QAction::triggered, [owner = s->owner, command = item.command] {
         if (sink.menuCommand) sink.menuCommand(owner, command);
       });
@@ -374,6 +384,7 @@ void SetMenu(int id, const std::vector<MenuEntry>& menu, int height) {
   }
   bar->setFixedHeight(height);
   bar->setGeometry(0, 0, s->widget->width(), height);
+  if (s->widget->isVisible()) bar->show();
   s->menuBar = bar;
   s->client->setGeometry(0, height, s->widget->width(), s->widget->height() - height);
 }

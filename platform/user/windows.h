@@ -256,6 +256,13 @@ LONG GetDialogBaseUnits();
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
 BOOL DestroyMenu(HMENU menu);
 HMENU GetMenu(HWND hwnd);
+// A menu item's check mark, by command (MF_BYCOMMAND): CheckMenuItem sets or clears it and
+// gives the state it had, GetMenuState gives it (MF_CHECKED or MF_UNCHECKED); both give -1
+// for a menu without that item.
+inline constexpr UINT MF_BYCOMMAND = 0x0000, MF_UNCHECKED = 0x0000, MF_CHECKED = 0x0008,
+                      MF_BYPOSITION = 0x0400;
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);
+UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg);
 

@@ -189,6 +189,53 @@ TEST_F(ConversionDialog, ConvertStoresThePathConvertsAndSaysWhere) {
   EXPECT_EQ(ReadFileBytes(home / "waol/prices.csv"), "\"IBM\",100.500,\"1/15/0\",\"   \"\r\n");
 }
 
+// The Options menu chooses the form the dialog writes beside the source, remembered in the
+// settings, and checks its item; the message names the file written.
+TEST_F(ConversionDialog, TheOptionsMenuChoosesTheFormWritten) {
+  const struct {
+    int command;
+    const char* key;
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {kCommandFormLedger, "ledger", "waol/prices.ledger", "P 1996-01-15 IBM 100.500 USD\n"},
+      {kCommandFormGnuCash, "gnucash", "waol/prices.gnucash.csv",
+       "Namespace,Symbol,Price,Date,Currency\n\"NYSE\",\"IBM\",100.500,1996-01-15,USD\n"},
+      {kCommandFormBeancount, "beancount", "waol/prices.beancount", "1996-01-15 price IBM 100.500 USD\n"},
+      {kCommandFormCsv, "csv", "waol/prices.csv", "\"IBM\",100.500,\"1/15/96\",\"   \"\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Run(kCommandAmericaOnline,
+        {[&] { t::PressKey(VK_ESCAPE); }, [&] { t::ChooseMenuCommand(Main(), c.command); },
+         [&] {
+           for (int command = kCommandFormCsv; command <= kCommandFormBeancount; ++command)
+             EXPECT_EQ(GetMenuState(GetMenu(Main()), UINT(command), MF_BYCOMMAND),
+                       command == c.command ? MF_CHECKED : MF_UNCHECKED);
+           t::ChooseMenuCommand(Main(), kCommandAmericaOnline);
+         },
+         [&] {
+           TypeDate("1/15/96");
+           t::PressKey(VK_RETURN);
+         },
+         [&] {
+           ASSERT_TRUE(t::OpenMessageBox());
+           std::string shown = std::string("c:\\") + c.file;
+           std::replace(shown.begin(), shown.end(), '/', '\\');
+           EXPECT_EQ(t::OpenMessageBox()->text, "Saved converted file as " + shown);
+           t::PressKey(VK_RETURN);
+         }});
+    EXPECT_EQ(ReadFileBytes(home / c.file), c.text);
+    EXPECT_NE(Settings().find(std::string("form=") + c.key + "\n"), std::string::npos) << Settings();
+  }
+  // An unknown form in the settings is the CSV record.
+  home.Write("windows/prcmil.ini", "[defaults]\nform=qif\n");
+  Run(kCommandAmericaOnline, {[&] {
+        EXPECT_EQ(GetMenuState(GetMenu(Main()), kCommandFormCsv, MF_BYCOMMAND), MF_CHECKED);
+        t::PressKey(VK_ESCAPE);
+      }});
+}
+
 TEST_F(ConversionDialog, AnInvalidDateKeepsTheDialogOpen) {
   Run(kCommandAmericaOnline,
       {[&] {
