@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -21,48 +22,58 @@ std::string FollowLinks(const std::string& host) {
   return realpath(host.c_str(), resolved) ? std::string(resolved) : host;
 }
 
-bool WriteAll(HFILE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const UINT n = UINT(std::min<size_t>(bytes.size(), size_t(1) << 30));
-    if (_lwrite(file, bytes.data(), n) != n) return false;
-    bytes.remove_prefix(n);
-  }
-  return true;
-}
-
 }  // namespace
 
-HFILE OpenJournalToAddTo(const std::string& into, const RecordStyle& style, CalendarDate date,
-                         std::unique_ptr<HeldPrices>& held, std::string& failure) {
+bool JournalToAddTo::Finish() {
+  if (copy.joinable()) copy.join();
+  return copied;
+}
+
+std::unique_ptr<JournalToAddTo> OpenJournalToAddTo(const std::string& into, const RecordStyle& style,
+                                                   CalendarDate date) {
+  auto opened = std::make_unique<JournalToAddTo>();
   std::string host;
   const win16::PathLookup found = win16::ResolveDosPath(into, host);
   if (found != win16::PathLookup::Found && found != win16::PathLookup::Missing) {
-    failure = found == win16::PathLookup::Ambiguous
-                  ? "two names there differ only in letter case; give the exact name"
-                  : "no such drive";
-    return HFILE_ERROR;
+    opened->failure = found == win16::PathLookup::Ambiguous
+                          ? "two names there differ only in letter case; give the exact name"
+                          : "no such drive";
+    return opened;
   }
-  win16::MappedFile journal;
   if (found == win16::PathLookup::Found) {
     host = FollowLinks(host);
-    if (!win16::MapPlainFile(host, kLargestJournal, journal)) {
-      failure = WithFileError("it could not be read");
-      return HFILE_ERROR;
+    if (!win16::MapPlainFile(host, kLargestJournal, opened->journal)) {
+      opened->failure = WithFileError("it could not be read");
+      return opened;
     }
   }
-  const std::string_view text = journal.bytes();
-  held = std::make_unique<HeldPrices>(text, style.form, date);
+  const std::string_view text = opened->journal.bytes();
+  opened->held = std::make_unique<HeldPrices>(text, style.form, date);
   const HFILE output = win16::CreateReplacement(host.c_str());
   if (output == HFILE_ERROR) {
-    failure = win16::LastFileError();
-    return HFILE_ERROR;
+    opened->failure = win16::LastFileError();
+    return opened;
   }
-  if (!WriteAll(output, text) || (!text.empty() && text.back() != '\n' && !WriteAll(output, "\n"))) {
-    failure = WithFileError("it could not be written");
+  // The records go after the journal's bytes, which are copied in beside the conversion.
+  const bool lineEnd = !text.empty() && text.back() != '\n';
+  if (!win16::SeekFileTo(output, text.size() + lineEnd)) {
+    opened->failure = WithFileError("it could not be written");
     _lclose(output);  // removes the new file
-    return HFILE_ERROR;
+    return opened;
   }
-  return output;
+  opened->output = output;
+  JournalToAddTo* const journal = opened.get();
+  const auto copyJournal = [journal, text, lineEnd] {
+    journal->copied = win16::WriteFileAt(journal->output, 0, text.data(), text.size()) &&
+                      (!lineEnd || win16::WriteFileAt(journal->output, text.size(), "\n", 1));
+    if (!journal->copied) journal->failure = std::string("it could not be written: ") + std::strerror(errno);
+  };
+  try {
+    opened->copy = std::thread(copyJournal);
+  } catch (const std::system_error&) {
+    copyJournal();  // no thread to be had: here
+  }
+  return opened;
 }
 
 std::string RefusalBeforeConverting(HFILE input, FileKind own, bool toStandardOutput) {

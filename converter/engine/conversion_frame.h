@@ -136,12 +136,27 @@ std::string WithFileError(const char* what);
 // The path written, its last component as the file's name stands on the disk.
 std::string WrittenPath(const std::string& outputPath);
 
-// The journal at `into` opened to add to (ConversionOutput::into): the replacement of its
-// file (of a link's target), holding the journal's bytes already, with a line end after a
-// last line that had none; its prices on `date` in `held`. HFILE_ERROR, with why in
-// `failure`, for a path that names no plain file or cannot be read or replaced.
-HFILE OpenJournalToAddTo(const std::string& into, const RecordStyle& style, CalendarDate date,
-                         std::unique_ptr<HeldPrices>& held, std::string& failure);
+// A journal opened to add to (ConversionOutput::into): the replacement of its file (of a
+// link's target), positioned after the journal's bytes, which a thread of its own copies
+// into the replacement meanwhile (with a line end after a last line that had none); and the
+// prices it holds on the conversion's date.
+struct JournalToAddTo {
+  HFILE output = HFILE_ERROR;
+  std::unique_ptr<HeldPrices> held;
+  win16::MappedFile journal;
+  std::thread copy;
+  bool copied = false;  // the copy's outcome, once joined
+  std::string failure;  // why it could not be opened, or copied
+  // Waits for the copy; true when every byte of the journal was written.
+  bool Finish();
+  ~JournalToAddTo() { Finish(); }
+};
+
+// Opens the journal at `into` to add records of `style` and `date` to: `output` is
+// HFILE_ERROR, with why in `failure`, for a path that names no plain file or cannot be
+// read or replaced.
+std::unique_ptr<JournalToAddTo> OpenJournalToAddTo(const std::string& into, const RecordStyle& style,
+                                                   CalendarDate date);
 
 // The conversion of the files at `sources` by `reader`, in order, with the price date
 // `date` (its full year; the CSV record folds it), written where and in the form that `to`
@@ -203,19 +218,20 @@ ConversionResult RunConversions(std::span<const std::string_view> sources, Calen
   // failure shows only in the result.
   // An output named by the caller may be a FIFO or a device, written as a stream; the file
   // beside the source is always a file of its own, and a link at its name is replaced.
-  std::unique_ptr<HeldPrices> held;
-  std::string journalFailure;
-  const HFILE output = intoJournal ? OpenJournalToAddTo(*outputPath, to.style, date, held, journalFailure)
+  const std::unique_ptr<JournalToAddTo> journal =
+      intoJournal ? OpenJournalToAddTo(*outputPath, to.style, date) : nullptr;
+  HeldPrices* const held = journal ? journal->held.get() : nullptr;
+  const HFILE output = intoJournal       ? journal->output
                        : toStandardOutput ? win16::kStandardOutput
                        : to.path.empty()  ? win16::CreateReplacement(outputPath->c_str())
                                           : win16::CreateOutput(outputPath->c_str());
   if (output == HFILE_ERROR) {
     closeInputs();
-    return ConversionFailed(*outputPath, intoJournal ? journalFailure : win16::LastFileError());
+    return ConversionFailed(*outputPath, intoJournal ? journal->failure : win16::LastFileError());
   }
   const bool stream = toStandardOutput || win16::IsStream(output);
 
-  RecordWriter csv(output, to.style, date, held.get());
+  RecordWriter csv(output, to.style, date, held);
   ConversionResult result;
   for (size_t i = 0; i < inputs.size() && result.failure.empty(); ++i) {
     const std::uint64_t before = csv.RecordBytes(), heldBefore = held ? held->heldBack() : 0;
@@ -232,12 +248,16 @@ ConversionResult RunConversions(std::span<const std::string_view> sources, Calen
       result = ConversionFailed(sources[i], "no prices found");
   }
   closeInputs();
+  // The journal's own bytes are in before anything is decided: the copy writes to the output.
+  const bool journalCopied = !journal || journal->Finish();
   // A failed write must not pass for a saved file. With no record, nothing at all is
   // written, not even a form's header line.
   if (!result.failure.empty()) {
     csv.Discard();
   } else if (!csv.Finish()) {
     result = ConversionFailed(*outputPath, WithFileError("it could not be written"));
+  } else if (!journalCopied) {
+    result = ConversionFailed(*outputPath, journal->failure);
   }
   if (output == win16::kStandardOutput) {
     if (result.failure.empty()) result.path = *outputPath;  // "-"

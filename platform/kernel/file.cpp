@@ -434,6 +434,27 @@ long long ReadFileAt(HFILE file, std::uint64_t offset, char* buffer, size_t coun
   return static_cast<long long>(done);
 }
 
+bool WriteFileAt(HFILE file, std::uint64_t offset, const char* buffer, size_t count) {
+  const int fd = DescriptorOf(file);
+  if (fd < 0 || (!buffer && count)) return false;
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = pwrite(fd, buffer + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+bool SeekFileTo(HFILE file, std::uint64_t offset) {
+  const int fd = DescriptorOf(file);
+  return fd >= 0 && lseek(fd, off_t(offset), SEEK_SET) == off_t(offset);
+}
+
 bool IsOpenFileAt(HFILE file, LPCSTR path) {
   const int fd = DescriptorOf(file);
   std::string host;

@@ -143,6 +143,15 @@ std::int64_t FileSize(HFILE file);
 // of the file), or -1 on a read error. Several threads may read one file so at once.
 long long ReadFileAt(HFILE file, std::uint64_t offset, char* buffer, size_t count);
 
+// Writes `count` bytes at `offset` of an open file without moving the handle's position:
+// true when every byte was written; else errno says why (LastFileError is left alone, so
+// that another thread may write elsewhere in the file at once).
+bool WriteFileAt(HFILE file, std::uint64_t offset, const char* buffer, size_t count);
+
+// Moves the handle's position to `offset` (past the end leaves a hole to be written); true
+// when it moved.
+bool SeekFileTo(HFILE file, std::uint64_t offset);
+
 // True when `path` names the very file that `file` has open (the same file under another
 // spelling, letter case or link included).
 bool IsOpenFileAt(HFILE file, LPCSTR path);
