@@ -64,9 +64,16 @@ std::unique_ptr<JournalToAddTo> OpenJournalToAddTo(const std::string& into, cons
   opened->output = output;
   JournalToAddTo* const journal = opened.get();
   const auto copyJournal = [journal, text, lineEnd] {
-    journal->copied = win16::WriteFileAt(journal->output, 0, text.data(), text.size()) &&
-                      (!lineEnd || win16::WriteFileAt(journal->output, text.size(), "\n", 1));
-    if (!journal->copied) journal->failure = std::string("it could not be written: ") + std::strerror(errno);
+    // In pieces, so that the records written meanwhile wait for no more than one of them;
+    // the mapping goes as soon as it is copied, while the conversion still runs.
+    constexpr size_t kPiece = size_t(4) << 20;
+    bool copied = true;
+    for (size_t at = 0; copied && at < text.size(); at += kPiece)
+      copied = win16::WriteFileAt(journal->output, at, text.data() + at, std::min(kPiece, text.size() - at));
+    copied = copied && (!lineEnd || win16::WriteFileAt(journal->output, text.size(), "\n", 1));
+    if (!copied) journal->failure = std::string("it could not be written: ") + std::strerror(errno);
+    journal->journal.Release();
+    journal->copied = copied;
   };
   try {
     opened->copy = std::thread(copyJournal);

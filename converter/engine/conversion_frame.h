@@ -221,7 +221,7 @@ ConversionResult RunConversions(std::span<const std::string_view> sources, Calen
   const std::unique_ptr<JournalToAddTo> journal =
       intoJournal ? OpenJournalToAddTo(*outputPath, to.style, date) : nullptr;
   HeldPrices* const held = journal ? journal->held.get() : nullptr;
-  const HFILE output = intoJournal       ? journal->output
+  const HFILE output = intoJournal        ? journal->output
                        : toStandardOutput ? win16::kStandardOutput
                        : to.path.empty()  ? win16::CreateReplacement(outputPath->c_str())
                                           : win16::CreateOutput(outputPath->c_str());

@@ -368,8 +368,9 @@ bool ReadPlainFile(const std::string& host, size_t limit, std::string& text) {
   return false;
 }
 
-MappedFile::~MappedFile() {
+void MappedFile::Release() {
   if (data_) munmap(data_, size_);
+  data_ = nullptr, size_ = 0;
 }
 
 bool MapPlainFile(const std::string& host, size_t limit, MappedFile& mapped) {
@@ -385,7 +386,7 @@ bool MapPlainFile(const std::string& host, size_t limit, MappedFile& mapped) {
   else if (std::uint64_t(st.st_size) > limit)
     why = "too large";
   if (!why && st.st_size > 0) {
-    void* data = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* data = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (data == MAP_FAILED)
       why = std::strerror(errno);
     else

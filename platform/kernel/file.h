@@ -102,8 +102,10 @@ class MappedFile {
   MappedFile() = default;
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile();
+  ~MappedFile() { Release(); }
   std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+  // Gives the mapping back now; bytes() is empty afterwards.
+  void Release();
 
  private:
   friend bool MapPlainFile(const std::string& host, size_t limit, MappedFile& mapped);
