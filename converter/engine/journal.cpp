@@ -102,13 +102,24 @@ namespace {
 // The names priced on `date` in the lines of `text`, into `names`: a name is looked up
 // before it is made, and the last one found is compared first, since price lines of one
 // commodity often stand together.
+// The lines the converter itself writes begin with `head` ("P 1996-01-15 "): for them the
+// commodity follows at once, unless a time or more blanks do.
 template <class Set>
-void CollectNames(std::string_view text, OutputForm form, CalendarDate date, Set& names) {
+void CollectNames(std::string_view text, OutputForm form, CalendarDate date, std::string_view head,
+                  Set& names) {
   std::string_view last;
   while (!text.empty()) {
     const char* const newline = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
     const size_t end = newline ? size_t(newline - text.data()) : text.size();
-    const std::string_view name = PricedOnDate(text.substr(0, end), form, date);
+    const std::string_view line = text.substr(0, end);
+    std::string_view name;
+    if (line.size() > head.size() && std::memcmp(line.data(), head.data(), head.size()) == 0 &&
+        !IsBlank(line[head.size()]) && !IsAsciiDigit(line[head.size()])) {
+      size_t at = head.size();
+      name = form == OutputForm::Ledger ? ReadLedgerCommodity(line, at) : ReadBeancountCommodity(line, at);
+    } else {
+      name = PricedOnDate(line, form, date);
+    }
     if (!name.empty() && name != last) {
       if (names.find(name) == names.end()) names.emplace(name);
       last = name;
@@ -120,11 +131,14 @@ void CollectNames(std::string_view text, OutputForm form, CalendarDate date, Set
 }  // namespace
 
 HeldPrices::HeldPrices(std::string_view text, OutputForm form, CalendarDate date) : form_(form) {
+  RecordStyle style;
+  style.form = form;
+  const std::string head = LayoutOf(style, date).head;
   // A large journal is read by several threads, each from a line's start.
   constexpr size_t kPerThread = size_t(8) << 20;
   const unsigned threads = unsigned(std::clamp<size_t>(text.size() / kPerThread, 1, 8));
   if (threads == 1) {
-    CollectNames(text, form, date, names_);
+    CollectNames(text, form, date, head, names_);
     return;
   }
   std::vector<std::string_view> parts;
@@ -139,12 +153,12 @@ HeldPrices::HeldPrices(std::string_view text, OutputForm form, CalendarDate date
   std::vector<std::thread> pool;
   for (size_t i = 1; i < parts.size(); ++i) {
     try {
-      pool.emplace_back([&, i] { CollectNames(parts[i], form, date, found[i]); });
+      pool.emplace_back([&, i] { CollectNames(parts[i], form, date, head, found[i]); });
     } catch (const std::system_error&) {
-      CollectNames(parts[i], form, date, found[i]);  // no thread to be had: here
+      CollectNames(parts[i], form, date, head, found[i]);  // no thread to be had: here
     }
   }
-  CollectNames(parts[0], form, date, found[0]);
+  CollectNames(parts[0], form, date, head, found[0]);
   for (std::thread& t : pool) t.join();
   for (auto& set : found) names_.merge(set);
 }
