@@ -113,9 +113,11 @@ namespace {
 // What an into-journal conversion added, said on standard error: nothing at all is no failure.
 void SayWhatWasAdded(const engine::ConversionOutput& output, const engine::ConversionResult& result) {
   if (output.into.empty()) return;
-  std::fprintf(stderr, "Pricemill: %s: %llu %s added, %llu there already\n", ShownAsText(*result).c_str(),
+  std::fprintf(stderr, "Pricemill: %s: %llu %s %s, %llu there already%s\n", ShownAsText(*result).c_str(),
                static_cast<unsigned long long>(result.added), result.added == 1 ? "price" : "prices",
-               static_cast<unsigned long long>(result.alreadyHeld));
+               output.dryRun ? "would be added" : "added",
+               static_cast<unsigned long long>(result.alreadyHeld),
+               output.dryRun ? "; nothing was written" : "");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ namespace {
 // The options, each taken once, and what each one's value looks like.
 constexpr OptionSpec kOptions[] = {
     {"--to", "--to=ledger"},    {"--currency", "--currency=EUR"},   {"--namespace", "--namespace=NYSE"},
-    {"--output", "--output=-"}, {"--into", "--into=prices.ledger"}, {"--symbols", "--symbols=symbols.txt"}};
+    {"--output", "--output=-"}, {"--into", "--into=prices.ledger"}, {"--symbols", "--symbols=symbols.txt"},
+    {"--dry-run", nullptr}};
 
 bool IsOptionName(std::string_view name) {
   for (const OptionSpec& known : kOptions)
@@ -64,6 +65,8 @@ bool ReadOption(const std::string& word, ReadOptions& seen, engine::ConversionOu
   } else if (name == "--into") {
     if (value.empty()) return refuse("give the journal to add the prices to");
     output.into = value;
+  } else if (name == "--dry-run") {
+    output.dryRun = true;
   } else if (value.empty()) {
     return refuse("give the file of symbols");
   }
@@ -97,6 +100,10 @@ bool ReadSymbols(const std::string& path, engine::ConversionOutput& output, std:
 
 // Options that cannot go together; false with `error` saying so.
 bool OptionsAgree(const ReadOptions& seen, const engine::ConversionOutput& output, std::string& error) {
+  if (seen.Has("--dry-run") && !seen.Has("--into")) {
+    error = OptionError(kShellFront, "--dry-run", "it says what --into would add: give --into=JOURNAL");
+    return false;
+  }
   if (!seen.Has("--into")) return true;
   const std::string word = "--into=" + output.into;
   if (seen.Has("--output")) {
@@ -194,6 +201,7 @@ void PrintConverterUsage() {
       "  --output=PATH    write there instead of beside FILE; - is standard output\n"
       "  --into=JOURNAL   add the prices that a Ledger journal or a Beancount file\n"
       "                   does not hold yet to it (with --to=ledger or beancount)\n"
+      "  --dry-run        with --into: say what would be added, and write nothing\n"
       "  --symbols=FILE   the commodity (and GnuCash namespace) of each ticker:\n"
       "                   lines of TICKER COMMODITY [NAMESPACE], # for comments\n"
       "  -h, --help       show this summary and end\n"

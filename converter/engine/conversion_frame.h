@@ -266,7 +266,7 @@ ConversionResult RunConversions(std::span<const std::string_view> sources, Calen
   if (stream) {
     if (_lclose(output) != 0 && result.failure.empty())
       result = ConversionFailed(*outputPath, WithFileError("it could not be written"));
-  } else if (!result.failure.empty()) {
+  } else if (!result.failure.empty() || (intoJournal && to.dryRun)) {
     _lclose(output);  // removes the new file
   } else if (!win16::CommitReplacementFile(output)) {
     result = ConversionFailed(*outputPath, WithFileError("it could not be saved"));

@@ -56,6 +56,8 @@ struct ConversionOutput {
   // prices it does not hold yet are added, every other byte stays, and it is written whole
   // or not at all; a link to it is kept and its target replaced; it is made when missing.
   std::string into;
+  // With `into`: convert and count what would be added, but write nothing.
+  bool dryRun = false;
 };
 
 // The parts of a form's records that are the same for every record of a conversion: a

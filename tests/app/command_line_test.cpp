@@ -344,6 +344,15 @@ TEST_F(CommandLine, OptionsChooseTheFormAndWhereItGoes) {
   EXPECT_EQ(into.exitStatus, 0);
   EXPECT_EQ(into.err, "Pricemill: c:\\books\\all.ledger: 0 prices added, 1 there already\n");
   EXPECT_EQ(ReadFileBytes(home / "books/all.ledger"), "P 1996-01-15 IBM 1 USD\n");
+  const ProcessResult dry = RunProcess(
+      PRCMIL, {"--to=ledger", "--into=c:\\books\\new.ledger", "--dry-run", "dow", "1", "15", "96", file},
+      env);
+  EXPECT_EQ(dry.exitStatus, 0);
+  EXPECT_EQ(
+      dry.err,
+      "Pricemill: c:\\books\\new.ledger: 1 price would be added, 0 there already; nothing was written\n");
+  EXPECT_FALSE(fs::exists(home / "books/new.ledger"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(home / "books"), {}), 1) << "no file left behind";
 
   // To standard output: the prices alone, and no file beside the source.
   fs::remove(home / "djones/prices.ledger");
@@ -440,6 +449,10 @@ TEST_F(CommandLine, AWrongOptionIsOneLineAndWritesNothing) {
        "Pricemill: --namespace=\xED\xA0\x80: a namespace is 1 to 40 characters of text, such as NYSE\n"},
       {{"--output="}, {}, "Pricemill: --output=: give a path to write, or - for standard output\n"},
       {{"--to=ledger", "--into="}, {}, "Pricemill: --into=: give the journal to add the prices to\n"},
+      {{"--dry-run"}, {}, "Pricemill: --dry-run: it says what --into would add: give --into=JOURNAL\n"},
+      {{"--to=ledger", "--into=b.ledger", "--dry-run=yes"},
+       {},
+       "Pricemill: --dry-run=yes: the option takes no value\n"},
       {{"--symbols=c:\\symbols.txt"},
        {},
        "Pricemill: --symbols=c:\\symbols.txt: the symbols name commodities of the other forms: give --to=\n"},
