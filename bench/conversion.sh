@@ -13,41 +13,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 megabytes=${1:-200} runs=${2:-5} base=${3:-/dev/shm}
-source scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" --target prcmil engine_bench dowjones_reference parallel_fill >/dev/null
+source bench/lib.sh
+bench_setup "$base" prcmil engine_bench dowjones_reference parallel_fill
 prcmil=$PWD/build/release/prcmil
-work=$(mktemp -d "$base/pricemill-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME=$work WIN16_WINDOWS_DIR=$work/windows
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 BENCH_GENERATE_ONLY=1 build/release/bench/engine_bench "$megabytes" "$work" >/dev/null
 fs=$(stat -f -c %T "$work")
 
-ms() {  # ms COMMAND...: the median milliseconds of $runs runs of the command as a process
-  local t=()
-  for _ in $(seq "$runs"); do t+=($(elapsed "$@")); done
-  printf '%s\n' "${t[@]}" | median
-}
-elapsed() {  # elapsed COMMAND...: the microseconds of one run
-  local start=$(date +%s%N)
-  "$@" >/dev/null
-  echo $((($(date +%s%N) - start) / 1000))
-}
-median() { sort -g | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)] / 1000}'; }  # of microseconds, in ms
-# pair 'A' 'B': the two commands (shell text) run in turn, A B A B..., $runs times each; prints
-# A's and B's median milliseconds and the median of the runs' ratios A/B, which the machine's
-# drifts during the run move far less than a ratio of two medians taken apart.
-pair() {
-  local ta=() tb=() r=()
-  for _ in $(seq "$runs"); do
-    local a=$(elapsed eval "$1") b=$(elapsed eval "$2")
-    ta+=("$a") tb+=("$b") r+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.4f", a / b}')")
-  done
-  echo "$(printf '%s\n' "${ta[@]}" | median) $(printf '%s\n' "${tb[@]}" | median)" \
-    "$(printf '%s\n' "${r[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]}')"
-}
 write_csv() { cat "$1" >"$2"; }
 rate() { awk -v mb="$1" -v ms="$2" 'BEGIN {printf "%.0f", mb / (ms / 1000)}'; }
 

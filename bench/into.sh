@@ -10,15 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 megabytes=${1:-200} runs=${2:-5} base=${3:-/dev/shm}
-source scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" --target prcmil engine_bench >/dev/null
+source bench/lib.sh
+bench_setup "$base" prcmil engine_bench
 prcmil=$PWD/build/release/prcmil
-work=$(mktemp -d "$base/pricemill-into-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME=$work WIN16_WINDOWS_DIR=$work/windows
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 BENCH_GENERATE_ONLY=1 build/release/bench/engine_bench "$megabytes" "$work" >/dev/null
 file=$work/dow.txt
 "$prcmil" --to=ledger --output="$work/all.ledger" DOW 1 15 1996 "$file"
@@ -27,23 +21,12 @@ awk '{ print $3 }' "$work/all.ledger" | sort -u >"$work/names"
 head -n $(($(wc -l <"$work/names") / 2)) "$work/names" >"$work/held"
 awk 'NR == FNR { held[$1]; next } ($3 in held)' "$work/held" "$work/all.ledger" >"$work/journal.ledger"
 
-elapsed() {  # elapsed COMMAND...: the microseconds of one run
-  local start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  echo $((($(date +%s%N) - start) / 1000))
-}
-median() { sort -g | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]}'; }
-into=() output=() ratio=()
-for _ in $(seq "$runs"); do
-  cp "$work/journal.ledger" "$work/book.ledger"
-  rm -f "$work/new.ledger"
-  a=$(elapsed "$prcmil" --to=ledger --into="$work/book.ledger" DOW 1 15 1996 "$file")
-  b=$(elapsed "$prcmil" --to=ledger --output="$work/new.ledger" DOW 1 15 1996 "$file")
-  into+=("$a") output+=("$b") ratio+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.4f", a / b}')")
-done
+read -r into_ms output_ms ratio < <(pair \
+  '"$prcmil" --to=ledger --into="$work/book.ledger" DOW 1 15 1996 "$file" 2>/dev/null' \
+  '"$prcmil" --to=ledger --output="$work/new.ledger" DOW 1 15 1996 "$file"' \
+  'cp "$work/journal.ledger" "$work/book.ledger"; rm -f "$work/new.ledger"')
 printf 'price file %s MB; journal %s MB holding %s of %s securities; %s runs, medians\n' \
   "$(($(stat -c %s "$file") >> 20))" "$(($(stat -c %s "$work/journal.ledger") >> 20))" \
   "$(wc -l <"$work/held")" "$(wc -l <"$work/names")" "$runs"
-printf '%-28s %10s ms\n' "--into the journal" "$(printf '%s\n' "${into[@]}" | median | awk '{printf "%.0f", $1 / 1000}')"
-printf '%-28s %10s ms\n' "--output to a new file" "$(printf '%s\n' "${output[@]}" | median | awk '{printf "%.0f", $1 / 1000}')"
-printf '%-28s %10s\n' "ratio (median of pairs)" "$(printf '%s\n' "${ratio[@]}" | median)"
+printf '%-28s %10.0f ms\n' "--into the journal" "$into_ms" "--output to a new file" "$output_ms"
+printf '%-28s %10s\n' "ratio (median of pairs)" "$ratio"

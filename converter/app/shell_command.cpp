@@ -83,9 +83,9 @@ bool ReadSymbols(const std::string& path, engine::ConversionOutput& output, std:
   std::string host, text;
   const win16::PathLookup found = win16::ResolveDosPath(path, host);
   if (found != win16::PathLookup::Found || !win16::ReadPlainFile(host, size_t(1) << 20, text)) {
-    error =
-        OptionError(kShellFront, word,
-                    found == win16::PathLookup::Found ? win16::LastFileError() : std::string("no such file"));
+    error = OptionError(kShellFront, word,
+                        found == win16::PathLookup::Found ? win16::LastFileError()
+                                                          : std::string(win16::PathLookupFailure(found)));
     return false;
   }
   auto map = std::make_shared<engine::SymbolMap>();

@@ -35,9 +35,7 @@ std::unique_ptr<JournalToAddTo> OpenJournalToAddTo(const std::string& into, cons
   std::string host;
   const win16::PathLookup found = win16::ResolveDosPath(into, host);
   if (found != win16::PathLookup::Found && found != win16::PathLookup::Missing) {
-    opened->failure = found == win16::PathLookup::Ambiguous
-                          ? "two names there differ only in letter case; give the exact name"
-                          : "no such drive";
+    opened->failure = win16::PathLookupFailure(found);
     return opened;
   }
   if (found == win16::PathLookup::Found) {

@@ -163,11 +163,13 @@ HeldPrices::HeldPrices(std::string_view text, OutputForm form, CalendarDate date
   for (auto& set : found) names_.merge(set);
 }
 
-bool HeldPrices::Holds(std::string_view symbol) const {
+std::string_view HeldPrices::NameOf(std::string_view symbol) const {
   if (form_ == OutputForm::Ledger && symbol.size() >= 2 && symbol.front() == '"' && symbol.back() == '"')
     symbol = symbol.substr(1, symbol.size() - 2);
-  return names_.find(symbol) != names_.end();
+  return symbol;
 }
+
+bool HeldPrices::Holds(std::string_view symbol) const { return names_.find(NameOf(symbol)) != names_.end(); }
 
 void HeldPrices::Count(std::uint64_t heldBack, std::uint64_t added,
                        std::unordered_set<std::string>& written) const {
@@ -180,12 +182,8 @@ void HeldPrices::Count(std::uint64_t heldBack, std::uint64_t added,
 }
 
 void HeldPrices::HoldWritten() {
-  for (const std::string& name : written_) {
-    std::string_view held = name;
-    if (form_ == OutputForm::Ledger && held.size() >= 2 && held.front() == '"' && held.back() == '"')
-      held = held.substr(1, held.size() - 2);
-    if (names_.find(held) == names_.end()) names_.emplace(held);
-  }
+  for (const std::string& name : written_)
+    if (const std::string_view held = NameOf(name); names_.find(held) == names_.end()) names_.emplace(held);
   written_.clear();
 }
 

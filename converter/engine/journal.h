@@ -54,6 +54,8 @@ class HeldPrices {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
   };
+  // A symbol as the form writes it, as a name of the set: Ledger's quotes taken off.
+  std::string_view NameOf(std::string_view symbol) const;
   OutputForm form_;
   std::unordered_set<std::string, Hash, Equal> names_;
   bool noting_ = false;

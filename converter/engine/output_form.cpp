@@ -145,8 +145,10 @@ RecordLayout LayoutOf(const RecordStyle& style, CalendarDate date) {
   return layout;
 }
 
-bool WrittenAsItIs(const RecordStyle& style, std::string_view ticker) {
-  if (style.symbols && style.form != OutputForm::Csv && style.symbols->Find(ticker)) return false;
+namespace {
+
+// Whether `style`'s form writes `ticker` as it stands, the user's names aside.
+bool StandsAsItIs(const RecordStyle& style, std::string_view ticker) {
   switch (style.form) {
     case OutputForm::Csv:
       return true;
@@ -168,23 +170,32 @@ bool WrittenAsItIs(const RecordStyle& style, std::string_view ticker) {
   return false;
 }
 
-std::string_view SymbolIn(const RecordStyle& style, std::string_view ticker, std::string& spelled) {
-  if (WrittenAsItIs(style, ticker)) return ticker;
-  spelled.clear();
-  if (const MappedSymbol* mapped = style.symbols ? style.symbols->Find(ticker) : nullptr) {
-    // The user's name as it is: Ledger's in quotes unless it is capitals alone, GnuCash's a
-    // field of its own.
-    const std::string& name = mapped->commodity;
-    if (style.form == OutputForm::GnuCash) {
-      AppendGnuCashField(spelled, name);
-      return std::string_view(spelled).substr(1, spelled.size() - 2);
-    }
-    bool bare = style.form != OutputForm::Ledger || name != style.currency;
-    for (const char c : name) bare = bare && (style.form != OutputForm::Ledger || IsAsciiCapital(c));
-    if (bare) return mapped->commodity;
-    spelled.append("\"").append(name).append(name == style.currency ? "_" : "").append("\"");
-    return spelled;
+// The user's name for a security (symbol_map.h), which the form takes: as it is, but for
+// GnuCash a field of its own, and for Ledger in quotes unless it is capitals alone (with the
+// currency's '_').
+std::string_view MappedName(const RecordStyle& style, const std::string& name, std::string& spelled) {
+  if (style.form == OutputForm::GnuCash) {
+    AppendGnuCashField(spelled, name);
+    return std::string_view(spelled).substr(1, spelled.size() - 2);
   }
+  if (style.form != OutputForm::Ledger || StandsAsItIs(style, name)) return name;
+  spelled.append("\"").append(name).append(name == style.currency ? "_" : "").append("\"");
+  return spelled;
+}
+
+}  // namespace
+
+bool WrittenAsItIs(const RecordStyle& style, std::string_view ticker) {
+  if (style.symbols && style.form != OutputForm::Csv && style.symbols->Find(ticker)) return false;
+  return StandsAsItIs(style, ticker);
+}
+
+std::string_view SymbolIn(const RecordStyle& style, std::string_view ticker, std::string& spelled) {
+  if (style.form == OutputForm::Csv) return ticker;
+  spelled.clear();
+  if (const MappedSymbol* mapped = style.symbols ? style.symbols->Find(ticker) : nullptr)
+    return MappedName(style, mapped->commodity, spelled);
+  if (StandsAsItIs(style, ticker)) return ticker;
   switch (style.form) {
     case OutputForm::GnuCash: {
       AppendGnuCashField(spelled, win16::AsciiUppered(ticker));

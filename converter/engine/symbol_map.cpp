@@ -1,6 +1,7 @@
 // The user's names for securities; see symbol_map.h.
 #include "converter/engine/symbol_map.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/kernel/text.h"
@@ -40,16 +41,11 @@ bool SymbolMap::Read(std::string_view text, OutputForm form, SymbolMap& map, std
     std::string_view line = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::vector<std::string> words;
-    for (std::string& word : win16::SplitAtSpaces(std::string(line))) {
-      if (word.front() == '#') break;  // the rest is a comment
-      // A tab parts words too.
-      for (size_t at = 0; at <= word.size();) {
-        const size_t tab = std::min(word.find('\t', at), word.size());
-        if (tab > at) words.push_back(word.substr(at, tab - at));
-        at = tab + 1;
-      }
-    }
+    std::string blanks(line);  // a tab parts words as a space does
+    std::replace(blanks.begin(), blanks.end(), '\t', ' ');
+    std::vector<std::string> words = win16::SplitAtSpaces(blanks);
+    for (size_t i = 0; i < words.size(); ++i)
+      if (words[i].front() == '#') words.resize(i);  // the rest is a comment
     if (words.empty()) continue;
     const auto refuse = [&](const std::string& why) {
       error = std::to_string(number) + ": " + why;
@@ -68,7 +64,10 @@ bool SymbolMap::Read(std::string_view text, OutputForm form, SymbolMap& map, std
 
 const MappedSymbol* SymbolMap::Find(std::string_view ticker) const {
   if (entries_.empty()) return nullptr;
-  const auto found = entries_.find(win16::AsciiUppered(ticker));
+  // A ticker in capitals, as nearly all are, is looked up as it is, without a copy.
+  bool capitals = true;
+  for (const char c : ticker) capitals = capitals && !(c >= 'a' && c <= 'z');
+  const auto found = capitals ? entries_.find(ticker) : entries_.find(win16::AsciiUppered(ticker));
   return found == entries_.end() ? nullptr : &found->second;
 }
 

@@ -37,7 +37,11 @@ class SymbolMap {
   size_t size() const { return entries_.size(); }
 
  private:
-  std::unordered_map<std::string, MappedSymbol> entries_;  // by the ticker in capitals
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, MappedSymbol, Hash, std::equal_to<>> entries_;  // by the ticker in capitals
 };
 
 // Whether `form` takes `commodity` as it is: Beancount's rule (capitals, digits and ' . _ -,

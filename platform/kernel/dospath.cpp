@@ -84,6 +84,20 @@ std::string DriveRoot(char letter) {
   return {};
 }
 
+const char* PathLookupFailure(PathLookup found) {
+  switch (found) {
+    case PathLookup::Missing:
+      return "no such file";
+    case PathLookup::Ambiguous:
+      return "two names there differ only in letter case; give the exact name";
+    case PathLookup::NoDrive:
+      return "no such drive";
+    case PathLookup::Found:
+      break;
+  }
+  return "";
+}
+
 PathLookup ResolveDosPath(std::string_view dosPath, std::string& host) {
   host.clear();
   std::string base;  // the directory the components are found in

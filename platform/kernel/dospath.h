@@ -35,6 +35,10 @@ enum class PathLookup {
 // create; on the other results it is empty. A ".." never climbs above a drive's root.
 PathLookup ResolveDosPath(std::string_view dosPath, std::string& host);
 
+// Why a lookup leads to no file, as a phrase: "no such file", "two names there differ only
+// in letter case; give the exact name", "no such drive"; empty for Found.
+const char* PathLookupFailure(PathLookup found);
+
 // The user's home directory: $HOME when it is absolute, else the password database's.
 std::string HomeDirectory();
 

@@ -46,16 +46,7 @@ HFILE FailWithErrno(int error) { return Fail(std::strerror(error)); }
 
 // The phrase for a path that does not lead to a file.
 HFILE FailLookup(win16::PathLookup found) {
-  switch (found) {
-    case win16::PathLookup::Missing:
-      return Fail("no such file");
-    case win16::PathLookup::Ambiguous:
-      return Fail("two names there differ only in letter case; give the exact name");
-    case win16::PathLookup::NoDrive:
-      return Fail("no such drive");
-    case win16::PathLookup::Found:
-      break;
-  }
+  if (found != win16::PathLookup::Found) Fail(win16::PathLookupFailure(found));
   return HFILE_ERROR;
 }
 
@@ -337,12 +328,15 @@ bool IsSameOpenFile(HFILE a, HFILE b) {
          sa.st_ino == sb.st_ino;
 }
 
-bool ReadPlainFile(const std::string& host, size_t limit, std::string& text) {
-  text.clear();
+namespace {
+
+// Opens the plain file at `host` of at most `limit` bytes for reading, its size in `size`:
+// the descriptor, or -1 with LastFileError saying why. A FIFO or a device is never waited on.
+int OpenPlainFile(const std::string& host, size_t limit, size_t& size) {
   const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     FailWithErrno(errno);
-    return false;
+    return -1;
   }
   struct stat st;
   const char* why = nullptr;
@@ -350,8 +344,24 @@ bool ReadPlainFile(const std::string& host, size_t limit, std::string& text) {
     why = "not a plain file";
   else if (std::uint64_t(st.st_size) > limit)
     why = "too large";
-  else
-    text.reserve(size_t(st.st_size));  // read into place, not grown piece by piece
+  if (why) {
+    close(fd);
+    Fail(why);
+    return -1;
+  }
+  size = size_t(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+bool ReadPlainFile(const std::string& host, size_t limit, std::string& text) {
+  text.clear();
+  size_t size = 0;
+  const int fd = OpenPlainFile(host, limit, size);
+  if (fd < 0) return false;
+  text.reserve(size);  // read into place, not grown piece by piece
+  const char* why = nullptr;
   char chunk[65536];
   while (!why) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
@@ -374,28 +384,18 @@ void MappedFile::Release() {
 }
 
 bool MapPlainFile(const std::string& host, size_t limit, MappedFile& mapped) {
-  const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    FailWithErrno(errno);
+  size_t size = 0;
+  const int fd = OpenPlainFile(host, limit, size);
+  if (fd < 0) return false;
+  void* data = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+  const int error = errno;
+  close(fd);
+  if (data == MAP_FAILED) {
+    FailWithErrno(error);
     return false;
   }
-  struct stat st;
-  const char* why = nullptr;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    why = "not a plain file";
-  else if (std::uint64_t(st.st_size) > limit)
-    why = "too large";
-  if (!why && st.st_size > 0) {
-    void* data = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (data == MAP_FAILED)
-      why = std::strerror(errno);
-    else
-      mapped.data_ = data, mapped.size_ = size_t(st.st_size);
-  }
-  close(fd);
-  if (!why) return true;
-  Fail(why);
-  return false;
+  mapped.data_ = data, mapped.size_ = size;
+  return true;
 }
 
 std::string NameOnDisk(LPCSTR path) {

@@ -9,6 +9,7 @@
 #include "converter/engine/conversion_frame.h"
 #include "converter/engine/dowjones_reader.h"
 #include "converter/engine/journal.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -107,6 +108,21 @@ TEST_F(IntoJournal, AFailedConversionOrAJournalThatIsNoFileChangesNothing) {
   EXPECT_FALSE(Into("missing/book.ledger")) << "a folder that is not there";
   EXPECT_EQ(ReadFileBytes(dir / "book.ledger"), "; mine\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3) << "no file left behind";
+}
+
+// A disk that fills while the journal is copied in: a failure, and the journal as it was.
+TEST_F(IntoJournal, AJournalThatCannotBeCopiedWholeIsAFailureAndStays) {
+  dir.Write("prices.txt", "Issue\nIBM 100.5\n");
+  const std::string journal = "; mine\n" + std::string(100000, ';') + "\n";
+  dir.Write("book.ledger", journal);
+  {
+    FileSizeLimit disk(50000);
+    const engine::ConversionResult result = Into("book.ledger");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.failure.rfind("it could not be written", 0), 0u) << result;
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "book.ledger"), journal);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no file left behind";
 }
 
 }  // namespace
