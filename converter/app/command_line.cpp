@@ -8,6 +8,7 @@
 
 #include "converter/app/program.h"
 #include "converter/app/shell_command.h"
+#include "converter/books/gnucash_book.h"
 #include "converter/engine/calendar.h"
 #include "converter/engine/conversion_type.h"
 #include "converter/engine/number_scan.h"
@@ -120,6 +121,22 @@ void SayWhatWasAdded(const engine::ConversionOutput& output, const engine::Conve
                output.dryRun ? "; nothing was written" : "");
 }
 
+// What a conversion into a GnuCash book did: a line for each price the book has with another
+// value, then what was added and there already, and the securities made.
+void SayWhatTheBookTook(const engine::ConversionOutput& output, const engine::ConversionResult& result,
+                        const books::BookOutcome& outcome) {
+  const std::string book = ShownAsText(*result);
+  for (const std::string& conflict : outcome.conflicts)
+    std::fprintf(stderr, "Pricemill: %s: %s\n", book.c_str(), ShownAsText(conflict).c_str());
+  std::string made;
+  for (const std::string& name : outcome.created) made += (made.empty() ? "" : ", ") + ShownAsText(name);
+  made = made.empty() ? "no security made" : (output.dryRun ? "would be made: " : "made: ") + made;
+  std::fprintf(stderr, "Pricemill: %s: %llu %s %s, %llu there already; %s%s\n", book.c_str(),
+               static_cast<unsigned long long>(outcome.added), outcome.added == 1 ? "price" : "prices",
+               output.dryRun ? "would be added" : "added", static_cast<unsigned long long>(outcome.already),
+               made.c_str(), output.dryRun ? "; nothing was written" : "");
+}
+
 }  // namespace
 
 int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
@@ -161,6 +178,18 @@ int RunCommandLine(HWND owner, char* commandLine, const std::string& wholePath,
   if (remembered.size() < win16::kPathCapacity)
     WritePrivateProfileString(kSectionDefaults, info->settingsKey, remembered.c_str(), kSettingsFile);
   for (const std::string& file : files) MentionStatedDate(*info, file.c_str(), date);
+  // Into a GnuCash book: all of them, or nothing.
+  if (output.style.form == engine::OutputForm::GnuCash && !output.into.empty()) {
+    const std::vector<std::string_view> sources(files.begin(), files.end());
+    books::BookOutcome outcome;
+    const engine::ConversionResult result = books::ConvertIntoBook(type, sources, date, output, outcome);
+    if (!result) {
+      Tell(owner, ConversionFailureText(result.file, result.failure), 0);
+      return 0;
+    }
+    SayWhatTheBookTook(output, result, outcome);
+    return 1;
+  }
   // Into one output or journal: all of them, or nothing.
   if (files.size() > 1 && (!output.path.empty() || !output.into.empty())) {
     const std::vector<std::string_view> sources(files.begin(), files.end());

@@ -101,7 +101,7 @@ bool ReadSymbols(const std::string& path, engine::ConversionOutput& output, std:
 // Options that cannot go together; false with `error` saying so.
 bool OptionsAgree(const ReadOptions& seen, const engine::ConversionOutput& output, std::string& error) {
   if (seen.Has("--dry-run") && !seen.Has("--into")) {
-    error = OptionError(kShellFront, "--dry-run", "it says what --into would add: give --into=JOURNAL");
+    error = OptionError(kShellFront, "--dry-run", "it says what --into would add: give --into=BOOK");
     return false;
   }
   if (!seen.Has("--into")) return true;
@@ -110,9 +110,10 @@ bool OptionsAgree(const ReadOptions& seen, const engine::ConversionOutput& outpu
     error = OptionError(kShellFront, word, "--into and --output name two places to write; give one");
     return false;
   }
-  if (output.style.form != engine::OutputForm::Ledger && output.style.form != engine::OutputForm::Beancount) {
+  if (output.style.form == engine::OutputForm::Csv) {
     error = OptionError(kShellFront, word,
-                        "--into adds to a Ledger journal (--to=ledger) or a Beancount file (--to=beancount)");
+                        "--into adds to a GnuCash book (--to=gnucash), a Ledger journal (--to=ledger) or a "
+                        "Beancount file (--to=beancount)");
     return false;
   }
   return true;
@@ -199,8 +200,9 @@ void PrintConverterUsage() {
       "  --currency=CODE  the prices' currency in the other forms (default USD)\n"
       "  --namespace=NAME the exchange GnuCash keeps the securities under (default NYSE)\n"
       "  --output=PATH    write there instead of beside FILE; - is standard output\n"
-      "  --into=JOURNAL   add the prices that a Ledger journal or a Beancount file\n"
-      "                   does not hold yet to it (with --to=ledger or beancount)\n"
+      "  --into=BOOK      add the prices that a GnuCash book (XML or SQLite), a Ledger\n"
+      "                   journal or a Beancount file does not hold yet to it (with\n"
+      "                   --to=gnucash, ledger or beancount)\n"
       "  --dry-run        with --into: say what would be added, and write nothing\n"
       "  --symbols=FILE   the commodity (and GnuCash namespace) of each ticker:\n"
       "                   lines of TICKER COMMODITY [NAMESPACE], # for comments\n"

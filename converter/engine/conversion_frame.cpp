@@ -15,13 +15,6 @@ namespace {
 // What a journal may hold to be read whole for its prices: far more than any book of prices.
 constexpr size_t kLargestJournal = size_t(16) << 30;
 
-// `host` with its links followed, as far as they lead: the file a journal's link names, or
-// the link's own path when it leads nowhere yet.
-std::string FollowLinks(const std::string& host) {
-  char resolved[PATH_MAX];
-  return realpath(host.c_str(), resolved) ? std::string(resolved) : host;
-}
-
 }  // namespace
 
 bool JournalToAddTo::Finish() {
@@ -39,7 +32,7 @@ std::unique_ptr<JournalToAddTo> OpenJournalToAddTo(const std::string& into, cons
     return opened;
   }
   if (found == win16::PathLookup::Found) {
-    host = FollowLinks(host);
+    host = win16::FollowLinks(host);
     if (!win16::MapPlainFile(host, kLargestJournal, opened->journal)) {
       opened->failure = WithFileError("it could not be read");
       return opened;

@@ -169,13 +169,14 @@ ConversionResult RunConversions(std::span<const std::string_view> sources, Calen
   for (const std::string_view sourcePath : sources)
     if (sourcePath.size() >= win16::kPathCapacity)
       return ConversionFailed(sourcePath.substr(0, 60), "the path is too long (more than 1023 bytes)");
-  const bool intoJournal = !to.into.empty();
-  if (sources.size() > 1 && to.path.empty() && !intoJournal)
+  const bool keep = to.keepRecords;
+  const bool intoJournal = !to.into.empty() && !keep;
+  if (sources.size() > 1 && to.path.empty() && !intoJournal && !keep)
     return ConversionFailed("", "several price files are converted into one output or journal");
   std::optional<std::string> outputPath =
-      intoJournal       ? std::optional(to.into)
-      : to.path.empty() ? MakeOutputPath(sources.front(), InfoOf(to.style.form).extension)
-                        : std::optional(to.path);
+      intoJournal || keep ? std::optional(to.into)
+      : to.path.empty()   ? MakeOutputPath(sources.front(), InfoOf(to.style.form).extension)
+                          : std::optional(to.path);
   if (!outputPath) return ConversionFailed(sources.front(), "the path is too short to be a file's");
   const bool toStandardOutput = *outputPath == "-";
   std::vector<HFILE> inputs;
@@ -221,17 +222,18 @@ ConversionResult RunConversions(std::span<const std::string_view> sources, Calen
   const std::unique_ptr<JournalToAddTo> journal =
       intoJournal ? OpenJournalToAddTo(*outputPath, to.style, date) : nullptr;
   HeldPrices* const held = journal ? journal->held.get() : nullptr;
-  const HFILE output = intoJournal        ? journal->output
+  const HFILE output = keep               ? HFILE_ERROR
+                       : intoJournal      ? journal->output
                        : toStandardOutput ? win16::kStandardOutput
                        : to.path.empty()  ? win16::CreateReplacement(outputPath->c_str())
                                           : win16::CreateOutput(outputPath->c_str());
-  if (output == HFILE_ERROR) {
+  if (output == HFILE_ERROR && !keep) {
     closeInputs();
     return ConversionFailed(*outputPath, intoJournal ? journal->failure : win16::LastFileError());
   }
   const bool stream = toStandardOutput || win16::IsStream(output);
 
-  RecordWriter csv(output, to.style, date, held);
+  RecordWriter csv = keep ? RecordWriter(to.style, date) : RecordWriter(output, to.style, date, held);
   ConversionResult result;
   for (size_t i = 0; i < inputs.size() && result.failure.empty(); ++i) {
     const std::uint64_t before = csv.RecordBytes(), heldBefore = held ? held->heldBack() : 0;
@@ -248,6 +250,12 @@ ConversionResult RunConversions(std::span<const std::string_view> sources, Calen
       result = ConversionFailed(sources[i], "no prices found");
   }
   closeInputs();
+  if (keep) {
+    if (!result.failure.empty()) return result;
+    for (const RecordPiece& piece : csv.TakePieces()) result.records.append(piece.text.get(), piece.length);
+    result.path = *outputPath;
+    return result;
+  }
   // The journal's own bytes are in before anything is decided: the copy writes to the output.
   const bool journalCopied = !journal || journal->Finish();
   // A failed write must not pass for a saved file. With no record, nothing at all is

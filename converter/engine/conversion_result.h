@@ -21,6 +21,8 @@ struct ConversionResult {
   std::string failure;
   // Into a journal (ConversionOutput::into): the records added, and those it held already.
   std::uint64_t added = 0, alreadyHeld = 0;
+  // With ConversionOutput::keepRecords: every record, in order, as the form writes it.
+  std::string records = {};
 
   explicit operator bool() const { return path.has_value(); }
   const std::string& operator*() const { return *path; }

@@ -58,6 +58,9 @@ struct ConversionOutput {
   std::string into;
   // With `into`: convert and count what would be added, but write nothing.
   bool dryRun = false;
+  // The records are kept in memory, in the result, and nothing is written (`path` and
+  // `into` aside): for a GnuCash book, which is no file of records (converter/books).
+  bool keepRecords = false;
 };
 
 // The parts of a form's records that are the same for every record of a conversion: a

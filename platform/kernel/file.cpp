@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -403,6 +404,65 @@ std::string NameOnDisk(LPCSTR path) {
   if (!path || ResolveDosPath(path, host) != PathLookup::Found) return {};
   const size_t slash = host.find_last_of('/');
   return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+std::string FollowLinks(const std::string& host) {
+  char resolved[PATH_MAX];
+  return realpath(host.c_str(), resolved) ? std::string(resolved) : host;
+}
+
+BOOL CreateNewFile(const std::string& host) {
+  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    FailWithErrno(errno);
+    return FALSE;
+  }
+  close(fd);
+  return TRUE;
+}
+
+BOOL KeepCopyOf(const std::string& host, const std::string& copyHost) {
+  if (link(host.c_str(), copyHost.c_str()) == 0) return TRUE;
+  if (errno == EEXIST) {
+    FailWithErrno(errno);
+    return FALSE;
+  }
+  // A file system without hard links (or none across its folders): the bytes, copied.
+  const int from = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (from < 0 || fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = from < 0 ? errno : EINVAL;
+    if (from >= 0) close(from);
+    FailWithErrno(error);
+    return FALSE;
+  }
+  const int to =
+      open(copyHost.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
+  bool copied = to >= 0;
+  int error = copied ? 0 : errno;
+  std::vector<char> buffer(size_t(1) << 20);
+  for (ssize_t got; copied && (got = read(from, buffer.data(), buffer.size())) != 0;) {
+    if (got < 0) {
+      copied = false, error = errno;
+      break;
+    }
+    for (ssize_t at = 0; copied && at < got;) {
+      const ssize_t put = write(to, buffer.data() + at, size_t(got - at));
+      if (put <= 0)
+        copied = false, error = put < 0 ? errno : ENOSPC;
+      else
+        at += put;
+    }
+  }
+  if (copied && fsync(to) != 0) copied = false, error = errno;
+  if (to >= 0 && close(to) != 0 && copied) copied = false, error = errno;
+  close(from);
+  if (!copied) {
+    if (to >= 0) unlink(copyHost.c_str());
+    FailWithErrno(error);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 std::int64_t FileSize(HFILE file) {

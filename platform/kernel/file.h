@@ -154,6 +154,22 @@ bool WriteFileAt(HFILE file, std::uint64_t offset, const char* buffer, size_t co
 // when it moved.
 bool SeekFileTo(HFILE file, std::uint64_t offset);
 
+// Host path `host` with its links followed, as far as they lead: the file a link names, or
+// the link's own path when it leads nowhere yet.
+std::string FollowLinks(const std::string& host);
+
+// Makes the empty plain file at host path `host`, which must not be there yet, not even as a
+// link: a lock that a program holds by the file's being there, as GnuCash holds a book by
+// "BOOK.LCK". FALSE, with LastFileError saying why ("File exists"), when this call did not
+// make it.
+BOOL CreateNewFile(const std::string& host);
+
+// Gives the plain file at host path `host` a second name, `copyHost`, which must not be there
+// yet: a hard link where the file system makes one, else a copy of its bytes with its mode.
+// FALSE, with LastFileError saying why, when `copyHost` does not name the file's bytes; a
+// copy that fails on the way leaves nothing behind.
+BOOL KeepCopyOf(const std::string& host, const std::string& copyHost);
+
 // True when `path` names the very file that `file` has open (the same file under another
 // spelling, letter case or link included).
 bool IsOpenFileAt(HFILE file, LPCSTR path);

@@ -1,6 +1,7 @@
 // The running program's name and instances.
 #include "platform/kernel/module.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,6 +26,19 @@ std::string& Name() {
 }
 
 }  // namespace
+
+bool SharedLibrary::Load(const char* soname) {
+  soname_ = soname;
+  handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) failure_ = std::string(soname) + " could not be loaded (" + dlerror() + ")";
+  return handle_ != nullptr;
+}
+
+void* SharedLibrary::Symbol(const char* name) {
+  void* const symbol = handle_ ? dlsym(handle_, name) : nullptr;
+  if (!symbol) failure_ = soname_ + " has no " + name;
+  return symbol;
+}
 
 std::string ProgramNameOf(const std::string& path) {
   std::string name = path;

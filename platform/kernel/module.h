@@ -42,6 +42,30 @@ std::string ModuleFileName();
 enum class ProcessLock { Taken, HeldElsewhere, Unusable };
 int TakeProcessLock(const std::string& path, ProcessLock& result);
 
+// A shared library of the system, loaded the first time a feature of the program needs
+// it, as the display driver is, so that the program's start-up does not pay for it: a book
+// of GnuCash's needs SQLite, or an XML library and zlib, and a conversion nothing of them.
+// The library stays loaded for the rest of the process.
+class SharedLibrary {
+ public:
+  // Loads the library of the file name `soname` ("libsqlite3.so.0"); false, with failure()
+  // saying why, when it cannot be found or loaded.
+  bool Load(const char* soname);
+  // Sets `function` to the library's function `name`; false, with failure() naming it, when
+  // the library has none of that name. The type is the caller's promise.
+  template <class Function>
+  bool Find(const char* name, Function*& function) {
+    function = reinterpret_cast<Function*>(Symbol(name));
+    return function != nullptr;
+  }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  void* Symbol(const char* name);
+  void* handle_ = nullptr;
+  std::string soname_, failure_;
+};
+
 // Another running process of the same program file for the same user, as the previous
 // instance of a Windows program is seen. The first call tries to take a lock that one
 // process alone can hold, kept in $XDG_RUNTIME_DIR (else a folder of the user's own made
