@@ -10,7 +10,7 @@ source scripts/packages.sh
 seconds=${1:-30}
 runs_wanted=${2:-}
 targets=(aol_line compuserve_line dowjones_line parse_date decimal price_format command_line ini_text help_topic line_blocks output_forms file_kinds manifest
-  progman_commands menu_entries stated_date journal symbol_map)
+  progman_commands menu_entries stated_date journal symbol_map gnucash_book)
 # The largest input each target is given: a price file of a few blocks is enough to cut
 # lines in every way; the rest take a line or a short file.
 declare -A max_len=([line_blocks]=1024)
@@ -22,7 +22,8 @@ declare -A seeds=(
   [help_topic]=fuzz/seeds/help_topic [line_blocks]=fuzz/seeds/line_blocks
   [output_forms]=fuzz/seeds/output_forms [file_kinds]=fuzz/seeds/file_kinds [manifest]=fuzz/seeds/manifest
   [progman_commands]=fuzz/seeds/progman_commands [menu_entries]=fuzz/seeds/menu_entries
-  [stated_date]=fuzz/seeds/stated_date [journal]=fuzz/seeds/journal [symbol_map]=fuzz/seeds/symbol_map)
+  [stated_date]=fuzz/seeds/stated_date [journal]=fuzz/seeds/journal [symbol_map]=fuzz/seeds/symbol_map
+  [gnucash_book]=fuzz/seeds/gnucash_book)
 
 ensure_packages clang libclang-rt-14-dev || true
 if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null \

@@ -331,8 +331,8 @@ class XmlBook {
   }
 
   // Parses `text` in the context of `parent` (the namespaces its ancestors declare) and puts
-  // its nodes in after `after`, or as `parent`'s last children; the last of them, or nullptr
-  // when the text could not be parsed so.
+  // its nodes in after `after`, or as `parent`'s last children; the last element of them, or
+  // nullptr when the text could not be parsed so.
   xmlNode* Insert(xmlNode* parent, xmlNode* after, const std::string& text) {
     xmlNode* list = nullptr;
     if (xml_.parseInContext(parent, text.data(), int(text.size()), XML_PARSE_NONET, &list) != XML_ERR_OK ||
@@ -340,14 +340,16 @@ class XmlBook {
       if (list) xml_.freeNodeList(list);
       return nullptr;
     }
-    xmlNode* last = nullptr;
+    xmlNode* lastElement = nullptr;
     for (xmlNode* node = list; node;) {
       xmlNode* const next = node->next;
-      last = after ? xml_.addNextSibling(after, node) : xml_.addChild(parent, node);
-      if (after) after = last;
+      xmlNode* const put = after ? xml_.addNextSibling(after, node) : xml_.addChild(parent, node);
+      if (!put) return nullptr;
+      if (after) after = put;
+      if (put->type == XML_ELEMENT_NODE) lastElement = put;
       node = next;
     }
-    return last;
+    return lastElement;
   }
   static xmlNode* PreviousElement(xmlNode* node) {
     do node = node->prev;

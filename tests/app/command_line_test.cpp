@@ -600,8 +600,9 @@ TEST_F(CommandLine, ADisplayThatCannotBeUsedCountsAsNone) {
 }
 
 TEST_F(CommandLine, ASuccessfulConversionMapsNoQtLibrary) {
-  // The window system's driver is loaded only for a window: in a process of its own, the
-  // converter converts from its command line, and nothing of Qt is mapped afterwards.
+  // The window system's driver is loaded only for a window, and the libraries of GnuCash's
+  // books only for a book: in a process of its own, the converter converts from its command
+  // line, and nothing of Qt, SQLite, the XML library or zlib is mapped afterwards.
   const pid_t child = fork();
   if (child == 0) {
     unsetenv("DISPLAY");
@@ -610,15 +611,16 @@ TEST_F(CommandLine, ASuccessfulConversionMapsNoQtLibrary) {
     const int status =
         win16::testing::RunProgram(WinMain, ProgramResources, "dow 1 15 96 c:\\djones\\prices.txt", {});
     const std::string maps = ReadFileBytes("/proc/self/maps");
-    const bool qt =
-        maps.find("libQt6") != std::string::npos || maps.find("win16-display-driver") != std::string::npos;
+    bool qt = false;
+    for (const char* library : {"libQt6", "win16-display-driver", "libsqlite3", "libxml2", "libz.so"})
+      qt = qt || maps.find(library) != std::string::npos;
     _exit(status == 0 && !qt ? 0 : status == 0 ? 3 : 4);
   }
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_NE(WEXITSTATUS(status), 4) << "the conversion failed";
-  EXPECT_NE(WEXITSTATUS(status), 3) << "a Qt library or the driver was mapped";
+  EXPECT_NE(WEXITSTATUS(status), 3) << "a Qt library, the driver or a book's library was mapped";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFileBytes(home / "djones/prices.csv"), Record("IBM", "100.250", "1/15/96"));
 }
