@@ -63,7 +63,7 @@ bool ReadOption(const std::string& word, ReadOptions& seen, engine::ConversionOu
     if (value.empty()) return refuse("give a path to write, or - for standard output");
     output.path = value;
   } else if (name == "--into") {
-    if (value.empty()) return refuse("give the journal to add the prices to");
+    if (value.empty()) return refuse("give the book or journal to add the prices to");
     output.into = value;
   } else if (name == "--dry-run") {
     output.dryRun = true;

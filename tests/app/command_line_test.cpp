@@ -448,8 +448,8 @@ TEST_F(CommandLine, AWrongOptionIsOneLineAndWritesNothing) {
        {},  // a surrogate is no UTF-8
        "Pricemill: --namespace=\xED\xA0\x80: a namespace is 1 to 40 characters of text, such as NYSE\n"},
       {{"--output="}, {}, "Pricemill: --output=: give a path to write, or - for standard output\n"},
-      {{"--to=ledger", "--into="}, {}, "Pricemill: --into=: give the journal to add the prices to\n"},
-      {{"--dry-run"}, {}, "Pricemill: --dry-run: it says what --into would add: give --into=JOURNAL\n"},
+      {{"--to=ledger", "--into="}, {}, "Pricemill: --into=: give the book or journal to add the prices to\n"},
+      {{"--dry-run"}, {}, "Pricemill: --dry-run: it says what --into would add: give --into=BOOK\n"},
       {{"--to=ledger", "--into=b.ledger", "--dry-run=yes"},
        {},
        "Pricemill: --dry-run=yes: the option takes no value\n"},
@@ -465,8 +465,8 @@ TEST_F(CommandLine, AWrongOptionIsOneLineAndWritesNothing) {
        "Pricemill: --into=b.ledger: --into and --output name two places to write; give one\n"},
       {{"--into=b.csv"},
        {},
-       "Pricemill: --into=b.csv: --into adds to a Ledger journal (--to=ledger) or a Beancount file "
-       "(--to=beancount)\n"},
+       "Pricemill: --into=b.csv: --into adds to a GnuCash book (--to=gnucash), a Ledger journal "
+       "(--to=ledger) or a Beancount file (--to=beancount)\n"},
       {{"--verbose"}, {}, "Pricemill: --verbose: no such option (see prcmil --help)\n"},
       {{"--v\x1b[31m"}, {}, "Pricemill: --v\\x1B[31m: no such option (see prcmil --help)\n"},
       // Nothing is taken silently: a repeated option, or an option after the file.
