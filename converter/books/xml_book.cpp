@@ -237,7 +237,7 @@ class XmlBook {
   // GnuCash book, or a book of a version this code does not know.
   bool Read(const std::string& text, BookContents& contents, std::string& failure) {
     doc_ = xml_.readMemory(text.data(), int(text.size()), nullptr, nullptr,
-                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     xmlNode* root = doc_ ? xml_.rootElement(doc_) : nullptr;
     if (!root || std::strcmp(reinterpret_cast<const char*>(root->name), "gnc-v2") != 0) {
       failure = "it is no GnuCash book";
