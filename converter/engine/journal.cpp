@@ -139,6 +139,7 @@ HeldPrices::HeldPrices(std::string_view text, OutputForm form, CalendarDate date
   const unsigned threads = unsigned(std::clamp<size_t>(text.size() / kPerThread, 1, 8));
   if (threads == 1) {
     CollectNames(text, form, date, head, names_);
+    IndexNames();
     return;
   }
   std::vector<std::string_view> parts;
@@ -161,6 +162,19 @@ HeldPrices::HeldPrices(std::string_view text, OutputForm form, CalendarDate date
   CollectNames(parts[0], form, date, head, found[0]);
   for (std::thread& t : pool) t.join();
   for (auto& set : found) names_.merge(set);
+  IndexNames();
+}
+
+void HeldPrices::IndexNames() {
+  size_t slots = 16;
+  while (slots < 2 * names_.size()) slots *= 2;
+  index_.assign(slots, nullptr);
+  indexMask_ = slots - 1;
+  for (const std::string& name : names_) {
+    size_t slot = QuickHash(name) & indexMask_;
+    while (index_[slot]) slot = (slot + 1) & indexMask_;
+    index_[slot] = &name;
+  }
 }
 
 std::string_view HeldPrices::NameOf(std::string_view symbol) const {
@@ -169,7 +183,12 @@ std::string_view HeldPrices::NameOf(std::string_view symbol) const {
   return symbol;
 }
 
-bool HeldPrices::Holds(std::string_view symbol) const { return names_.find(NameOf(symbol)) != names_.end(); }
+bool HeldPrices::Holds(std::string_view symbol) const {
+  const std::string_view name = NameOf(symbol);
+  for (size_t slot = QuickHash(name) & indexMask_; index_[slot]; slot = (slot + 1) & indexMask_)
+    if (*index_[slot] == name) return true;
+  return false;
+}
 
 void HeldPrices::Count(std::uint64_t heldBack, std::uint64_t added,
                        std::unordered_set<std::string>& written) const {
@@ -185,6 +204,7 @@ void HeldPrices::HoldWritten() {
   for (const std::string& name : written_)
     if (const std::string_view held = NameOf(name); names_.find(held) == names_.end()) names_.emplace(held);
   written_.clear();
+  IndexNames();
 }
 
 }  // namespace engine

@@ -10,12 +10,15 @@
 // of a conversion at once; what the writers held back and added is counted for the end.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "converter/engine/calendar.h"
 #include "converter/engine/output_form.h"
@@ -46,9 +49,20 @@ class HeldPrices {
   std::uint64_t added() const { return added_.load(); }
 
  private:
+  // A symbol's hash from its length and its first and last eight bytes: symbols are short,
+  // and this is asked once a record.
+  static size_t QuickHash(std::string_view s) {
+    std::uint64_t front = 0, back = 0;
+    std::memcpy(&front, s.data(), std::min<size_t>(s.size(), 8));
+    if (s.size() > 8) std::memcpy(&back, s.data() + s.size() - 8, 8);
+    std::uint64_t h = (s.size() + 1) * 0x9E3779B97F4A7C15u;
+    h = (h ^ front) * 0xBF58476D1CE4E5B9u;
+    h = (h ^ back) * 0x94D049BB133111EBu;
+    return size_t(h ^ (h >> 31));
+  }
   struct Hash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    size_t operator()(std::string_view s) const { return QuickHash(s); }
   };
   struct Equal {
     using is_transparent = void;
@@ -56,8 +70,13 @@ class HeldPrices {
   };
   // A symbol as the form writes it, as a name of the set: Ledger's quotes taken off.
   std::string_view NameOf(std::string_view symbol) const;
+  // The names again, in a table of open addressing that Holds looks in without a node to
+  // follow: a slot per name at twice their number, at least, empty slots null.
+  void IndexNames();
   OutputForm form_;
   std::unordered_set<std::string, Hash, Equal> names_;
+  std::vector<const std::string*> index_;
+  size_t indexMask_ = 0;
   bool noting_ = false;
   mutable std::mutex writtenLock_;
   mutable std::unordered_set<std::string> written_;
