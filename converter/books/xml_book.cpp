@@ -42,7 +42,6 @@ struct XmlCalls {
   decltype(xmlDocGetRootElement)* rootElement;
   decltype(xmlParseInNodeContext)* parseInContext;
   decltype(xmlAddNextSibling)* addNextSibling;
-  decltype(xmlAddPrevSibling)* addPrevSibling;
   decltype(xmlAddChild)* addChild;
   decltype(xmlFreeNodeList)* freeNodeList;
   decltype(xmlNodeSetContent)* setContent;
@@ -73,7 +72,6 @@ const XmlCalls* LoadXml(std::string& failure) {
       library.Find("xmlFreeDoc", calls.freeDoc) && library.Find("xmlDocGetRootElement", calls.rootElement) &&
       library.Find("xmlParseInNodeContext", calls.parseInContext) &&
       library.Find("xmlAddNextSibling", calls.addNextSibling) &&
-      library.Find("xmlAddPrevSibling", calls.addPrevSibling) &&
       library.Find("xmlAddChild", calls.addChild) && library.Find("xmlFreeNodeList", calls.freeNodeList) &&
       library.Find("xmlNodeSetContent", calls.setContent) &&
       library.Find("xmlBufferCreate", calls.bufferCreate) &&
@@ -182,40 +180,25 @@ Commodity CommodityIn(const xmlNode* node) {
   return {TextOf(ChildOf(node, kCmdty, "space")), TextOf(ChildOf(node, kCmdty, "id"))};
 }
 
-// `text` in an XML element's text: '&', '<' and '>' as entities.
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else
-      out.push_back(c);
-  }
-  return out;
-}
-
 std::string CommodityText(const Commodity& commodity, bool isCurrency) {
-  std::string text = "<gnc:commodity version=\"2.0.0\">\n  <cmdty:space>" + Escaped(commodity.space) +
-                     "</cmdty:space>\n  <cmdty:id>" + Escaped(commodity.symbol) + "</cmdty:id>\n";
+  std::string text = "<gnc:commodity version=\"2.0.0\">\n  <cmdty:space>" +
+                     win16::XmlEscaped(commodity.space) + "</cmdty:space>\n  <cmdty:id>" +
+                     win16::XmlEscaped(commodity.symbol) + "</cmdty:id>\n";
   if (isCurrency)
     text +=
         "  <cmdty:get_quotes/>\n  <cmdty:quote_source>currency</cmdty:quote_source>\n  <cmdty:quote_tz/>\n";
   else
-    text += "  <cmdty:name>" + Escaped(commodity.symbol) + "</cmdty:name>\n  <cmdty:fraction>" +
+    text += "  <cmdty:name>" + win16::XmlEscaped(commodity.symbol) + "</cmdty:name>\n  <cmdty:fraction>" +
             std::to_string(kSecurityFraction) + "</cmdty:fraction>\n";
   return text + "</gnc:commodity>";
 }
 
 std::string PriceText(const BookPrice& price) {
   return "  <price>\n    <price:id type=\"guid\">" + NewGuid() +
-         "</price:id>\n    <price:commodity>\n      <cmdty:space>" + Escaped(price.security.space) +
-         "</cmdty:space>\n      <cmdty:id>" + Escaped(price.security.symbol) +
+         "</price:id>\n    <price:commodity>\n      <cmdty:space>" + win16::XmlEscaped(price.security.space) +
+         "</cmdty:space>\n      <cmdty:id>" + win16::XmlEscaped(price.security.symbol) +
          "</cmdty:id>\n    </price:commodity>\n    <price:currency>\n      <cmdty:space>" + kCurrencySpace +
-         "</cmdty:space>\n      <cmdty:id>" + Escaped(price.currency) +
+         "</cmdty:space>\n      <cmdty:id>" + win16::XmlEscaped(price.currency) +
          "</cmdty:id>\n    </price:currency>\n    <price:time>\n      <ts:date>" + NeutralTimeOf(price.date) +
          " +0000</ts:date>\n    </price:time>\n    <price:source>user:price</price:source>\n    "
          "<price:type>last</price:type>\n    <price:value>" +

@@ -45,6 +45,21 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+std::string XmlEscaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
+  }
+  return out;
+}
+
 std::string Utf8Encode(char32_t c) {
   std::string out;
   if (c < 0x80) {

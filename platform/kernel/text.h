@@ -109,6 +109,9 @@ bool IsValidUtf8(std::string_view text);
 // The UTF-8 bytes of code point `c` (nothing for one that is no character).
 std::string Utf8Encode(char32_t c);
 
+// `text` as the text of an XML element: '&', '<' and '>' written as their entities.
+std::string XmlEscaped(std::string_view text);
+
 // How many bytes the sequence that lead byte `c` starts takes (1 to 4), or 0 for a byte that
 // cannot start one.
 int Utf8SequenceLength(char c);

@@ -66,21 +66,6 @@ bool WriteFile(const std::string& folder, const std::string& name, const std::st
   return MakeFolders(folder) && ReplaceFileWith(path, text, 0644);
 }
 
-std::string Xml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else
-      out += c;
-  }
-  return out;
-}
-
 std::string ApplicationsFolder() { return DataHome() + "/applications"; }
 std::string DirectoriesFolder() { return DataHome() + "/desktop-directories"; }
 std::string MergeFolder() { return ConfigHome() + "/menus/applications-merged"; }
@@ -121,13 +106,14 @@ std::string MergeText(const std::string& group, const std::vector<std::string>& 
       "  <Name>Applications</Name>\n"
       "  <Menu>\n"
       "    <Name>" +
-      Xml(group) +
+      win16::XmlEscaped(group) +
       "</Name>\n"
       "    <Directory>" +
       GroupId(group) +
       ".directory</Directory>\n"
       "    <Include>\n";
-  for (const std::string& file : itemFiles) text += "      <Filename>" + Xml(file) + "</Filename>\n";
+  for (const std::string& file : itemFiles)
+    text += "      <Filename>" + win16::XmlEscaped(file) + "</Filename>\n";
   text += "    </Include>\n  </Menu>\n</Menu>\n";
   return text;
 }
