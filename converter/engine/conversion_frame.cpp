@@ -23,7 +23,7 @@ bool JournalToAddTo::Finish() {
 }
 
 std::unique_ptr<JournalToAddTo> OpenJournalToAddTo(const std::string& into, const RecordStyle& style,
-                                                   CalendarDate date) {
+                                                   CalendarDate date, bool dryRun) {
   auto opened = std::make_unique<JournalToAddTo>();
   std::string host;
   const win16::PathLookup found = win16::ResolveDosPath(into, host);
@@ -40,6 +40,14 @@ std::unique_ptr<JournalToAddTo> OpenJournalToAddTo(const std::string& into, cons
   }
   const std::string_view text = opened->journal.bytes();
   opened->held = std::make_unique<HeldPrices>(text, style.form, date);
+  if (dryRun) {
+    // The records are counted, and go nowhere: nothing is copied or written.
+    opened->journal.Release();
+    opened->output = win16::CreateOutput("/dev/null");
+    opened->copied = opened->output != HFILE_ERROR;
+    if (!opened->copied) opened->failure = win16::LastFileError();
+    return opened;
+  }
   const HFILE output = win16::CreateReplacement(host.c_str());
   if (output == HFILE_ERROR) {
     opened->failure = win16::LastFileError();

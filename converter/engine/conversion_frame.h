@@ -154,9 +154,10 @@ struct JournalToAddTo {
 
 // Opens the journal at `into` to add records of `style` and `date` to: `output` is
 // HFILE_ERROR, with why in `failure`, for a path that names no plain file or cannot be
-// read or replaced.
+// read or replaced. On a dry run the journal is only read, and `output` is a stream that
+// takes the records and keeps nothing.
 std::unique_ptr<JournalToAddTo> OpenJournalToAddTo(const std::string& into, const RecordStyle& style,
-                                                   CalendarDate date);
+                                                   CalendarDate date, bool dryRun);
 
 // The conversion of the files at `sources` by `reader`, in order, with the price date
 // `date` (its full year; the CSV record folds it), written where and in the form that `to`
@@ -220,7 +221,7 @@ ConversionResult RunConversions(std::span<const std::string_view> sources, Calen
   // An output named by the caller may be a FIFO or a device, written as a stream; the file
   // beside the source is always a file of its own, and a link at its name is replaced.
   const std::unique_ptr<JournalToAddTo> journal =
-      intoJournal ? OpenJournalToAddTo(*outputPath, to.style, date) : nullptr;
+      intoJournal ? OpenJournalToAddTo(*outputPath, to.style, date, to.dryRun) : nullptr;
   HeldPrices* const held = journal ? journal->held.get() : nullptr;
   const HFILE output = keep               ? HFILE_ERROR
                        : intoJournal      ? journal->output
@@ -274,7 +275,7 @@ ConversionResult RunConversions(std::span<const std::string_view> sources, Calen
   if (stream) {
     if (_lclose(output) != 0 && result.failure.empty())
       result = ConversionFailed(*outputPath, WithFileError("it could not be written"));
-  } else if (!result.failure.empty() || (intoJournal && to.dryRun)) {
+  } else if (!result.failure.empty()) {
     _lclose(output);  // removes the new file
   } else if (!win16::CommitReplacementFile(output)) {
     result = ConversionFailed(*outputPath, WithFileError("it could not be saved"));
