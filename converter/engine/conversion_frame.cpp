@@ -17,6 +17,10 @@ constexpr size_t kLargestJournal = size_t(16) << 30;
 
 }  // namespace
 
+void JournalToAddTo::DoneReading() {
+  if (readers.fetch_sub(1) == 1) journal.Release();
+}
+
 bool JournalToAddTo::Finish() {
   if (copy.joinable()) copy.join();
   return copied;
@@ -39,8 +43,8 @@ std::unique_ptr<JournalToAddTo> OpenJournalToAddTo(const std::string& into, cons
     }
   }
   const std::string_view text = opened->journal.bytes();
-  opened->held = std::make_unique<HeldPrices>(text, style.form, date);
   if (dryRun) {
+    opened->held = std::make_unique<HeldPrices>(text, style.form, date);
     // The records are counted, and go nowhere: nothing is copied or written.
     opened->journal.Release();
     opened->output = win16::CreateOutput("/dev/null");
@@ -64,21 +68,25 @@ std::unique_ptr<JournalToAddTo> OpenJournalToAddTo(const std::string& into, cons
   JournalToAddTo* const journal = opened.get();
   const auto copyJournal = [journal, text, lineEnd] {
     // In pieces, so that the records written meanwhile wait for no more than one of them;
-    // the mapping goes as soon as it is copied, while the conversion still runs.
+    // the mapping goes as soon as it is copied and read, while the conversion still runs.
     constexpr size_t kPiece = size_t(4) << 20;
     bool copied = true;
     for (size_t at = 0; copied && at < text.size(); at += kPiece)
       copied = win16::WriteFileAt(journal->output, at, text.data() + at, std::min(kPiece, text.size() - at));
     copied = copied && (!lineEnd || win16::WriteFileAt(journal->output, text.size(), "\n", 1));
     if (!copied) journal->failure = std::string("it could not be written: ") + std::strerror(errno);
-    journal->journal.Release();
     journal->copied = copied;
+    journal->DoneReading();
   };
+  // The copy begins at once: it needs nothing of the prices the journal holds, which are
+  // read meanwhile.
   try {
     opened->copy = std::thread(copyJournal);
   } catch (const std::system_error&) {
     copyJournal();  // no thread to be had: here
   }
+  opened->held = std::make_unique<HeldPrices>(text, style.form, date);
+  opened->DoneReading();
   return opened;
 }
 

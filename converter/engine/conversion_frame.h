@@ -20,6 +20,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -138,8 +139,8 @@ std::string WrittenPath(const std::string& outputPath);
 
 // A journal opened to add to (ConversionOutput::into): the replacement of its file (of a
 // link's target), positioned after the journal's bytes, which a thread of its own copies
-// into the replacement meanwhile (with a line end after a last line that had none); and the
-// prices it holds on the conversion's date.
+// into the replacement meanwhile (with a line end after a last line that had none), from
+// the moment it is opened; and the prices it holds on the conversion's date.
 struct JournalToAddTo {
   HFILE output = HFILE_ERROR;
   std::unique_ptr<HeldPrices> held;
@@ -147,6 +148,10 @@ struct JournalToAddTo {
   std::thread copy;
   bool copied = false;  // the copy's outcome, once joined
   std::string failure;  // why it could not be opened, or copied
+  // The copy and the reading of the held prices: the last of them to be done with the
+  // journal's bytes gives the mapping back.
+  std::atomic<int> readers{2};
+  void DoneReading();
   // Waits for the copy; true when every byte of the journal was written.
   bool Finish();
   ~JournalToAddTo() { Finish(); }

@@ -1,6 +1,8 @@
 // The prices a journal holds; see journal.h.
 #include "converter/engine/journal.h"
 
+#include "converter/engine/block_pipeline.h"
+
 #include <algorithm>
 #include <cstring>
 #include <system_error>
@@ -104,9 +106,8 @@ namespace {
 // commodity often stand together.
 // The lines the converter itself writes begin with `head` ("P 1996-01-15 "): for them the
 // commodity follows at once, unless a time or more blanks do.
-template <class Set>
 void CollectNames(std::string_view text, OutputForm form, CalendarDate date, std::string_view head,
-                  Set& names) {
+                  NameSet& names) {
   std::string_view last;
   while (!text.empty()) {
     const char* const newline = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
@@ -121,7 +122,7 @@ void CollectNames(std::string_view text, OutputForm form, CalendarDate date, std
       name = PricedOnDate(line, form, date);
     }
     if (!name.empty() && name != last) {
-      if (names.find(name) == names.end()) names.emplace(name);
+      names.Insert(name);
       last = name;
     }
     text.remove_prefix(std::min(end + 1, text.size()));
@@ -134,12 +135,13 @@ HeldPrices::HeldPrices(std::string_view text, OutputForm form, CalendarDate date
   RecordStyle style;
   style.form = form;
   const std::string head = LayoutOf(style, date).head;
-  // A large journal is read by several threads, each from a line's start.
-  constexpr size_t kPerThread = size_t(8) << 20;
-  const unsigned threads = unsigned(std::clamp<size_t>(text.size() / kPerThread, 1, 8));
+  // A large journal is read by several threads, each from a line's start: as many as the
+  // process may use, since no record can be decided before the journal is read.
+  constexpr size_t kPerThread = size_t(4) << 20;
+  const unsigned threads =
+      unsigned(std::clamp<size_t>(text.size() / kPerThread, 1, std::max(UsableCpus(), 1u)));
   if (threads == 1) {
     CollectNames(text, form, date, head, names_);
-    IndexNames();
     return;
   }
   std::vector<std::string_view> parts;
@@ -150,7 +152,7 @@ HeldPrices::HeldPrices(std::string_view text, OutputForm form, CalendarDate date
     parts.push_back(text.substr(at, end - at));
     at = end;
   }
-  std::vector<std::unordered_set<std::string, Hash, Equal>> found(parts.size());
+  std::vector<NameSet> found(parts.size());
   std::vector<std::thread> pool;
   for (size_t i = 1; i < parts.size(); ++i) {
     try {
@@ -161,20 +163,24 @@ HeldPrices::HeldPrices(std::string_view text, OutputForm form, CalendarDate date
   }
   CollectNames(parts[0], form, date, head, found[0]);
   for (std::thread& t : pool) t.join();
-  for (auto& set : found) names_.merge(set);
-  IndexNames();
+  for (const NameSet& set : found) names_.Merge(set);
 }
 
-void HeldPrices::IndexNames() {
-  size_t slots = 16;
-  while (slots < 2 * names_.size()) slots *= 2;
-  index_.assign(slots, nullptr);
-  indexMask_ = slots - 1;
-  for (const std::string& name : names_) {
-    size_t slot = QuickHash(name) & indexMask_;
-    while (index_[slot]) slot = (slot + 1) & indexMask_;
-    index_[slot] = &name;
-  }
+void NameSet::Insert(std::string_view name) {
+  if (Contains(name)) return;
+  names_.emplace_back(name);
+  Put(names_.back());
+  if (2 * names_.size() <= slots_.size()) return;
+  // Half full: twice the slots, every name in again.
+  slots_.assign(2 * slots_.size(), Slot{});
+  for (const std::string& held : names_) Put(held);
+}
+
+void NameSet::Put(const std::string& name) {
+  const Key key(name);
+  size_t slot = key.Hash() & mask();
+  while (slots_[slot].name) slot = (slot + 1) & mask();
+  slots_[slot] = {key, &name};
 }
 
 std::string_view HeldPrices::NameOf(std::string_view symbol) const {
@@ -183,12 +189,7 @@ std::string_view HeldPrices::NameOf(std::string_view symbol) const {
   return symbol;
 }
 
-bool HeldPrices::Holds(std::string_view symbol) const {
-  const std::string_view name = NameOf(symbol);
-  for (size_t slot = QuickHash(name) & indexMask_; index_[slot]; slot = (slot + 1) & indexMask_)
-    if (*index_[slot] == name) return true;
-  return false;
-}
+bool HeldPrices::Holds(std::string_view symbol) const { return names_.Contains(NameOf(symbol)); }
 
 void HeldPrices::Count(std::uint64_t heldBack, std::uint64_t added,
                        std::unordered_set<std::string>& written) const {
@@ -201,10 +202,8 @@ void HeldPrices::Count(std::uint64_t heldBack, std::uint64_t added,
 }
 
 void HeldPrices::HoldWritten() {
-  for (const std::string& name : written_)
-    if (const std::string_view held = NameOf(name); names_.find(held) == names_.end()) names_.emplace(held);
+  for (const std::string& name : written_) names_.Insert(NameOf(name));
   written_.clear();
-  IndexNames();
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -24,6 +25,73 @@
 #include "converter/engine/output_form.h"
 
 namespace engine {
+
+// A set of names, looked in once a record by every thread at once: open addressing in a
+// table of twice as many slots as names at least. A slot keeps its name's length and first
+// sixteen bytes, which tell a name of that length or shorter (a symbol, nearly always)
+// without comparing its bytes, and from which the hash is made.
+class NameSet {
+ public:
+  NameSet() : slots_(16) {}
+  NameSet(NameSet&&) = default;
+  NameSet& operator=(NameSet&&) = default;
+  bool Contains(std::string_view name) const {
+    const Key key(name);
+    for (size_t slot = key.Hash() & mask(); slots_[slot].name; slot = (slot + 1) & mask())
+      if (slots_[slot].key == key && (name.size() <= Key::kBytes || *slots_[slot].name == name)) return true;
+    return false;
+  }
+  void Insert(std::string_view name);
+  // Every name of `other` into this set.
+  void Merge(const NameSet& other) {
+    for (const std::string& name : other.names_) Insert(name);
+  }
+  size_t size() const { return names_.size(); }
+
+ private:
+  // A name's length and two words that, for a name of up to 16 bytes, hold every one of its
+  // bytes (loaded by a few fixed-size reads that overlap, inside the name): two names of
+  // that length are equal when their keys are. A longer name's key holds its ends.
+  struct Key {
+    static constexpr size_t kBytes = 16;
+    explicit Key(std::string_view s) : length(s.size()) {
+      const char* p = s.data();
+      const size_t n = s.size();
+      if (n >= 8) {
+        bytes[0] = Load<std::uint64_t>(p), bytes[1] = Load<std::uint64_t>(p + n - 8);
+      } else if (n >= 4) {
+        bytes[0] = Load<std::uint32_t>(p), bytes[1] = Load<std::uint32_t>(p + n - 4);
+      } else if (n > 0) {
+        bytes[0] = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
+                   std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+      }
+    }
+    template <class Word>
+    static std::uint64_t Load(const char* p) {
+      Word word;
+      std::memcpy(&word, p, sizeof word);
+      return word;
+    }
+    Key() = default;
+    size_t Hash() const {
+      std::uint64_t h = (length + 1) * 0x9E3779B97F4A7C15u;
+      h = (h ^ bytes[0]) * 0xBF58476D1CE4E5B9u;
+      h = (h ^ bytes[1]) * 0x94D049BB133111EBu;
+      return size_t(h ^ (h >> 31));
+    }
+    friend bool operator==(const Key&, const Key&) = default;
+    std::uint64_t length = 0;
+    std::uint64_t bytes[2] = {0, 0};
+  };
+  struct Slot {
+    Key key;
+    const std::string* name = nullptr;  // none: the slot is free
+  };
+  size_t mask() const { return slots_.size() - 1; }
+  void Put(const std::string& name);
+  std::deque<std::string> names_;  // where the slots point: a deque keeps them in place
+  std::vector<Slot> slots_;
+};
 
 class HeldPrices {
  public:
@@ -49,34 +117,10 @@ class HeldPrices {
   std::uint64_t added() const { return added_.load(); }
 
  private:
-  // A symbol's hash from its length and its first and last eight bytes: symbols are short,
-  // and this is asked once a record.
-  static size_t QuickHash(std::string_view s) {
-    std::uint64_t front = 0, back = 0;
-    std::memcpy(&front, s.data(), std::min<size_t>(s.size(), 8));
-    if (s.size() > 8) std::memcpy(&back, s.data() + s.size() - 8, 8);
-    std::uint64_t h = (s.size() + 1) * 0x9E3779B97F4A7C15u;
-    h = (h ^ front) * 0xBF58476D1CE4E5B9u;
-    h = (h ^ back) * 0x94D049BB133111EBu;
-    return size_t(h ^ (h >> 31));
-  }
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return QuickHash(s); }
-  };
-  struct Equal {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-  };
   // A symbol as the form writes it, as a name of the set: Ledger's quotes taken off.
   std::string_view NameOf(std::string_view symbol) const;
-  // The names again, in a table of open addressing that Holds looks in without a node to
-  // follow: a slot per name at twice their number, at least, empty slots null.
-  void IndexNames();
   OutputForm form_;
-  std::unordered_set<std::string, Hash, Equal> names_;
-  std::vector<const std::string*> index_;
-  size_t indexMask_ = 0;
+  NameSet names_;
   bool noting_ = false;
   mutable std::mutex writtenLock_;
   mutable std::unordered_set<std::string> written_;
