@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 
 #include "converter/engine/conversion_frame.h"
@@ -15,6 +17,31 @@
 namespace {
 
 constexpr engine::CalendarDate kDate{1, 15, 1996};
+
+TEST(Journal, TheSetOfNamesTellsEveryNameFromEveryOther) {
+  // Names of every length around the set's sixteen bytes that tell a short name, most of
+  // them alike but for one byte at any place, and enough of them for the table to grow: the
+  // set answers as a set of strings does.
+  std::set<std::string> wanted;
+  engine::NameSet names;
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::string name(1 + random() % 24, 'A');
+    name[random() % name.size()] = char('A' + random() % 3);
+    if (random() % 2) {
+      wanted.insert(name);
+      names.Insert(name);
+    }
+  }
+  EXPECT_EQ(names.size(), wanted.size());
+  for (size_t length = 1; length <= 24; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (const char c : {'A', 'B', 'C', 'D'}) {
+        std::string name(length, 'A');
+        name[at] = c;
+        EXPECT_EQ(names.Contains(name), wanted.count(name) == 1) << name;
+      }
+}
 
 TEST(Journal, TellsThePriceLinesOfTheDayAndTheirCommodity) {
   using engine::OutputForm;
