@@ -15,16 +15,17 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   prcmil=$1 install=$2/install work=$3
   pids=()
   fail() { echo "$*" >&2; kill "${pids[@]}" 2>/dev/null; exit 1; }
-  # windows TITLE COUNT: waits until COUNT visible windows have that title.
+  # windows TITLE COUNT: waits until COUNT visible windows have that title (up to 30 s: the
+  # whole suite may run beside this, under the sanitizers).
   windows() {
-    for _ in $(seq 150); do
+    for _ in $(seq 300); do
       [ "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l)" -ge "$2" ] && return 0
       sleep 0.1
     done
     return 1
   }
   for i in $(seq 20); do "$prcmil" bogus >"$work/prcmil$i.err" 2>&1 & pids+=($!); done
-  windows Pricemill 20 || fail "only $(xdotool search --onlyvisible --name "^Pricemill\$" | wc -l) of 20 converters showed their box"
+  windows Pricemill 20 || fail "only $(xdotool search --onlyvisible --name "^Pricemill\$" | wc -l) of 20 converters showed their box; they said: $(cat "$work"/prcmil*.err)"
   for i in $(seq 8); do "$install" >"$work/install$i.err" 2>&1 & pids+=($!); done
   windows "Multiple instance error" 7 || fail "not seven refused installers"
   windows "Pricemill Installation" 1 || fail "no installation"
