@@ -16,13 +16,24 @@
 
 namespace {
 
-// A folder of its own for the book files, made once.
-const std::string& Folder() {
-  static const std::string folder = [] {
+// A folder of its own for the book file, made once and removed with it when the run ends.
+struct Scratch {
+  Scratch() {
     char name[] = "/tmp/fuzz_gnucash_book.XXXXXX";
-    return std::string(mkdtemp(name) ? name : "/tmp");
-  }();
-  return folder;
+    if (mkdtemp(name)) folder = name;
+  }
+  ~Scratch() {
+    if (folder.empty()) return;
+    unlink(book().c_str());
+    rmdir(folder.c_str());
+  }
+  std::string book() const { return (folder.empty() ? std::string("/tmp") : folder) + "/book.gnucash"; }
+  std::string folder;
+};
+
+const Scratch& Folder() {
+  static const Scratch scratch;
+  return scratch;
 }
 
 }  // namespace
@@ -60,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
 
   // The input as an XML book: a dry run reads it, and leaves it as it was.
-  const std::string path = Folder() + "/book.gnucash";
+  const std::string path = Folder().book();
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), std::streamsize(text.size()));
   books::AddToXmlBook(path, prices, "USD", true);
   std::ifstream in(path, std::ios::binary);

@@ -23,14 +23,16 @@ ensure_packages() {
 # its dependencies (dpkg-dev), its checker (lintian), the AppStream validator, the manual
 # page's renderers (groff, man) and the file-type reader; and the finance programs that read
 # the other output forms (Ledger, hledger, Beancount) and GnuCash with its Python bindings and
-# its SQLite driver, which make and read the books the converter fills; and the layout and
-# tidy checks. Building needs the headers of SQLite, the XML library and zlib, which the
+# its SQLite driver, which make and read the books the converter fills; the session bus, the
+# desktop's accessibility bus and its Python reader, as a screen reader reads the windows;
+# and the layout and tidy checks. Building needs the headers of SQLite, the XML library and zlib, which the
 # program loads when it writes a GnuCash book.
 BUILD_PACKAGES=(g++ make cmake pkg-config libgtest-dev qt6-base-dev fonts-dejavu-core zlib1g-dev
                 libsqlite3-dev libxml2-dev)
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils x11-xkb-utils openbox desktop-file-utils libglib2.0-bin
                dpkg-dev lintian appstream groff-base man-db file ledger hledger beancount
-               gnucash python3-gnucash libdbd-sqlite3 clang-format clang-tidy)
+               gnucash python3-gnucash libdbd-sqlite3 dbus at-spi2-core python3-pyatspi
+               clang-format clang-tidy)
 
 # Configures build/release when it is new or a CMakeLists.txt changed, and builds TARGET in
 # it quietly, showing the log only when the build fails. Used by ./run.sh and ./install.sh.

@@ -80,6 +80,7 @@ bool Start(const char* platform, const char* programName, const char* caption) {
   // The programs' font names, pinned so that metrics do not change with what is installed.
   for (const char* face : {"Helv", "MS Sans Serif", "System"}) QFont::insertSubstitution(face, "DejaVu Sans");
   application->installEventFilter(NewInputFilter());
+  InstallAccessibility();
   return true;
 }
 FontMetrics MeasureFont(const std::string& face, int points) {

@@ -55,6 +55,9 @@ struct SurfaceSpec {
   bool leftAligned = true;
   bool noPrefix = false;  // a static that shows "&" as it is
   Picture icon;           // a frame's icon, or an icon control's picture
+  // A frame that is a message box: a screen reader's alert, with its text.
+  bool alert = false;
+  std::string description;
 };
 
 struct FontMetrics {
@@ -87,6 +90,10 @@ struct EventSink {
   void (*frameMoved)(std::uintptr_t owner, const Rect& client, int state);
   // The window manager made a frame the active window.
   void (*activated)(std::uintptr_t owner);
+  // An edit's text or selection was changed on the screen, not by the layer: by a screen
+  // reader through the accessibility interface, or an input method. Its text, and its
+  // selection in bytes of the UTF-8 text.
+  void (*editChanged)(std::uintptr_t owner, const std::string& text, int selectionStart, int selectionEnd);
 };
 
 // Whether Qt has started; it answers without loading the driver, and so stands apart from

@@ -36,11 +36,13 @@ struct Surface {
   QMenuBar* menuBar = nullptr;
   QImage backing;
   bool blocked = false;
-  bool maximized = false;         // a frame to show maximised
-  bool fixWhenMaximized = false;  // a frame without a sizing border, to keep its maximised size
-  int paints = 0;                 // times the backing image went to the screen
-  QRect dirty;                    // what was drawn into the backing image since it last went to the screen
-  bool presentDue = false;        // drawing waits to go to the screen at the next frame
+  bool dialog = false, alert = false;  // a frame's kind, for the screen reader (accessibility.cpp)
+  QString description;                 // an alert's text
+  bool maximized = false;              // a frame to show maximised
+  bool fixWhenMaximized = false;       // a frame without a sizing border, to keep its maximised size
+  int paints = 0;                      // times the backing image went to the screen
+  QRect dirty;              // what was drawn into the backing image since it last went to the screen
+  bool presentDue = false;  // drawing waits to go to the screen at the next frame
   std::chrono::steady_clock::time_point lastPresent{};
   QTimer* presentTimer = nullptr;  // owned by the client widget
 };
@@ -65,6 +67,15 @@ QFont Font(const std::string& face, int points);
 QPixmap PixmapOf(const Picture& picture);
 // A static's text as the platform draws it: "&D" underlines the D, "&&" is one ampersand.
 QString StaticText(const std::string& utf8);
+
+// The text of a static or a menu item without its mnemonic's "&" ("&&" is one ampersand).
+QString WithoutMnemonic(const std::string& utf8);
+
+// Tells Qt's accessibility how to show the frames and their client areas: once, at start
+// (accessibility.cpp).
+void InstallAccessibility();
+inline const char kFrameName[] = "win16-frame";
+inline const char kClientName[] = "win16-client";
 
 // The filter that takes keys and mouse input from Qt before the widgets (input.cpp).
 QObject* NewInputFilter();

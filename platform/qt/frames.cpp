@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -64,6 +65,16 @@ QPixmap PixmapOf(const Picture& picture) {
 
 void Forget(QWidget* widget) { surfaceOfWidget.erase(widget); }
 
+QString WithoutMnemonic(const std::string& utf8) {
+  const QString text = QString::fromStdString(utf8);
+  QString plain;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text.at(i) == '&' && i + 1 < text.size()) ++i;  // "&D" is D, "&&" one ampersand
+    plain += text.at(i);
+  }
+  return plain;
+}
+
 // A static's text as the platform draws it: "&D" underlines the D, "&&" is one ampersand.
 QString StaticText(const std::string& utf8) {
   const QString text = QString::fromStdString(utf8);
@@ -100,6 +111,7 @@ QSize LargestFrame() {
 class ClientWidget : public QWidget {
  public:
   ClientWidget(QWidget* parent, int id) : QWidget(parent), id_(id) {
+    setObjectName(kClientName);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
@@ -158,7 +170,7 @@ Qt::WindowFlags FrameFlags(const SurfaceSpec& spec) {
 
 class FrameWidget : public QWidget {
  public:
-  FrameWidget(int id, Qt::WindowFlags flags) : QWidget(nullptr, flags), id_(id) {}
+  FrameWidget(int id, Qt::WindowFlags flags) : QWidget(nullptr, flags), id_(id) { setObjectName(kFrameName); }
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -238,6 +250,8 @@ int CreateSurface(const SurfaceSpec& spec) {
     if (spec.sizable) frame->setMaximumSize(LargestFrame());  // what the window manager is told
     s.fixWhenMaximized = !spec.sizable && spec.maximized;
     s.maximized = spec.maximized;
+    s.dialog = spec.dialog, s.alert = spec.alert;
+    s.description = QString::fromStdString(spec.description);
     // An owned window stays with its owner's frame: the window manager keeps it in front of
     // that frame, raises it when the frame is clicked, and hides it with the frame.
     if (Surface* owner = Find(spec.ownerFrame); owner && owner->kind == SurfaceKind::Frame) {
@@ -259,6 +273,28 @@ int CreateSurface(const SurfaceSpec& spec) {
       case SurfaceKind::Edit: {
         auto* edit = new QLineEdit(parent->client);
         edit->setFrame(true);
+        // Keys and the mouse go to the layer, which sets the text shown (SetEditState): a
+        // text of the widget's that is not the layer's was set from elsewhere (by a screen
+        // reader, an input method), and goes to the layer once the change is done. (Qt moves
+        // a line edit's selection on its own, when the focus comes or goes and after a
+        // change; the selection shown is the layer's, set again with each change.)
+        const auto report = [edit, owner = spec.owner] {
+          QMetaObject::invokeMethod(
+              edit,
+              [edit, owner] {
+                if (!sink.editChanged || edit->text() == edit->property("win16Text").toString()) return;
+                const QString text = edit->text();
+                const auto bytes = [&](int units) { return int(text.left(units).toUtf8().size()); };
+                const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+                const int end = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
+                // The caret stands where the selection was made from.
+                const bool caretFirst = edit->hasSelectedText() && edit->cursorPosition() == start;
+                sink.editChanged(owner, text.toStdString(), bytes(caretFirst ? end : start),
+                                 bytes(caretFirst ? start : end));
+              },
+              Qt::QueuedConnection);
+        };
+        QObject::connect(edit, &QLineEdit::textChanged, edit, report);
         control = edit;
         break;
       }
@@ -288,6 +324,8 @@ int CreateSurface(const SurfaceSpec& spec) {
         label->setTextFormat(spec.noPrefix ? Qt::PlainText : Qt::RichText);
         label->setText(spec.noPrefix ? QString::fromStdString(spec.text) : StaticText(spec.text));
         label->setProperty("win16NoPrefix", spec.noPrefix);
+        label->setAccessibleName(spec.noPrefix ? QString::fromStdString(spec.text)
+                                               : WithoutMnemonic(spec.text));
         control = label;
       }
     }
@@ -353,9 +391,12 @@ void SetSurfaceText(int id, const std::string& text) {
   const QString t = QString::fromStdString(text);
   if (s->kind == SurfaceKind::Frame)
     s->widget->setWindowTitle(t);
-  else if (auto* label = qobject_cast<QLabel*>(s->widget))
-    label->setText(label->property("win16NoPrefix").toBool() ? t : StaticText(text));
-  else if (auto* button = qobject_cast<QPushButton*>(s->widget))
+  else if (auto* label = qobject_cast<QLabel*>(s->widget)) {
+    const bool noPrefix = label->property("win16NoPrefix").toBool();
+    label->setText(noPrefix ? t : StaticText(text));
+    label->setAccessibleName(noPrefix ? t : WithoutMnemonic(text));
+    if (QWidget* named = label->buddy()) named->setAccessibleName(label->accessibleName());
+  } else if (auto* button = qobject_cast<QPushButton*>(s->widget))
     button->setText(t);
 }
 
@@ -372,7 +413,15 @@ void SetMenu(int id, const std::vector<MenuEntry>& menu, int height) {
   for (const MenuEntry& popup : menu) {
     QMenu* m = bar->addMenu(QString::fromStdString(popup.text));
     for (const MenuEntry& item : popup.items) {
-      QAction* action = m->addAction(QString::fromStdString(item.text));
+      // The text before a tab is the item's name; what follows is its accelerator, shown at
+      // the right edge and told as the action's shortcut. The layer's accelerator table
+      // does what it says: Qt's shortcut is only ever live inside the open menu itself.
+      const size_t tab = item.text.find('\t');
+      QAction* action = m->addAction(QString::fromStdString(item.text.substr(0, tab)));
+      if (tab != std::string::npos) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcut(QKeySequence(QString::fromStdString(item.text.substr(tab + 1))));
+      }
       if (item.checked) {
         action->setCheckable(true);
         action->setChecked(true);
@@ -395,6 +444,7 @@ void SetEditState(int id, const std::string& text, int start, int end) {
   if (!edit) return;
   const QSignalBlocker quiet(edit);
   const QString t = QString::fromStdString(text);
+  edit->setProperty("win16Text", t);
   if (edit->text() != t) edit->setText(t);
   // The layer counts bytes of UTF-8, the widget UTF-16 units.
   const auto units = [&](int bytes) {
@@ -407,6 +457,15 @@ void SetEditState(int id, const std::string& text, int start, int end) {
     edit->setCursorPosition(end);
   else
     edit->setSelection(start, end - start);
+}
+
+void SetSurfaceLabel(int id, int labelId) {
+  Surface* s = Find(id);
+  Surface* l = Find(labelId);
+  auto* label = l ? qobject_cast<QLabel*>(l->widget) : nullptr;
+  if (!s || !label) return;
+  label->setBuddy(s->widget);
+  s->widget->setAccessibleName(label->accessibleName());
 }
 
 void SetButtonDefault(int id, bool drawnAsDefault) {

@@ -61,6 +61,34 @@ void Changed(HWND hwnd) {
 int SelectionLow(const Window& w) { return std::min(w.edit.selectionStart, w.edit.selectionEnd); }
 int SelectionHigh(const Window& w) { return std::max(w.edit.selectionStart, w.edit.selectionEnd); }
 
+}  // namespace
+
+void EditChangedOnScreen(HWND hwnd, const std::string& text, int selectionStart, int selectionEnd) {
+  Window* w = WindowFromHandle(hwnd);
+  if (!w || !w->enabled || !IsValidUtf8(text)) {
+    if (w) SyncEdit(*w);  // the screen shows the layer's text again
+    return;
+  }
+  const auto at = [&](const std::string& in, int position) {
+    return int(Utf8Boundary(in, size_t(std::clamp(position, 0, int(in.size())))));
+  };
+  if (text == w->text) {
+    w->edit = {at(text, selectionStart), at(text, selectionEnd), false};
+    SyncEdit(*w);
+    return;
+  }
+  // As much of the new text as the limit takes, in whole characters, as a paste that does
+  // not fit is cut.
+  std::string taken = text;
+  while (taken.size() > w->editLimits.bytes) taken.resize(Utf8Previous(taken, taken.size()));
+  w->text = taken;
+  w->edit = {at(taken, selectionStart), at(taken, selectionEnd), false};
+  w->editLimits.pending.clear();
+  Changed(hwnd);
+}
+
+namespace {
+
 LRESULT OnSetText(HWND hwnd, Window& w, LPARAM lParam) {
   const char* text = reinterpret_cast<const char*>(std::uintptr_t(lParam));
   w.text = text ? text : "";

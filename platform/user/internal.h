@@ -84,6 +84,8 @@ struct Window {
   std::string fontFace;
   int fontPoints = 0;
   int baseX = 0, baseY = 0;  // the dialog's base units, from its font
+  bool alert = false;        // a message box: a screen reader's alert
+  std::string description;   // an alert's text, as a screen reader reads it
 
   EditState edit;
   EditLimits editLimits;
@@ -117,6 +119,12 @@ LRESULT DialogWindowProcedure(HWND, UINT, WPARAM, LPARAM);
 void Realize(Window& window);
 driver::Rect ClientOnScreen(const Window& window);
 void SyncEdit(Window& window);
+// An edit's text and selection as they were changed on the screen (by a screen reader):
+// taken as typed text is, within the edit's limit, with its notifications.
+void EditChangedOnScreen(HWND edit, const std::string& text, int selectionStart, int selectionEnd);
+// The static that names a control, as the dialog manager's mnemonics find it: the last
+// static before it, when the control is the first tab stop after that static; or nullptr.
+const Window* LabelOf(const Window& control);
 // Makes a top-level window fill the work area, before it is first shown.
 void Maximize(Window& window);
 

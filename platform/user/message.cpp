@@ -90,6 +90,10 @@ void OnMouse(std::uintptr_t owner, unsigned message, int x, int y) {
 // window, and the keyboard focus goes back to the control that last had it.
 void OnActivated(std::uintptr_t owner) { FrameActivated(reinterpret_cast<HWND>(owner)); }
 
+void OnEditChanged(std::uintptr_t owner, const std::string& text, int selectionStart, int selectionEnd) {
+  EditChangedOnScreen(reinterpret_cast<HWND>(owner), text, selectionStart, selectionEnd);
+}
+
 void OnClose(std::uintptr_t owner) {
   Window* w = WindowFromHandle(reinterpret_cast<HWND>(owner));
   if (w && w->enabled) PostTo(w, WM_SYSCOMMAND, 0xF060, 0);  // SC_CLOSE
@@ -199,8 +203,8 @@ bool DispatchOtherTask() {
 }
 
 const driver::EventSink& LayerEventSink() {
-  static const driver::EventSink sink{OnKey,           OnMouse,   OnClose,      OnMenuCommand,
-                                      OnButtonClicked, OnExposed, OnFrameMoved, OnActivated};
+  static const driver::EventSink sink{OnKey,     OnMouse,      OnClose,     OnMenuCommand, OnButtonClicked,
+                                      OnExposed, OnFrameMoved, OnActivated, OnEditChanged};
   return sink;
 }
 

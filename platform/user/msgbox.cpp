@@ -44,6 +44,10 @@ BOOL MessageBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
       if (!openBoxes.empty()) openBoxes.back().box = box;
+      if (Window* w = WindowFromHandle(box); w && !openBoxes.empty()) {
+        w->alert = true;
+        w->description = openBoxes.back().text;
+      }
       // Centred on the screen, as the platform places its boxes.
       RECT r;
       GetWindowRect(box, &r);

@@ -139,6 +139,8 @@ void Realize(Window& w) {
     spec.kind = driver::SurfaceKind::Frame;
     spec.rect = FrameSurfaceRect(w);
     spec.dialog = w.isDialog;
+    spec.alert = w.alert;
+    spec.description = w.description;
     // The buttons and the border the window manager offers are the ones the styles name.
     spec.caption = (w.style & WS_CAPTION) == WS_CAPTION;
     spec.closeBox = w.style & WS_SYSMENU;
@@ -177,9 +179,27 @@ void Realize(Window& w) {
   for (Window* child : ChildrenOf(w.handle))
     if (child->visible) Realize(*child);
   if (IsTopLevel(w)) {
-    for (Window* child : ChildrenOf(w.handle))
-      if (child->visible && child->surface) driver::ShowSurface(child->surface, true);
+    for (Window* child : ChildrenOf(w.handle)) {
+      if (!child->visible || !child->surface) continue;
+      if (const Window* label = LabelOf(*child); label && label->surface)
+        driver::SetSurfaceLabel(child->surface, label->surface);
+      driver::ShowSurface(child->surface, true);
+    }
   }
+}
+
+const Window* LabelOf(const Window& control) {
+  const bool edit = control.windowClass && control.windowClass->name == "EDIT";
+  if (!edit || !control.parent) return nullptr;
+  const Window* label = nullptr;
+  for (const Window* sibling : ChildrenOf(control.parent)) {
+    if (sibling == &control) return label;
+    if (sibling->windowClass && sibling->windowClass->name == "STATIC" && (sibling->style & 0xF) != SS_ICON)
+      label = sibling;
+    else if ((sibling->style & WS_TABSTOP) && sibling->visible && sibling->enabled)
+      label = nullptr;  // a static names only the first tab stop after it
+  }
+  return nullptr;
 }
 
 // What a top-level window covered, added to the update region of the program's other

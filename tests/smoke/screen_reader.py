@@ -1,0 +1,176 @@
+#!/usr/bin/python3
+"""The converter used as a screen reader uses it, through the desktop's accessibility bus
+(AT-SPI, read with pyatspi as Orca reads it): what each window is and is called, the menu's
+items and their keys, the conversion dialog opened from the menu's action, its fields named
+by their labels, the path set through the text interface, Convert pressed through its
+action, the message box read as an alert; the dated-file question answered by its buttons;
+and each focus change told once.
+
+    screen_reader.py PRCMIL HOME AOL-SAMPLE
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+prcmil, home, sample_path = sys.argv[1:4]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+    return condition
+
+
+def wait_for(find, timeout=10):
+    end = time.time() + timeout
+    while time.time() < end:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.05)
+    return None
+
+
+def application():
+    return wait_for(lambda: next((a for a in pyatspi.Registry.getDesktop(0) if a and a.name == "prcmil"), None))
+
+
+def descendant(root, role, name=None, timeout=10):
+    return wait_for(lambda: pyatspi.findDescendant(
+        root, lambda x: x.getRoleName() == role and (name is None or x.name == name)), timeout)
+
+
+def alert_saying(app, start, timeout=10):
+    """The alert whose text begins with `start`."""
+    return wait_for(lambda: pyatspi.findDescendant(
+        app, lambda x: x.getRoleName() == "alert" and x.description.startswith(start)), timeout)
+
+
+def states(accessible):
+    return {pyatspi.stateToString(s) for s in accessible.getState().getStates()}
+
+
+def labelled_by(accessible):
+    return [r.getTarget(0).name for r in accessible.getRelationSet()
+            if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+
+
+def press(accessible, action="Press"):
+    actions = accessible.queryAction()
+    index = next(i for i in range(actions.nActions) if actions.getName(i) == action)
+    actions.doAction(index)
+
+
+def key_binding(accessible, action="Press"):
+    actions = accessible.queryAction()
+    return next(actions.getKeyBinding(i) for i in range(actions.nActions) if actions.getName(i) == action)
+
+
+def text_of(accessible):
+    return accessible.queryText().getText(0, -1)
+
+
+# Focus events, counted per object as a screen reader hears them.
+focus_events = []
+pyatspi.Registry.registerEventListener(
+    lambda e: e.detail1 and focus_events.append((e.source.getRoleName(), e.source.name)),
+    "object:state-changed:focused")
+
+
+def listen(seconds):
+    """Lets the bus's events arrive for a while."""
+    end = time.time() + seconds
+    while time.time() < end:
+        pyatspi.Registry.pumpQueuedEvents()
+        time.sleep(0.02)
+
+
+# The service's sample, dated 01/15/96 in its "Portfolio:" line, and the same without it.
+sample = open(sample_path, newline="").read()
+aol = os.path.join(home, "waol", "prices.txt")
+os.makedirs(os.path.dirname(aol))
+with open(aol, "w", newline="") as f:
+    f.write("".join(line for line in sample.splitlines(True) if not line.startswith("Portfolio:")))
+dated = os.path.join(home, "waol", "dated.txt")
+with open(dated, "w", newline="") as f:
+    f.write(sample)
+
+program = subprocess.Popen([prcmil], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+try:
+    app = application()
+    check(app is not None, "the converter is on the accessibility bus")
+    frame = descendant(app, "frame", "Pricemill 1.6")
+    check(frame is not None, "the main window is a frame named by its title")
+
+    # The menu: names without the accelerator, which is the item's key; a radio item's state.
+    item = descendant(app, "menu item", "America Online -> CSV . . .")
+    check(item is not None and key_binding(item) == "F5", "the menu item is named, and F5 is its key")
+    csv_form = descendant(app, "menu item", "CSV price file")
+    check(csv_form is not None and "checked" in states(csv_form), "the chosen form's item is checked")
+
+    # The conversion dialog, opened by the item's action.
+    press(item)
+    dialog = descendant(app, "dialog", "America Online to CSV")
+    check(dialog is not None, "the menu's action opens the dialog, told as a dialog")
+    fields = pyatspi.findAllDescendants(dialog, lambda x: x.getRoleName() == "text")
+    names = [f.name for f in fields]
+    check(names == ["Date:", "Path and filename of file to convert:"], f"the fields are named by their labels: {names}")
+    check(all(labelled_by(f) == [f.name] for f in fields), "each field is labelled by its label")
+    # One line each: Qt's bridge tells a multi-line field so, and no state for one line.
+    check(all("editable" in states(f) and "multi line" not in states(f) for f in fields),
+          f"the fields are editable lines: {states(fields[0])}")
+    date, path = fields
+    listen(0.5)
+    check(focus_events.count(("text", "Date:")) == 1, f"the date field's focus is told once: {focus_events}")
+    convert = descendant(dialog, "push button", "Convert")
+    check("is default" in states(convert), f"Convert is the default button: {states(convert)}")
+
+    # The date and the path set through the text interface, Convert pressed by its action.
+    date.queryEditableText().setTextContents("1/16/1996")
+    path.queryEditableText().setTextContents(aol)
+    check(wait_for(lambda: text_of(path) == aol, 3), "the path field reads the path set")
+    listen(0.3)
+    press(convert)
+    alert = descendant(app, "alert", "Pricemill")
+    saved = os.path.join(home, "waol", "prices.csv")
+    check(alert is not None and alert.description == "Saved converted file as " + saved,
+          f"the outcome is an alert whose text says where the file went: {alert.description if alert else None}")
+    check(wait_for(lambda: os.path.exists(saved), 3) and '"1/16/96"' in open(saved).read(),
+          "the file converted is the path set, at the date set")
+    press(descendant(alert, "push button", "OK"))
+    wait_for(lambda: not pyatspi.findDescendant(app, lambda x: x.getRoleName() == "alert"), 5)
+    settings = open(os.path.join(os.environ["WIN16_WINDOWS_DIR"], "prcmil.ini")).read()
+    check("aol=C:\\waol\\prices.txt" in settings, f"the settings remember the path set: {settings}")
+
+    # A file dated otherwise: the question's buttons, named, answer it.
+    press(descendant(app, "menu item", "America Online -> CSV . . ."))
+    dialog = descendant(app, "dialog", "America Online to CSV")
+    fields = pyatspi.findAllDescendants(dialog, lambda x: x.getRoleName() == "text")
+    fields[0].queryEditableText().setTextContents("1/16/1996")
+    fields[1].queryEditableText().setTextContents(dated)
+    listen(0.3)
+    press(descendant(dialog, "push button", "Convert"))
+    question = descendant(app, "alert", "Pricemill")
+    buttons = [b.name for b in pyatspi.findAllDescendants(question, lambda x: x.getRoleName() == "push button")]
+    check(sorted(buttons) == ["Cancel", "No", "Yes"], f"the question's buttons: {buttons}")
+    check("dated 1/15/96" in question.description, f"the question names the file's date: {question.description}")
+    press(descendant(question, "push button", "Yes"))
+    done = alert_saying(app, "Saved converted file as ")
+    stated = os.path.join(home, "waol", "dated.csv")
+    check(wait_for(lambda: os.path.exists(stated), 3) and '"1/15/96"' in open(stated).read(),
+          "Yes takes the file's own date")
+    if done:
+        press(descendant(done, "push button", "OK"))
+finally:
+    program.terminate()
+    out, err = program.communicate(timeout=10)
+check(err == "", f"the converter printed nothing: {err}")
+
+if failures:
+    sys.exit(1)
+print("the converter read and used through the accessibility bus: menu, dialog, fields, alerts")
