@@ -8,10 +8,12 @@
 #include "installer/gauge.h"
 #include "installer/testing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -52,6 +54,11 @@ void MeasureGauge(HWND window, GaugeLayout& gauge) {
 
 void DrawProgress(HWND window, GaugeLayout& g, INT16 percentage, const char* line1, const char* line2) {
   const auto started = std::chrono::steady_clock::now();
+  // What the drawing shows, for a screen reader: the status lines, and the percentage.
+  std::string status = line1 ? line1 : "";
+  if (line2 && *line2) status += std::string(status.empty() ? "" : " ") + line2;
+  std::replace(status.begin(), status.end(), '\t', ' ');
+  win16::SetWindowProgress(window, status, percentage);
   const INT16 h = INT16(g.clientRect.bottom - g.clientRect.top);
   const INT16 r = INT16(h * 0.25);
   const INT16 cx = INT16(INT16(g.clientRect.right - g.clientRect.left) / 2 + g.clientRect.left);

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRect>
 #include <QString>
 #include <QTextBrowser>
@@ -38,6 +39,7 @@ struct Surface {
   bool blocked = false;
   bool dialog = false, alert = false;  // a frame's kind, for the screen reader (accessibility.cpp)
   QString description;                 // an alert's text
+  QPointer<QProgressBar> progress;     // SetSurfaceProgress's, for a screen reader; owned by the client
   bool maximized = false;              // a frame to show maximised
   bool fixWhenMaximized = false;       // a frame without a sizing border, to keep its maximised size
   int paints = 0;                      // times the backing image went to the screen

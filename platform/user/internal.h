@@ -86,6 +86,8 @@ struct Window {
   int baseX = 0, baseY = 0;  // the dialog's base units, from its font
   bool alert = false;        // a message box: a screen reader's alert
   std::string description;   // an alert's text, as a screen reader reads it
+  int progress = -1;         // SetWindowProgress's percentage, or -1
+  std::string progressStatus;
 
   EditState edit;
   EditLimits editLimits;

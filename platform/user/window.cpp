@@ -155,6 +155,7 @@ void Realize(Window& w) {
     if (w.windowClass) spec.icon = IconPicture(w.windowClass->info.hIcon);
     w.surface = driver::CreateSurface(spec);
     if (w.menu) driver::SetMenu(w.surface, MenuEntries(w.menu), w.frame.menu);
+    if (w.progress >= 0) driver::SetSurfaceProgress(w.surface, w.progressStatus, w.progress);
   } else {
     Window* top = WindowFromHandle(TopLevelOf(w.handle));
     if (!top) return;
@@ -186,6 +187,14 @@ void Realize(Window& w) {
       driver::ShowSurface(child->surface, true);
     }
   }
+}
+
+void SetWindowProgress(HWND hwnd, const std::string& status, int percentage) {
+  Window* w = WindowFromHandle(hwnd);
+  if (!w || (w->progress == percentage && w->progressStatus == status)) return;
+  w->progress = std::max(percentage, -1);
+  w->progressStatus = status;
+  if (w->surface) driver::SetSurfaceProgress(w->surface, status, w->progress);
 }
 
 const Window* LabelOf(const Window& control) {

@@ -18,6 +18,8 @@
 //   window system's input is taken: cooperative multitasking, as the programs expect.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "platform/gdi/gdi.h"
@@ -302,5 +304,10 @@ const char* DisplayPlatform();
 
 // Starts the toolkit on that display, once; false when there is none.
 bool StartDisplay();
+
+// What a window that draws its progress itself (the installer's gauge) tells a screen
+// reader, which cannot read a drawing: the status it shows, and the percentage done, as the
+// value of a progress indicator in its client area. A percentage below 0 takes it away.
+void SetWindowProgress(HWND window, const std::string& status, int percentage);
 
 }  // namespace win16

@@ -15,79 +15,16 @@ import time
 
 import pyatspi
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_tree import (alert_saying, application, check, descendant, failures, key_binding, labelled_by, listen,
+                        press, states, text_of, wait_for)
+
 prcmil, home, sample_path = sys.argv[1:4]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what)
-    return condition
-
-
-def wait_for(find, timeout=10):
-    end = time.time() + timeout
-    while time.time() < end:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.05)
-    return None
-
-
-def application():
-    return wait_for(lambda: next((a for a in pyatspi.Registry.getDesktop(0) if a and a.name == "prcmil"), None))
-
-
-def descendant(root, role, name=None, timeout=10):
-    return wait_for(lambda: pyatspi.findDescendant(
-        root, lambda x: x.getRoleName() == role and (name is None or x.name == name)), timeout)
-
-
-def alert_saying(app, start, timeout=10):
-    """The alert whose text begins with `start`."""
-    return wait_for(lambda: pyatspi.findDescendant(
-        app, lambda x: x.getRoleName() == "alert" and x.description.startswith(start)), timeout)
-
-
-def states(accessible):
-    return {pyatspi.stateToString(s) for s in accessible.getState().getStates()}
-
-
-def labelled_by(accessible):
-    return [r.getTarget(0).name for r in accessible.getRelationSet()
-            if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
-
-
-def press(accessible, action="Press"):
-    actions = accessible.queryAction()
-    index = next(i for i in range(actions.nActions) if actions.getName(i) == action)
-    actions.doAction(index)
-
-
-def key_binding(accessible, action="Press"):
-    actions = accessible.queryAction()
-    return next(actions.getKeyBinding(i) for i in range(actions.nActions) if actions.getName(i) == action)
-
-
-def text_of(accessible):
-    return accessible.queryText().getText(0, -1)
-
-
 # Focus events, counted per object as a screen reader hears them.
 focus_events = []
 pyatspi.Registry.registerEventListener(
     lambda e: e.detail1 and focus_events.append((e.source.getRoleName(), e.source.name)),
     "object:state-changed:focused")
-
-
-def listen(seconds):
-    """Lets the bus's events arrive for a while."""
-    end = time.time() + seconds
-    while time.time() < end:
-        pyatspi.Registry.pumpQueuedEvents()
-        time.sleep(0.02)
 
 
 # The service's sample, dated 01/15/96 in its "Portfolio:" line, and the same without it.
@@ -102,7 +39,7 @@ with open(dated, "w", newline="") as f:
 
 program = subprocess.Popen([prcmil], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 try:
-    app = application()
+    app = application("prcmil")
     check(app is not None, "the converter is on the accessibility bus")
     frame = descendant(app, "frame", "Pricemill 1.6")
     check(frame is not None, "the main window is a frame named by its title")
