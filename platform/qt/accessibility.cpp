@@ -3,10 +3,13 @@
 // and speak for themselves, named as the layer names them (frames.cpp); the frames and their
 // client areas are plain widgets, which Qt would show as fillers. A frame is told as what
 // the layer's window is: the main window a frame, a dialog a dialog, a message box an alert
-// with its text; a client area as the panel that holds the controls.
+// with its text; a client area as the panel that holds the controls. An edit's text, caret
+// and selection are the layer's, and what a screen reader changes of them goes to the layer.
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -35,17 +38,171 @@ class FrameAccessible : public QAccessibleWidget {
   }
 };
 
+// An edit as a screen reader reads and changes it. It reads the widget, which shows the
+// layer's text and selection (SetEditState); it changes nothing of the widget itself, but
+// gives the new text, caret and selection to the layer, which takes them as its own edit's
+// (limit, notifications) and shows them again. Qt's own line edit interface would move the
+// widget's text and selection behind the layer's back. Offsets are UTF-16 units, as Qt's.
+class EditAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
+ public:
+  explicit EditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = edit()->isEnabled();
+    s.selectableText = true;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Value ? Shown() : QAccessibleWidget::text(t);
+  }
+  void setText(QAccessible::Text t, const QString& text) override {
+    if (t == QAccessible::Value) Give(text, int(text.size()), int(text.size()));
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index == 0 && selectionCount() == 1) {
+      *start = std::min(Anchor(), cursorPosition());
+      *end = std::max(Anchor(), cursorPosition());
+    }
+  }
+  int selectionCount() const override { return Anchor() != cursorPosition() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index == 0) setCursorPosition(cursorPosition());
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index == 0) Give(edit()->text(), start, end);  // the caret at the end given
+  }
+  int cursorPosition() const override { return Layer("win16Caret"); }
+  void setCursorPosition(int position) override { Give(edit()->text(), position, position); }
+  QString text(int start, int end) const override { return Shown().mid(start, end - start); }
+  int characterCount() const override { return int(Shown().size()); }
+  QRect characterRect(int offset) const override {
+    const QString shown = Shown();
+    if (offset < 0 || offset > shown.size()) return {};
+    const QFontMetrics metrics(edit()->font());
+    const QRect inside = edit()->contentsRect();
+    const int x = inside.x() + 2 + metrics.horizontalAdvance(shown.left(offset));
+    const int width = offset < shown.size() ? metrics.horizontalAdvance(shown.at(offset)) : 1;
+    const QPoint at = edit()->mapToGlobal(QPoint(x, inside.y() + (inside.height() - metrics.height()) / 2));
+    return {at, QSize(width, metrics.height())};
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+  void deleteText(int start, int end) override { replaceText(start, end, {}); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    QString whole = edit()->text();
+    start = std::clamp(start, 0, int(whole.size()));
+    end = std::clamp(end, start, int(whole.size()));
+    whole.replace(start, end - start, text);
+    Give(whole, start + int(text.size()), start + int(text.size()));
+  }
+
+ private:
+  QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+  QString Shown() const { return edit()->displayText(); }
+  // The layer's selection, from the anchor to the caret (SetEditState).
+  int Layer(const char* property) const {
+    return std::clamp(edit()->property(property).toInt(), 0, int(edit()->text().size()));
+  }
+  int Anchor() const { return Layer("win16Anchor"); }
+
+  // To the layer: the text, and the selection from `anchor` to the caret, in bytes of UTF-8.
+  void Give(const QString& text, int anchor, int caret) {
+    const Surface* s = Find(SurfaceOf(edit()));
+    if (!s || !sink.editChanged) return;
+    const auto bytes = [&](int units) {
+      return int(text.left(std::clamp(units, 0, int(text.size()))).toUtf8().size());
+    };
+    sink.editChanged(s->owner, text.toStdString(), bytes(anchor), bytes(caret));
+  }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
   if (widget->objectName() == kFrameName) return new FrameAccessible(widget);
   if (widget->objectName() == kClientName) return new QAccessibleWidget(widget, QAccessible::Pane);
+  if (widget->objectName() == kEditName) return new EditAccessible(static_cast<QLineEdit*>(widget));
   return nullptr;
+}
+
+QObject* hushed = nullptr;  // QuietAccessibility's widget
+
+// Everything Qt tells goes on to the desktop (the default handling), but for the hushed widget.
+void Update(QAccessibleEvent* event) {
+  if (hushed && event->object() == hushed) return;
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(Update);
 }
 
 }  // namespace
 
-void InstallAccessibility() { QAccessible::installFactory(Factory); }
+void InstallAccessibility() {
+  QAccessible::installFactory(Factory);
+  QAccessible::installUpdateHandler(Update);
+}
+
+QuietAccessibility::QuietAccessibility(QObject* object) : previous_(hushed) { hushed = object; }
+QuietAccessibility::~QuietAccessibility() { hushed = previous_; }
+
+EditShown ShownIn(const QWidget* edit) {
+  return {edit->property("win16Text").toString(), edit->property("win16Anchor").toInt(),
+          edit->property("win16Caret").toInt()};
+}
+
+void TellEditChange(QWidget* edit, const EditShown& before) {
+  if (!QAccessible::isActive()) return;
+  const EditShown now = ShownIn(edit);
+  if (now.text != before.text) {
+    // The part that differs, between what both share at the start and at the end.
+    const QString& a = before.text;
+    const QString& b = now.text;
+    qsizetype head = 0, tail = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+      ++tail;
+    if (a.size() - head - tail > 0) {
+      QAccessibleTextRemoveEvent removed(edit, int(head), a.mid(head, a.size() - head - tail));
+      QAccessible::updateAccessibility(&removed);
+    }
+    if (b.size() - head - tail > 0) {
+      QAccessibleTextInsertEvent inserted(edit, int(head), b.mid(head, b.size() - head - tail));
+      QAccessible::updateAccessibility(&inserted);
+    }
+  }
+  if (now.caret != before.caret) {
+    QAccessibleTextCursorEvent moved(edit, now.caret);
+    QAccessible::updateAccessibility(&moved);
+  }
+  const bool wasSelected = before.anchor != before.caret, isSelected = now.anchor != now.caret;
+  if ((wasSelected || isSelected) && (now.anchor != before.anchor || now.caret != before.caret)) {
+    QAccessibleTextSelectionEvent selected(edit, std::min(now.anchor, now.caret),
+                                           std::max(now.anchor, now.caret));
+    QAccessible::updateAccessibility(&selected);
+  }
+}
 
 // A progress bar of Qt's that draws nothing, in a corner of the client area: Qt tells a
 // screen reader its name, value and changes, while the window's own drawing stays the only

@@ -78,6 +78,27 @@ QString WithoutMnemonic(const std::string& utf8);
 void InstallAccessibility();
 inline const char kFrameName[] = "win16-frame";
 inline const char kClientName[] = "win16-client";
+inline const char kEditName[] = "win16-edit";
+
+// An edit's text and selection as a screen reader was told them (SetEditState): taken before
+// a change, they tell what the change was, once (accessibility.cpp). While a QuietAccessibility
+// lives, what Qt would tell itself of its widget goes nowhere.
+struct EditShown {
+  QString text;
+  int anchor = 0, caret = 0;
+};
+EditShown ShownIn(const QWidget* edit);
+void TellEditChange(QWidget* edit, const EditShown& before);
+class QuietAccessibility {
+ public:
+  explicit QuietAccessibility(QObject* object);
+  ~QuietAccessibility();
+  QuietAccessibility(const QuietAccessibility&) = delete;
+  QuietAccessibility& operator=(const QuietAccessibility&) = delete;
+
+ private:
+  QObject* previous_;
+};
 
 // The filter that takes keys and mouse input from Qt before the widgets (input.cpp).
 QObject* NewInputFilter();

@@ -272,12 +272,14 @@ int CreateSurface(const SurfaceSpec& spec) {
     switch (spec.kind) {
       case SurfaceKind::Edit: {
         auto* edit = new QLineEdit(parent->client);
+        edit->setObjectName(kEditName);
         edit->setFrame(true);
-        // Keys and the mouse go to the layer, which sets the text shown (SetEditState): a
-        // text of the widget's that is not the layer's was set from elsewhere (by a screen
-        // reader, an input method), and goes to the layer once the change is done. (Qt moves
-        // a line edit's selection on its own, when the focus comes or goes and after a
-        // change; the selection shown is the layer's, set again with each change.)
+        // Keys and the mouse go to the layer, which sets the text shown (SetEditState), and
+        // so does a screen reader (accessibility.cpp): a text of the widget's that is not
+        // the layer's was set from elsewhere (an input method), and goes to the layer once
+        // the change is done. (Qt moves a line edit's selection on its own, when the focus
+        // comes or goes and after a change; the selection shown is the layer's, set again
+        // with each change.)
         const auto report = [edit, owner = spec.owner] {
           QMetaObject::invokeMethod(
               edit,
@@ -444,8 +446,6 @@ void SetEditState(int id, const std::string& text, int start, int end) {
   if (!edit) return;
   const QSignalBlocker quiet(edit);
   const QString t = QString::fromStdString(text);
-  edit->setProperty("win16Text", t);
-  if (edit->text() != t) edit->setText(t);
   // The layer counts bytes of UTF-8, the widget UTF-16 units.
   const auto units = [&](int bytes) {
     return int(
@@ -453,10 +453,23 @@ void SetEditState(int id, const std::string& text, int start, int end) {
             .size());
   };
   start = units(start), end = units(end);
-  if (start == end)
-    edit->setCursorPosition(end);
-  else
-    edit->setSelection(start, end - start);
+  const EditShown before = ShownIn(edit);
+  {
+    // Qt would tell a new text as all of the old removed and all of the new inserted, and a
+    // caret moved on the way: what changed is told below, once.
+    const QuietAccessibility hush(edit);
+    edit->setProperty("win16Text", t);
+    if (edit->text() != t) edit->setText(t);
+    // The layer's selection, as a screen reader reads it: Qt drops a line edit's selection
+    // when the focus leaves it, the layer's edit keeps it.
+    edit->setProperty("win16Anchor", start);
+    edit->setProperty("win16Caret", end);
+    if (start == end)
+      edit->setCursorPosition(end);
+    else
+      edit->setSelection(start, end - start);
+  }
+  TellEditChange(edit, before);
 }
 
 void SetSurfaceLabel(int id, int labelId) {

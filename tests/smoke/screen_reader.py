@@ -2,9 +2,10 @@
 """The converter used as a screen reader uses it, through the desktop's accessibility bus
 (AT-SPI, read with pyatspi as Orca reads it): what each window is and is called, the menu's
 items and their keys, the conversion dialog opened from the menu's action, its fields named
-by their labels, the path set through the text interface, Convert pressed through its
-action, the message box read as an alert; the dated-file question answered by its buttons;
-and each focus change told once.
+by their labels, their text and selection read and set through the text interface and
+reaching the dialog (a key typed over a selection set so), Convert pressed through its
+action, the message box read as an alert; the dated-file question answered by each of its
+buttons; and each focus change and text change told once.
 
     screen_reader.py PRCMIL HOME AOL-SAMPLE
 """
@@ -25,6 +26,12 @@ focus_events = []
 pyatspi.Registry.registerEventListener(
     lambda e: e.detail1 and focus_events.append((e.source.getRoleName(), e.source.name)),
     "object:state-changed:focused")
+# What a screen reader hears of a field's text: changes, caret moves and selections.
+text_events = []
+pyatspi.Registry.registerEventListener(
+    lambda e: e.source.getRoleName() == "text" and text_events.append(
+        (e.type.minor or e.type.major, e.detail1, e.any_data if isinstance(e.any_data, str) else "")),
+    "object:text-changed", "object:text-caret-moved", "object:text-selection-changed")
 
 
 # The service's sample, dated 01/15/96 in its "Portfolio:" line, and the same without it.
@@ -67,8 +74,28 @@ try:
     convert = descendant(dialog, "push button", "Convert")
     check("is default" in states(convert), f"Convert is the default button: {states(convert)}")
 
-    # The date and the path set through the text interface, Convert pressed by its action.
-    date.queryEditableText().setTextContents("1/16/1996")
+    # The selection read is the layer's: the path's is all of it, though the focus is on the
+    # date (Qt's own line edit drops a selection when the focus leaves).
+    held = path.queryText()
+    check(held.getNSelections() == 1 and held.getSelection(0) == (0, held.characterCount),
+          f"the path reads as selected whole: {held.getNSelections()}")
+
+    # The date set through the text interface, two of its characters selected through it and
+    # typed over: the key goes where the selection was set, and the change, the caret's move
+    # and the selection are each told once, as what they are.
+    date.queryEditableText().setTextContents("12/16/1996")
+    date.queryText().setSelection(0, 0, 2)
+    listen(0.3)
+    check(date.queryText().getSelection(0) == (0, 2) and date.queryText().caretOffset == 2,
+          "the selection set is the field's")
+    text_events.clear()
+    subprocess.run(["xdotool", "type", "1"], check=True)
+    check(wait_for(lambda: text_of(date) == "1/16/1996", 3), f"the key typed over the selection: {text_of(date)}")
+    listen(0.3)
+    check(text_events == [("delete", 1, "2"), ("text-caret-moved", 1, ""), ("text-selection-changed", 0, "")],
+          f"the change is told once: {text_events}")
+
+    # The path set through the text interface, Convert pressed by its action.
     path.queryEditableText().setTextContents(aol)
     check(wait_for(lambda: text_of(path) == aol, 3), "the path field reads the path set")
     listen(0.3)
@@ -84,25 +111,35 @@ try:
     settings = open(os.path.join(os.environ["WIN16_WINDOWS_DIR"], "prcmil.ini")).read()
     check("aol=C:\\waol\\prices.txt" in settings, f"the settings remember the path set: {settings}")
 
-    # A file dated otherwise: the question's buttons, named, answer it.
-    press(descendant(app, "menu item", "America Online -> CSV . . ."))
-    dialog = descendant(app, "dialog", "America Online to CSV")
-    fields = pyatspi.findAllDescendants(dialog, lambda x: x.getRoleName() == "text")
-    fields[0].queryEditableText().setTextContents("1/16/1996")
-    fields[1].queryEditableText().setTextContents(dated)
-    listen(0.3)
-    press(descendant(dialog, "push button", "Convert"))
-    question = descendant(app, "alert", "Pricemill")
-    buttons = [b.name for b in pyatspi.findAllDescendants(question, lambda x: x.getRoleName() == "push button")]
-    check(sorted(buttons) == ["Cancel", "No", "Yes"], f"the question's buttons: {buttons}")
-    check("dated 1/15/96" in question.description, f"the question names the file's date: {question.description}")
-    press(descendant(question, "push button", "Yes"))
-    done = alert_saying(app, "Saved converted file as ")
+    # A file dated otherwise: the question's buttons, named, answer it. Cancel goes back to
+    # the dialog and writes nothing, No takes the date typed, Yes the file's own.
     stated = os.path.join(home, "waol", "dated.csv")
-    check(wait_for(lambda: os.path.exists(stated), 3) and '"1/15/96"' in open(stated).read(),
-          "Yes takes the file's own date")
-    if done:
-        press(descendant(done, "push button", "OK"))
+    for answer, written in (("Cancel", None), ("No", '"1/16/96"'), ("Yes", '"1/15/96"')):
+        dialog = descendant(app, "dialog", "America Online to CSV", timeout=1)
+        if not dialog:
+            press(descendant(app, "menu item", "America Online -> CSV . . ."))
+            dialog = descendant(app, "dialog", "America Online to CSV")
+        fields = pyatspi.findAllDescendants(dialog, lambda x: x.getRoleName() == "text")
+        fields[0].queryEditableText().setTextContents("1/16/1996")
+        fields[1].queryEditableText().setTextContents(dated)
+        listen(0.3)
+        press(descendant(dialog, "push button", "Convert"))
+        question = descendant(app, "alert", "Pricemill")
+        buttons = [b.name for b in pyatspi.findAllDescendants(question, lambda x: x.getRoleName() == "push button")]
+        check(sorted(buttons) == ["Cancel", "No", "Yes"], f"the question's buttons: {buttons}")
+        check("dated 1/15/96" in question.description, f"the question names the file's date: {question.description}")
+        press(descendant(question, "push button", answer))
+        if written is None:
+            check(wait_for(lambda: not pyatspi.findDescendant(app, lambda x: x.getRoleName() == "alert"), 5)
+                  and descendant(app, "dialog", "America Online to CSV", timeout=1) is not None
+                  and not os.path.exists(stated), "Cancel goes back to the dialog and writes nothing")
+            continue
+        done = alert_saying(app, "Saved converted file as ")
+        check(wait_for(lambda: os.path.exists(stated) and written in open(stated).read(), 3),
+              f"{answer} converts at {written}")
+        if done:
+            press(descendant(done, "push button", "OK"))
+        wait_for(lambda: not pyatspi.findDescendant(app, lambda x: x.getRoleName() == "alert"), 5)
 finally:
     program.terminate()
     out, err = program.communicate(timeout=10)
