@@ -140,7 +140,8 @@ class EditAccessible : public QAccessibleWidget,
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
-  if (widget->objectName() == kFrameName) return new FrameAccessible(widget);
+  if (widget->objectName() == kFrameName || widget->objectName() == kHelpName)
+    return new FrameAccessible(widget);
   if (widget->objectName() == kClientName) return new QAccessibleWidget(widget, QAccessible::Pane);
   if (widget->objectName() == kEditName) return new EditAccessible(static_cast<QLineEdit*>(widget));
   return nullptr;

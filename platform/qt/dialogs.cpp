@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTextDocument>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <cerrno>
 #include <string>
@@ -144,32 +145,44 @@ class HelpBrowser : public QTextBrowser {
 bool ShowHelp(const std::string& hostPath, const std::string& html, const std::string& anchor) {
   if (!Start(nullptr, nullptr, nullptr)) return false;
   if (!helpViewer) {
+    // The viewer lies in a window of its own, which a screen reader reads as a frame named
+    // by the topic's title (Qt tells a text browser on its own as a label).
+    auto* window = new QWidget;
+    window->setObjectName(kHelpName);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
     helpViewer = new HelpBrowser;
     helpViewer->setOpenExternalLinks(false);
-    helpViewer->resize(560, 480);
+    layout->addWidget(helpViewer);
+    window->setFocusProxy(helpViewer);
+    window->resize(560, 480);
   }
+  QWidget* window = helpViewer->window();
   const QFileInfo file(QString::fromStdString(hostPath));
   static_cast<HelpBrowser*>(helpViewer.data())->folder = file.absoluteDir().canonicalPath();
   helpViewer->document()->setBaseUrl(QUrl::fromLocalFile(file.absoluteDir().absolutePath() + "/"));
   helpViewer->setHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
-  helpViewer->setWindowTitle(helpViewer->documentTitle().isEmpty() ? QStringLiteral("Help")
-                                                                   : helpViewer->documentTitle());
+  const QString title =
+      helpViewer->documentTitle().isEmpty() ? QStringLiteral("Help") : helpViewer->documentTitle();
+  window->setWindowTitle(title);
+  helpViewer->setAccessibleName(title);
   if (!anchor.empty()) helpViewer->scrollToAnchor(QString::fromStdString(anchor));
   // The topic asked for comes to the front, above the dialog that asked for it.
-  helpViewer->show();
-  helpViewer->raise();
-  helpViewer->activateWindow();
+  window->show();
+  window->raise();
+  window->activateWindow();
   return true;
 }
 
 void CloseHelp() {
   if (helpViewer) {
-    helpViewer->close();
-    helpViewer->deleteLater();
+    QWidget* window = helpViewer->window();
+    window->close();
+    window->deleteLater();
     helpViewer = nullptr;
   }
 }
 
-bool HelpShown() { return helpViewer && helpViewer->isVisible(); }
+bool HelpShown() { return helpViewer && helpViewer->window()->isVisible(); }
 
 }  // namespace win16::driver

@@ -79,6 +79,7 @@ void InstallAccessibility();
 inline const char kFrameName[] = "win16-frame";
 inline const char kClientName[] = "win16-client";
 inline const char kEditName[] = "win16-edit";
+inline const char kHelpName[] = "win16-help";  // the help viewer's window
 
 // An edit's text and selection as a screen reader was told them (SetEditState): taken before
 // a change, they tell what the change was, once (accessibility.cpp). While a QuietAccessibility

@@ -324,7 +324,10 @@ int CreateSurface(const SurfaceSpec& spec) {
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setTextFormat(spec.noPrefix ? Qt::PlainText : Qt::RichText);
-        label->setText(spec.noPrefix ? QString::fromStdString(spec.text) : StaticText(spec.text));
+        {
+          const QuietAccessibility hush(label);  // the name, below, is what a screen reader hears
+          label->setText(spec.noPrefix ? QString::fromStdString(spec.text) : StaticText(spec.text));
+        }
         label->setProperty("win16NoPrefix", spec.noPrefix);
         label->setAccessibleName(spec.noPrefix ? QString::fromStdString(spec.text)
                                                : WithoutMnemonic(spec.text));
@@ -395,9 +398,16 @@ void SetSurfaceText(int id, const std::string& text) {
     s->widget->setWindowTitle(t);
   else if (auto* label = qobject_cast<QLabel*>(s->widget)) {
     const bool noPrefix = label->property("win16NoPrefix").toBool();
-    label->setText(noPrefix ? t : StaticText(text));
-    label->setAccessibleName(noPrefix ? t : WithoutMnemonic(text));
-    if (QWidget* named = label->buddy()) named->setAccessibleName(label->accessibleName());
+    {
+      // A screen reader hears the name change, once, and only when it is a change.
+      const QuietAccessibility hush(label);
+      label->setText(noPrefix ? t : StaticText(text));
+    }
+    const QString name = noPrefix ? t : WithoutMnemonic(text);
+    if (label->accessibleName() != name) {
+      label->setAccessibleName(name);
+      if (QWidget* named = label->buddy()) named->setAccessibleName(name);
+    }
   } else if (auto* button = qobject_cast<QPushButton*>(s->widget))
     button->setText(t);
 }

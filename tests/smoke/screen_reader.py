@@ -15,6 +15,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_tree import (alert_saying, application, check, descendant, failures, key_binding, labelled_by, listen,
@@ -26,6 +27,18 @@ focus_events = []
 pyatspi.Registry.registerEventListener(
     lambda e: e.detail1 and focus_events.append((e.source.getRoleName(), e.source.name)),
     "object:state-changed:focused")
+# Names told, per object.
+name_events = []
+
+
+def heard_name(event):
+    try:
+        name_events.append((event.source.getRoleName(), event.source.name))
+    except GLib.Error:  # an object gone by the time it is asked, as a message box's parts
+        pass
+
+
+pyatspi.Registry.registerEventListener(heard_name, "object:property-change:accessible-name")
 # What a screen reader hears of a field's text: changes, caret moves and selections.
 text_events = []
 pyatspi.Registry.registerEventListener(
@@ -71,6 +84,7 @@ try:
     date, path = fields
     listen(0.5)
     check(focus_events.count(("text", "Date:")) == 1, f"the date field's focus is told once: {focus_events}")
+    check(name_events.count(("label", "Date:")) <= 1, f"a label's name is told once: {name_events}")
     convert = descendant(dialog, "push button", "Convert")
     check("is default" in states(convert), f"Convert is the default button: {states(convert)}")
 
@@ -110,6 +124,28 @@ try:
     wait_for(lambda: not pyatspi.findDescendant(app, lambda x: x.getRoleName() == "alert"), 5)
     settings = open(os.path.join(os.environ["WIN16_WINDOWS_DIR"], "prcmil.ini")).read()
     check("aol=C:\\waol\\prices.txt" in settings, f"the settings remember the path set: {settings}")
+
+    # The help: its window a frame named by the topic, its text read through the text interface.
+    press(descendant(app, "menu item", "Contents"))
+    help_frame = descendant(app, "frame", "Pricemill Help")
+    check(help_frame is not None, "the help is a frame named by its topic")
+    help_text = descendant(help_frame, "label", "Pricemill Help") if help_frame else None
+    check(help_text is not None and text_of(help_text).startswith("Pricemill 1.6\nPricemill turns the price files"),
+          f"the help's text reads: {text_of(help_text)[:80] if help_text else None}")
+
+    # The Open dialog, Qt's own: its file name field set and Open pressed fill the path.
+    press(descendant(app, "menu item", "America Online -> CSV . . ."))
+    dialog = descendant(app, "dialog", "America Online to CSV")
+    press(descendant(dialog, "push button", "Browse..."))
+    chooser = descendant(app, "dialog", "Convert - America Online")
+    check(chooser is not None, "Browse opens the Open dialog, told as a dialog")
+    if chooser:
+        descendant(chooser, "text", "File name:").queryEditableText().setTextContents(dated)
+        listen(0.3)
+        press(descendant(chooser, "push button", "Open"))
+        path = pyatspi.findAllDescendants(dialog, lambda x: x.getRoleName() == "text")[1]
+        check(wait_for(lambda: text_of(path) == "c:\\waol\\dated.txt", 5),
+              f"the file chosen is the path: {text_of(path)}")
 
     # A file dated otherwise: the question's buttons, named, answer it. Cancel goes back to
     # the dialog and writes nothing, No takes the date typed, Yes the file's own.
