@@ -67,6 +67,12 @@ class EditAccessible : public QAccessibleWidget,
   void setText(QAccessible::Text t, const QString& text) override {
     if (t == QAccessible::Value) Give(text, int(text.size()), int(text.size()));
   }
+  // The focus comes by the mnemonic of the static that names the edit.
+  QStringList keyBindingsForAction(const QString& action) const override {
+    const QString key = edit()->property("win16Mnemonic").toString();
+    if (action == setFocusAction() && !key.isEmpty()) return {key};
+    return QAccessibleWidget::keyBindingsForAction(action);
+  }
 
   void selection(int index, int* start, int* end) const override {
     *start = *end = 0;

@@ -70,6 +70,9 @@ QPixmap PixmapOf(const Picture& picture);
 // A static's text as the platform draws it: "&D" underlines the D, "&&" is one ampersand.
 QString StaticText(const std::string& utf8);
 
+// The key a static's mnemonic makes ("Alt+D" for "&Date:"), or nothing.
+QString Mnemonic(const std::string& utf8, bool noPrefix);
+
 // The text of a static or a menu item without its mnemonic's "&" ("&&" is one ampersand).
 QString WithoutMnemonic(const std::string& utf8);
 

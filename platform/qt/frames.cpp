@@ -65,6 +65,11 @@ QPixmap PixmapOf(const Picture& picture) {
 
 void Forget(QWidget* widget) { surfaceOfWidget.erase(widget); }
 
+QString Mnemonic(const std::string& utf8, bool noPrefix) {
+  return noPrefix ? QString()
+                  : QKeySequence::mnemonic(QString::fromStdString(utf8)).toString(QKeySequence::NativeText);
+}
+
 QString WithoutMnemonic(const std::string& utf8) {
   const QString text = QString::fromStdString(utf8);
   QString plain;
@@ -329,6 +334,7 @@ int CreateSurface(const SurfaceSpec& spec) {
           label->setText(spec.noPrefix ? QString::fromStdString(spec.text) : StaticText(spec.text));
         }
         label->setProperty("win16NoPrefix", spec.noPrefix);
+        label->setProperty("win16Mnemonic", Mnemonic(spec.text, spec.noPrefix));
         label->setAccessibleName(spec.noPrefix ? QString::fromStdString(spec.text)
                                                : WithoutMnemonic(spec.text));
         control = label;
@@ -404,6 +410,9 @@ void SetSurfaceText(int id, const std::string& text) {
       label->setText(noPrefix ? t : StaticText(text));
     }
     const QString name = noPrefix ? t : WithoutMnemonic(text);
+    label->setProperty("win16Mnemonic", Mnemonic(text, noPrefix));
+    if (QWidget* named = label->buddy())
+      named->setProperty("win16Mnemonic", label->property("win16Mnemonic"));
     if (label->accessibleName() != name) {
       label->setAccessibleName(name);
       if (QWidget* named = label->buddy()) named->setAccessibleName(name);
@@ -489,6 +498,7 @@ void SetSurfaceLabel(int id, int labelId) {
   if (!s || !label) return;
   label->setBuddy(s->widget);
   s->widget->setAccessibleName(label->accessibleName());
+  s->widget->setProperty("win16Mnemonic", label->property("win16Mnemonic"));  // its focus key
 }
 
 void SetButtonDefault(int id, bool drawnAsDefault) {

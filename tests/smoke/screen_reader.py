@@ -78,6 +78,8 @@ try:
     names = [f.name for f in fields]
     check(names == ["Date:", "Path and filename of file to convert:"], f"the fields are named by their labels: {names}")
     check(all(labelled_by(f) == [f.name] for f in fields), "each field is labelled by its label")
+    keys = [key_binding(f, "SetFocus") for f in fields]
+    check(keys == ["Alt+D", "Alt+P"], f"each field is reached by its label's mnemonic: {keys}")
     # One line each: Qt's bridge tells a multi-line field so, and no state for one line.
     check(all("editable" in states(f) and "multi line" not in states(f) for f in fields),
           f"the fields are editable lines: {states(fields[0])}")
