@@ -7,14 +7,13 @@
 source "$(dirname "$0")/session.sh"
 prcmil=$1 sample=$2 dist=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# The settings service is not needed: nothing of the session is kept.
+export GSETTINGS_BACKEND=memory
 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
   set -eu
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 & launcher=$!
-  trap "kill $launcher 2>/dev/null" EXIT
-  for _ in $(seq 100); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-    sleep 0.05
-  done
+  # The accessibility bus, started as the desktop starts it: by the session bus, when it is
+  # first asked for (a launcher started beside that could lose the race for its name).
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
     string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
   /usr/bin/python3 "$1/screen_reader.py" "$2" "$HOME" "$3"
