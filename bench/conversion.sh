@@ -6,15 +6,15 @@
 # existing file); medians of RUNS (5) runs and the ratios. Then each other output form
 # (--to=gnucash, ledger, beancount) against the CSV on the same file; the conversion on 1, 2,
 # 4 and all the CPUs the process may use (taskset); the one-CPU conversion of Dow Jones
-# against a hand-tuned one-thread converter that writes the same CSV; the CSV written by one
-# stream and by several threads (bench/parallel_fill.cpp) against `cat`; and the 20-line
-# conversion against `cp` of the file. Files lie in FOLDER (default /dev/shm, a tmpfs).
+# against a hand-tuned one-thread converter with scanners of its own that writes the same
+# CSV, on short and long lines; the CSV written by one stream and by several threads
+# (bench/parallel_fill.cpp) against `cat`; and the 20-line conversion against `cp` of the file. Files lie in FOLDER (default /dev/shm, a tmpfs).
 #   bench/conversion.sh [MEGABYTES] [RUNS] [FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 megabytes=${1:-200} runs=${2:-5} base=${3:-/dev/shm}
 source bench/lib.sh
-bench_setup "$base" prcmil engine_bench dowjones_reference parallel_fill
+bench_setup "$base" prcmil engine_bench dowjones_standalone parallel_fill
 prcmil=$PWD/build/release/prcmil
 BENCH_GENERATE_ONLY=1 build/release/bench/engine_bench "$megabytes" "$work" >/dev/null
 fs=$(stat -f -c %T "$work")
@@ -41,7 +41,7 @@ for f in aol:AOL cis:CIS dow:DOW; do
     cat_ms=$(ms cat "$file")
     printf '%-11s %6s %6s %9s %9s %9s %9s %13s %11s\n' "$word" "$lines" "$csv_share" "$(rate "$mb" "$wc_ms")" \
       "$(rate "$mb" "$cat_ms")" "$(rate "$mb" "$prcmil_ms")" "$(rate "$mb" "$write_ms")" "$write_ratio" "$wc_ratio"
-    [ "$lines" = short ] || rm -f "$file" "$csv"
+    [ "$lines" = short ] || [ "${f%%:*}$suffix" = dow_long ] || rm -f "$file" "$csv"
   done
 done
 
@@ -70,14 +70,18 @@ for n in 1 2 4 "$cpus"; do
 done
 
 echo
-echo "Dow Jones on one CPU against a hand-tuned one-thread converter (bench/dowjones_reference.cpp)"
-reference=$PWD/build/release/bench/dowjones_reference
-"$reference" 1/15/96 "$work/dow.txt" "$work/reference.csv"
-"$prcmil" DOW 1 15 96 "$work/dow.txt"
-cmp -s "$work/dow.csv" "$work/reference.csv" || { echo "the reference wrote another CSV" >&2; exit 1; }
-read -r t ref_t ref_ratio < <(pair 'taskset -c 0 "$prcmil" DOW 1 15 96 "$work/dow.txt"' \
-  'taskset -c 0 "$reference" 1/15/96 "$work/dow.txt" "$work/reference.csv"')
-echo "prcmil $t ms, reference $ref_t ms, ratio $ref_ratio"
+echo "Dow Jones on one CPU against a hand-tuned one-thread converter with scanners of its own"
+echo "(bench/dowjones_standalone.cpp): milliseconds and the ratio (above 1: the yardstick is faster)"
+standalone=$PWD/build/release/bench/dowjones_standalone
+for name in dow dow_long; do
+  "$standalone" 1/15/96 "$work/$name.txt" "$work/standalone.csv"
+  "$prcmil" DOW 1 15 96 "$work/$name.txt"
+  cmp -s "$work/$name.csv" "$work/standalone.csv" || { echo "the yardstick wrote another CSV" >&2; exit 1; }
+  read -r t own_t own_ratio < <(pair 'taskset -c 0 "$prcmil" DOW 1 15 96 "$work/$name.txt"' \
+    'taskset -c 0 "$standalone" 1/15/96 "$work/$name.txt" "$work/standalone.csv"')
+  printf '%-9s prcmil %9s ms  yardstick %9s ms  ratio %s\n' "$name" "$t" "$own_t" "$own_ratio"
+done
+rm -f "$work/dow_long.txt" "$work/dow_long.csv"
 
 echo
 echo "what one write() stream gives up: the Dow Jones CSV written by bench/parallel_fill.cpp in 2 MB"
