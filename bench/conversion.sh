@@ -4,11 +4,12 @@
 # timed as `wc -l FILE`, `cat FILE > /dev/null`, the converter's command-line conversion
 # `prcmil FORMAT 1 15 96 FILE`, and `cat CSV > EXISTING` (merely writing its CSV over an
 # existing file); medians of RUNS (5) runs and the ratios. Then each other output form
-# (--to=gnucash, ledger, beancount) against the CSV on the same file; the conversion on 1, 2,
-# 4 and all the CPUs the process may use (taskset); the one-CPU conversion of Dow Jones
-# against a hand-tuned one-thread converter with scanners of its own that writes the same
-# CSV, on short and long lines; the CSV written by one stream and by several threads
-# (bench/parallel_fill.cpp) against `cat`; and the 20-line conversion against `cp` of the file. Files lie in FOLDER (default /dev/shm, a tmpfs).
+# (--to=gnucash, ledger, beancount) against the CSV on the same file; standard output into a
+# pipe against the file; the conversion on 1, 2, 4 and all the CPUs the process may use
+# (taskset); the one-CPU conversion of Dow Jones against a hand-tuned one-thread converter
+# with scanners of its own that writes the same CSV, on short and long lines; the CSV written
+# by one stream and by several threads (bench/parallel_fill.cpp) against `cat`; and the
+# 20-line conversion against `cp` of the file. Files lie in FOLDER (default /dev/shm, a tmpfs).
 #   bench/conversion.sh [MEGABYTES] [RUNS] [FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,6 +59,16 @@ for f in aol:AOL cis:CIS dow:DOW; do
     row+=("$form_ms" "$form_ratio")
   done
   printf '%-15s %9s %9s %9s %9s %9s %9s %9s\n' "${row[@]}"
+done
+
+echo
+echo "standard output into a pipe read by cat > /dev/null against the CSV file, paired: milliseconds"
+echo "and the ratio (below 1.15: the pipe costs little)"
+for f in aol:AOL cis:CIS dow:DOW; do
+  file=$work/${f%%:*}.txt word=${f##*:}
+  read -r pipe_ms file_ms pipe_ratio < <(pair '"$prcmil" --output=- "$word" 1 15 96 "$file" | cat >/dev/null' \
+    '"$prcmil" "$word" 1 15 96 "$file"')
+  printf '%-15s pipe %9s ms  file %9s ms  ratio %s\n' "$word" "$pipe_ms" "$file_ms" "$pipe_ratio"
 done
 
 echo

@@ -238,6 +238,7 @@ ConversionResult RunConversions(std::span<const std::string_view> sources, Calen
     return ConversionFailed(*outputPath, intoJournal ? journal->failure : win16::LastFileError());
   }
   const bool stream = toStandardOutput || win16::IsStream(output);
+  if (stream) win16::ReadyStreamForWriting(output);
 
   RecordWriter csv = keep ? RecordWriter(to.style, date) : RecordWriter(output, to.style, date, held);
   ConversionResult result;

@@ -321,6 +321,15 @@ bool IsStream(HFILE file) {
   return open && open->stream;
 }
 
+void ReadyStreamForWriting(HFILE file) {
+  const int fd = file == kStandardOutput ? STDOUT_FILENO : DescriptorOf(file);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  constexpr int kWanted = 1 << 20;
+  const int now = fcntl(fd, F_GETPIPE_SZ);
+  if (now >= 0 && now < kWanted) fcntl(fd, F_SETPIPE_SZ, kWanted);  // refused: it stays as it was
+}
+
 bool IsSameOpenFile(HFILE a, HFILE b) {
   const int fa = a == kStandardOutput ? STDOUT_FILENO : DescriptorOf(a);
   const int fb = b == kStandardOutput ? STDOUT_FILENO : DescriptorOf(b);

@@ -85,6 +85,12 @@ HFILE CreateOutput(LPCSTR path);
 // _lclose, there being nothing to commit. False for every other handle.
 bool IsStream(HFILE file);
 
+// Readies a stream (kStandardOutput, or a handle IsStream says is one) for much writing: a
+// pipe's buffer grows to a megabyte where the system lets the program have it (64 KB is the
+// default), so that the reader at the other end is woken once a megabyte, not sixteen times.
+// Nothing else changes, and a stream that is not a pipe is left as it is.
+void ReadyStreamForWriting(HFILE file);
+
 // True when the two open handles (kStandardOutput among them) are the same file, by device
 // and inode: standard output appended to the very price file being read.
 bool IsSameOpenFile(HFILE a, HFILE b);

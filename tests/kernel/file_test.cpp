@@ -2,6 +2,7 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/disk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -161,6 +162,33 @@ TEST(Files, ALargeReplacedFileGoesAfterTheWriterIsDone) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"big.csv", "linked.csv", "other.csv"}));
+}
+
+TEST(Files, AStreamIntoAPipeGetsAMegabyteOfBufferAndAFileIsLeftAlone) {
+  // A reader at the other end of a pipe is woken once a megabyte, not every 64 KB.
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0600), 0);
+  const int reader = open((dir / "out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const HFILE fifo = win16::CreateOutput("T:\\out.fifo");
+  ASSERT_NE(fifo, HFILE_ERROR);
+  ASSERT_TRUE(win16::IsStream(fifo));
+  const int before = fcntl(reader, F_GETPIPE_SZ);
+  win16::ReadyStreamForWriting(fifo);
+  EXPECT_EQ(fcntl(reader, F_GETPIPE_SZ), std::max(before, 1 << 20));
+  EXPECT_EQ(_lwrite(fifo, "x", 1), 1u);
+  char got = 0;
+  EXPECT_EQ(read(reader, &got, 1), 1);
+  EXPECT_EQ(got, 'x');
+  _lclose(fifo);
+  close(reader);
+  // A plain file's handle: nothing happens to it, and it writes as before.
+  const HFILE file = _lcreat("T:\\plain.txt", 0);
+  ASSERT_NE(file, HFILE_ERROR);
+  win16::ReadyStreamForWriting(file);
+  EXPECT_EQ(_lwrite(file, "abc", 3), 3u);
+  EXPECT_EQ(_lclose(file), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "plain.txt"), "abc");
 }
 
 }  // namespace
