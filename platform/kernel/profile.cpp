@@ -176,10 +176,17 @@ bool ChangeProfile(LPCSTR file, bool removing, Change change) {
   const bool readOnly = access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0;
   if (readOnly) {
     // A settings file the user made read-only is left alone.
-  } else if (ReadSettingsText(path, text) != Settings::Unusable) {
+  } else if (const Settings read = ReadSettingsText(path, text); read != Settings::Unusable) {
     // A new file beside the old one, flushed, renamed over it, with the old file's mode and
-    // owner; what killed writers left goes first (replace.h).
-    ok = ReplaceFileWith(path, change(text), 0666);
+    // owner; what killed writers left goes first (replace.h). A file that already says what
+    // it is to say is left as it is: every conversion stores its path, nearly always the same.
+    const std::string changed = change(text);
+    if (read == Settings::Read && changed == text) {
+      RemoveAbandonedReplacements(path);
+      ok = true;
+    } else {
+      ok = ReplaceFileWith(path, changed, 0666);
+    }
   }
   close(lock);  // releases the lock
   return ok;

@@ -121,6 +121,21 @@ TEST_F(Profile, WritesKeepEverythingElse) {
   }
 }
 
+TEST_F(Profile, AWriteThatChangesNothingLeavesTheFileAsItIs) {
+  // Every conversion stores its path; the same path again is no new file. A value that
+  // differs, even in case only, is a new file.
+  WriteIni("[defaults]\naol=c:\\x.txt\n");
+  struct stat before, after;
+  ASSERT_EQ(stat((dir / "windows/test.ini").c_str(), &before), 0);
+  EXPECT_EQ(WritePrivateProfileString("defaults", "aol", "c:\\x.txt", "test.ini"), TRUE);
+  ASSERT_EQ(stat((dir / "windows/test.ini").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(WritePrivateProfileString("defaults", "aol", "C:\\x.txt", "test.ini"), TRUE);
+  ASSERT_EQ(stat((dir / "windows/test.ini").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(IniText(), "[defaults]\naol=C:\\x.txt\n");
+}
+
 TEST_F(Profile, RefusesWhatWouldBreakTheFile) {
   WriteIni("[s]\nk=v\n");
   for (const char* value : {"two\nlines", "carriage\rreturn"})
