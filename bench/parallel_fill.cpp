@@ -8,6 +8,8 @@
 //             first with ftruncate (a full disk would end the process with SIGBUS)
 //   populate  the same, each piece's pages made first with MADV_POPULATE_WRITE, which says
 //             when the disk is full instead
+//   release   each piece mapped on its own, its pages made first, copied and unmapped at
+//             once, so that no thread tears down the whole mapping at the end
 // Pair it with `cat SOURCE > EXISTING` (bench/conversion.sh's yardstick), for instance:
 //   hyperfine -N 'build/release/bench/parallel_fill mmap 8 dow.csv out.csv' 'sh -c "cat dow.csv > old.csv"'
 //   parallel_fill MODE THREADS SOURCE DESTINATION
@@ -46,7 +48,8 @@ bool WriteAll(int fd, const char* bytes, size_t count, off_t offset, bool at) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: parallel_fill write|pwrite|mmap|populate THREADS SOURCE DESTINATION\n");
+    std::fprintf(stderr,
+                 "usage: parallel_fill write|pwrite|mmap|populate|release THREADS SOURCE DESTINATION\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -67,6 +70,26 @@ int main(int argc, char** argv) {
   if (mode == "write") {
     for (size_t at = 0; at < size && ok; at += kPiece)
       ok = WriteAll(out, source + at, std::min(kPiece, size - at), 0, false);
+  } else if (mode == "release") {
+    if (ftruncate(out, off_t(size)) != 0) return std::perror("ftruncate"), 1;
+    std::vector<std::thread> pool;
+    std::vector<char> failed(threads, 0);
+    for (size_t k = 0; k < threads; ++k) {
+      pool.emplace_back([&, k] {
+        for (size_t at = k * kPiece; at < size; at += threads * kPiece) {
+          const size_t count = std::min(kPiece, size - at);
+          void* map = mmap(nullptr, count, PROT_READ | PROT_WRITE, MAP_SHARED, out, off_t(at));
+          if (map == MAP_FAILED || madvise(map, count, MADV_POPULATE_WRITE) != 0) {
+            failed[k] = 1;
+            return;
+          }
+          std::memcpy(map, source + at, count);
+          munmap(map, count);
+        }
+      });
+    }
+    for (std::thread& t : pool) t.join();
+    ok = std::count(failed.begin(), failed.end(), 1) == 0;
   } else if (mode == "pwrite" || mode == "mmap" || mode == "populate") {
     char* target = nullptr;
     if (mode != "pwrite") {
