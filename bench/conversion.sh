@@ -3,7 +3,8 @@
 # and long lines (about 45, 60 and 88 characters), a price file of about MEGABYTES (200) MB,
 # timed as `wc -l FILE`, `cat FILE > /dev/null`, the converter's command-line conversion
 # `prcmil FORMAT 1 15 96 FILE`, and `cat CSV > EXISTING` (merely writing its CSV over an
-# existing file); medians of RUNS (5) runs and the ratios. Then each other output form
+# existing file; on a disk, not tmpfs, followed by `sync EXISTING`, as the converter makes
+# its CSV durable); medians of RUNS (5) runs and the ratios. Then each other output form
 # (--to=gnucash, ledger, beancount) against the CSV on the same file; standard output into a
 # pipe against the file; the conversion on 1, 2, 4 and all the CPUs the process may use
 # (taskset); the one-CPU conversion of Dow Jones against a hand-tuned one-thread converter
@@ -20,7 +21,13 @@ prcmil=$PWD/build/release/prcmil
 BENCH_GENERATE_ONLY=1 build/release/bench/engine_bench "$megabytes" "$work" >/dev/null
 fs=$(stat -f -c %T "$work")
 
-write_csv() { cat "$1" >"$2"; }
+# The yardstick: the CSV written over an existing file; on a disk also made durable, as the
+# converter makes its CSV (on tmpfs there is nothing to make durable).
+if [ "$fs" = tmpfs ]; then
+  write_csv() { cat "$1" >"$2"; }
+else
+  write_csv() { cat "$1" >"$2" && sync "$2"; }
+fi
 rate() { awk -v mb="$1" -v ms="$2" 'BEGIN {printf "%.0f", mb / (ms / 1000)}'; }
 
 echo "files on $fs ($work), $runs runs each, medians; MB/s of the price file; the last two"

@@ -11,8 +11,9 @@
 //   - the record is "WORD",PRICE,"DATE","   " and a CR LF, the price as "%.3f" prints it.
 // The source is mapped; newlines are found 64 bytes at a time with AVX2; the common number,
 // at most three decimals and below 16384, is turned into thousandths without floating point,
-// any other by strtof and "%.3f"; records go into a 1 MB buffer written out by write(); the
-// CSV is a new file renamed over the old one at the end.
+// any other by strtof and "%.3f"; records go into a 128 KB buffer written out by write(); the
+// CSV is a new file, flushed to the disk and renamed over the old one at the end, as the
+// converter makes it.
 //   dowjones_standalone DATE SOURCE CSV     (DATE as the CSV writes it, such as 1/15/96)
 #include <fcntl.h>
 #include <immintrin.h>
@@ -329,7 +330,7 @@ int main(int argc, char** argv) {
   else
     converter.PlainText(text, length);
   out.Flush();
-  if (out.failed || close(out.fd) != 0 || rename(temporary.c_str(), csv.c_str()) != 0) {
+  if (out.failed || fsync(out.fd) != 0 || close(out.fd) != 0 || rename(temporary.c_str(), csv.c_str()) != 0) {
     unlink(temporary.c_str());
     return std::perror(csv.c_str()), 1;
   }

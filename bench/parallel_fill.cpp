@@ -1,7 +1,7 @@
 // What filling a new file's pages from several threads gains over one write() stream on this
 // machine's file system: the measurement behind the converter writing its CSV from one thread.
-// It writes the bytes of SOURCE (already in memory) into a new file renamed over DESTINATION,
-// in 2 MB pieces, in one of these ways:
+// It writes the bytes of SOURCE (already in memory) into a new file, flushed to the disk and
+// renamed over DESTINATION as the converter makes its CSV, in 2 MB pieces, in one of these ways:
 //   write     one thread, write() of each piece in turn (what the converter's writer does)
 //   pwrite    THREADS threads, pwrite() of every THREADS-th piece at its offset
 //   mmap      THREADS threads copying their pieces into a shared mapping of the file, sized
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "parallel_fill: no such mode: %s\n", mode.c_str());
     return 2;
   }
-  if (!ok || close(out) != 0 || rename(temporary.c_str(), argv[4]) != 0) {
+  if (!ok || fsync(out) != 0 || close(out) != 0 || rename(temporary.c_str(), argv[4]) != 0) {
     unlink(temporary.c_str());
     return std::perror(argv[4]), 1;
   }
