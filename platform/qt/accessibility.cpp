@@ -13,6 +13,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/qt/driver_internal.h"
 
@@ -156,8 +157,21 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 QObject* hushed = nullptr;  // QuietAccessibility's widget
 
 // Everything Qt tells goes on to the desktop (the default handling), but for the hushed widget.
+// A frame's change of its active state alone: Qt tells it beside the window system's own
+// activation, which the bridge tells already, and tells a frame whose dialog goes as made
+// inactive and active again.
+bool OnlyActivation(QAccessibleEvent* event) {
+  if (event->type() != QAccessible::StateChanged) return false;
+  const QObject* object = event->object();
+  if (!object || (object->objectName() != kFrameName && object->objectName() != kHelpName)) return false;
+  QAccessible::State active;
+  active.active = true;
+  const QAccessible::State changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+  return std::memcmp(&changed, &active, sizeof changed) == 0;
+}
+
 void Update(QAccessibleEvent* event) {
-  if (hushed && event->object() == hushed) return;
+  if ((hushed && event->object() == hushed) || OnlyActivation(event)) return;
   QAccessible::installUpdateHandler(nullptr);
   QAccessible::updateAccessibility(event);
   QAccessible::installUpdateHandler(Update);

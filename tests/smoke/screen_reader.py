@@ -39,6 +39,11 @@ def heard_name(event):
 
 
 pyatspi.Registry.registerEventListener(heard_name, "object:property-change:accessible-name")
+# Windows made active and inactive, by the title the event carries.
+window_events = []
+pyatspi.Registry.registerEventListener(
+    lambda e: window_events.append((e.type.minor or e.type.major, str(e.any_data))), "window:activate",
+    "window:deactivate")
 # What a screen reader hears of a field's text: changes, caret moves and selections.
 text_events = []
 pyatspi.Registry.registerEventListener(
@@ -70,10 +75,16 @@ try:
     csv_form = descendant(app, "menu item", "CSV price file")
     check(csv_form is not None and "checked" in states(csv_form), "the chosen form's item is checked")
 
-    # The conversion dialog, opened by the item's action.
+    # The conversion dialog, opened by the item's action; the window that goes active and the
+    # one that goes inactive are each told once.
+    listen(0.5)
+    window_events.clear()
     press(item)
     dialog = descendant(app, "dialog", "America Online to CSV")
     check(dialog is not None, "the menu's action opens the dialog, told as a dialog")
+    listen(0.5)
+    check(sorted(window_events) == [("activate", "America Online to CSV"), ("deactivate", "Pricemill 1.6")],
+          f"the dialog's activation is told once: {window_events}")
     fields = pyatspi.findAllDescendants(dialog, lambda x: x.getRoleName() == "text")
     names = [f.name for f in fields]
     check(names == ["Date:", "Path and filename of file to convert:"], f"the fields are named by their labels: {names}")
@@ -122,8 +133,15 @@ try:
           f"the outcome is an alert whose text says where the file went: {alert.description if alert else None}")
     check(wait_for(lambda: os.path.exists(saved), 3) and '"1/16/96"' in open(saved).read(),
           "the file converted is the path set, at the date set")
+    window_events.clear()
     press(descendant(alert, "push button", "OK"))
     wait_for(lambda: not pyatspi.findDescendant(app, lambda x: x.getRoleName() == "alert"), 5)
+    listen(0.5)
+    # The message box goes, its dialog is active again until it ends, and the main window
+    # comes back: each change told once.
+    check(sorted(window_events) == [("activate", "America Online to CSV"), ("activate", "Pricemill 1.6"),
+                                    ("deactivate", "America Online to CSV"), ("deactivate", "Pricemill")],
+          f"the windows' activations are told once each: {window_events}")
     settings = open(os.path.join(os.environ["WIN16_WINDOWS_DIR"], "prcmil.ini")).read()
     check("aol=C:\\waol\\prices.txt" in settings, f"the settings remember the path set: {settings}")
 
@@ -166,8 +184,12 @@ try:
         buttons = [b.name for b in pyatspi.findAllDescendants(question, lambda x: x.getRoleName() == "push button")]
         check(sorted(buttons) == ["Cancel", "No", "Yes"], f"the question's buttons: {buttons}")
         check("dated 1/15/96" in question.description, f"the question names the file's date: {question.description}")
+        window_events.clear()
         press(descendant(question, "push button", answer))
         if written is None:
+            listen(0.5)
+            check(sorted(window_events) == [("activate", "America Online to CSV"), ("deactivate", "Pricemill")],
+                  f"the question's going and the dialog's coming back are told once: {window_events}")
             check(wait_for(lambda: not pyatspi.findDescendant(app, lambda x: x.getRoleName() == "alert"), 5)
                   and descendant(app, "dialog", "America Online to CSV", timeout=1) is not None
                   and not os.path.exists(stated), "Cancel goes back to the dialog and writes nothing")
