@@ -5,7 +5,7 @@ items and their keys, the conversion dialog opened from the menu's action, its f
 by their labels, their text and selection read and set through the text interface and
 reaching the dialog (a key typed over a selection set so), Convert pressed through its
 action, the message box read as an alert; the dated-file question answered by each of its
-buttons; and each focus change and text change told once.
+buttons; and each focus change, text change and window activation told once.
 
     screen_reader.py PRCMIL HOME AOL-SAMPLE
 """
