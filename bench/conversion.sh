@@ -6,8 +6,8 @@
 # existing file; on a disk, not tmpfs, followed by `sync EXISTING`, as the converter makes
 # its CSV durable); medians of RUNS (5) runs and the ratios. Then each other output form
 # (--to=gnucash, ledger, beancount) against the CSV on the same file; standard output into a
-# pipe against the file; the conversion on 1, 2, 4 and all the CPUs the process may use
-# (taskset); the one-CPU conversion of Dow Jones against a hand-tuned one-thread converter
+# pipe against the file; each format's conversion on 1, 2, 4 and all the CPUs the process may
+# use (taskset); the one-CPU conversion of Dow Jones against a hand-tuned one-thread converter
 # with scanners of its own that writes the same CSV, on short and long lines; the CSV written
 # by one stream and by several threads (bench/parallel_fill.cpp) against `cat`; and the
 # 20-line conversion against `cp` of the file. Files lie in FOLDER (default /dev/shm, a tmpfs).
@@ -79,12 +79,20 @@ for f in aol:AOL cis:CIS dow:DOW; do
 done
 
 echo
-echo "Dow Jones on fewer CPUs (taskset), MB/s"
+echo "each format (short lines) on fewer CPUs (taskset), MB/s"
 cpus=$(nproc)
+printf '%-6s' CPUs
+for f in AOL CIS DOW; do printf ' %9s' "$f"; done
+echo
 for n in 1 2 4 "$cpus"; do
   [ "$n" -le "$cpus" ] || continue
-  t=$(ms taskset -c "0-$((n - 1))" "$prcmil" DOW 1 15 96 "$work/dow.txt")
-  printf '%3s CPUs %9s\n' "$n" "$(rate "$(awk -v b="$(stat -c %s "$work/dow.txt")" 'BEGIN {print b / 1048576}')" "$t")"
+  printf '%-6s' "$n"
+  for f in aol:AOL cis:CIS dow:DOW; do
+    file=$work/${f%%:*}.txt
+    t=$(ms taskset -c "0-$((n - 1))" "$prcmil" "${f##*:}" 1 15 96 "$file")
+    printf ' %9s' "$(rate "$(awk -v b="$(stat -c %s "$file")" 'BEGIN {print b / 1048576}')" "$t")"
+  done
+  echo
 done
 
 echo
