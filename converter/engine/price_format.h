@@ -111,6 +111,22 @@ inline constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 inline char* WriteUnsigned(std::uint64_t value, char* out) {
+  if (value < 100000) {
+    // Nearly every price: its digits counted first and written where they go, since a copy of
+    // digits just stored a byte pair at a time would wait for those stores.
+    const size_t n = 1 + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000);
+    char* p = out + n;
+    while (value >= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
+      value /= 100;
+    }
+    if (value >= 10)
+      std::memcpy(p - 2, kDigitPairs + 2 * value, 2);
+    else
+      p[-1] = char('0' + value);
+    return out + n;
+  }
   char digits[20];
   char* p = digits + sizeof digits;
   while (value >= 100) {
