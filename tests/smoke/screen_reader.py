@@ -137,11 +137,13 @@ try:
     press(descendant(alert, "push button", "OK"))
     wait_for(lambda: not pyatspi.findDescendant(app, lambda x: x.getRoleName() == "alert"), 5)
     listen(0.5)
-    # The message box goes, its dialog is active again until it ends, and the main window
-    # comes back: each change told once.
-    check(sorted(window_events) == [("activate", "America Online to CSV"), ("activate", "Pricemill 1.6"),
-                                    ("deactivate", "America Online to CSV"), ("deactivate", "Pricemill")],
-          f"the windows' activations are told once each: {window_events}")
+    # The message box goes and the main window comes back (the dialog that ends may be active
+    # again for a moment, as the window system has it): each change told once, and the main
+    # window, inactive all along, not made inactive again.
+    dialog_events = [e for e in window_events if e[1] == "America Online to CSV"]
+    check(len(window_events) == len(set(window_events)) and ("deactivate", "Pricemill") in window_events
+          and ("activate", "Pricemill 1.6") in window_events and ("deactivate", "Pricemill 1.6") not in window_events
+          and len(dialog_events) in (0, 2), f"the windows' activations are told once each: {window_events}")
     settings = open(os.path.join(os.environ["WIN16_WINDOWS_DIR"], "prcmil.ini")).read()
     check("aol=C:\\waol\\prices.txt" in settings, f"the settings remember the path set: {settings}")
 
