@@ -70,50 +70,35 @@ int main(int argc, char** argv) {
   if (mode == "write") {
     for (size_t at = 0; at < size && ok; at += kPiece)
       ok = WriteAll(out, source + at, std::min(kPiece, size - at), 0, false);
-  } else if (mode == "release") {
-    if (ftruncate(out, off_t(size)) != 0) return std::perror("ftruncate"), 1;
-    std::vector<std::thread> pool;
-    std::vector<char> failed(threads, 0);
-    for (size_t k = 0; k < threads; ++k) {
-      pool.emplace_back([&, k] {
-        for (size_t at = k * kPiece; at < size; at += threads * kPiece) {
-          const size_t count = std::min(kPiece, size - at);
-          void* map = mmap(nullptr, count, PROT_READ | PROT_WRITE, MAP_SHARED, out, off_t(at));
-          if (map == MAP_FAILED || madvise(map, count, MADV_POPULATE_WRITE) != 0) {
-            failed[k] = 1;
-            return;
-          }
-          std::memcpy(map, source + at, count);
-          munmap(map, count);
-        }
-      });
-    }
-    for (std::thread& t : pool) t.join();
-    ok = std::count(failed.begin(), failed.end(), 1) == 0;
-  } else if (mode == "pwrite" || mode == "mmap" || mode == "populate") {
-    char* target = nullptr;
-    if (mode != "pwrite") {
-      if (ftruncate(out, off_t(size)) != 0) return std::perror("ftruncate"), 1;
+  } else if (mode == "pwrite" || mode == "mmap" || mode == "populate" || mode == "release") {
+    char* target = nullptr;  // the whole file's mapping, for mmap and populate
+    if (mode != "pwrite" && ftruncate(out, off_t(size)) != 0) return std::perror("ftruncate"), 1;
+    if (mode == "mmap" || mode == "populate") {
       void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, out, 0);
       if (map == MAP_FAILED) return std::perror("mmap"), 1;
       target = static_cast<char*>(map);
     }
+    // One piece into the file; false when that failed.
+    const auto fill = [&](size_t at, size_t count) {
+      if (mode == "pwrite") return WriteAll(out, source + at, count, off_t(at), true);
+      if (mode == "release") {
+        void* map = mmap(nullptr, count, PROT_READ | PROT_WRITE, MAP_SHARED, out, off_t(at));
+        if (map == MAP_FAILED) return false;
+        const bool made = madvise(map, count, MADV_POPULATE_WRITE) == 0;
+        if (made) std::memcpy(map, source + at, count);
+        munmap(map, count);
+        return made;
+      }
+      if (mode == "populate" && madvise(target + at, count, MADV_POPULATE_WRITE) != 0) return false;
+      std::memcpy(target + at, source + at, count);
+      return true;
+    };
     std::vector<std::thread> pool;
     std::vector<char> failed(threads, 0);
     for (size_t k = 0; k < threads; ++k) {
       pool.emplace_back([&, k] {
-        for (size_t at = k * kPiece; at < size; at += threads * kPiece) {
-          const size_t count = std::min(kPiece, size - at);
-          if (!target) {
-            failed[k] |= !WriteAll(out, source + at, count, off_t(at), true);
-          } else {
-            if (mode == "populate" && madvise(target + at, count, MADV_POPULATE_WRITE) != 0) {
-              failed[k] = 1;
-              return;
-            }
-            std::memcpy(target + at, source + at, count);
-          }
-        }
+        for (size_t at = k * kPiece; at < size && !failed[k]; at += threads * kPiece)
+          failed[k] = !fill(at, std::min(kPiece, size - at));
       });
     }
     for (std::thread& t : pool) t.join();
