@@ -3,10 +3,12 @@
 
 #include <sys/random.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -209,7 +211,14 @@ std::string NewGuid() {
   size_t got = 0;
   while (got < sizeof bytes) {
     const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n > 0) got += size_t(n);
+    if (n > 0)
+      got += size_t(n);
+    else if (errno != EINTR)
+      break;  // a system without the call: the library's own source, below
+  }
+  if (got < sizeof bytes) {
+    std::random_device device;
+    for (; got < sizeof bytes; ++got) bytes[got] = static_cast<unsigned char>(device());
   }
   static constexpr char kHex[] = "0123456789abcdef";
   std::string guid;

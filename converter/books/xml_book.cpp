@@ -13,6 +13,7 @@
 #include <libxml/xmlsave.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -28,8 +29,9 @@
 namespace books {
 namespace {
 
-// Larger books, as their XML, are refused rather than read without bound.
-constexpr size_t kLargestBook = size_t(1) << 31;
+// Larger books, as their XML, are refused rather than read without bound: the XML library
+// takes a text's length as an int.
+constexpr size_t kLargestBook = size_t(INT_MAX);
 
 constexpr char kGnc[] = "http://www.gnucash.org/XML/gnc";
 constexpr char kCmdty[] = "http://www.gnucash.org/XML/cmdty";
@@ -117,7 +119,7 @@ bool Unpack(const ZlibCalls& z, std::string_view packed, std::string& xml) {
     if (status == Z_BUF_ERROR && stream.avail_in == 0) break;  // the stream ends early
   }
   z.endUnpacking(&stream);
-  return status == Z_STREAM_END;
+  return status == Z_STREAM_END && xml.size() <= kLargestBook;
 }
 
 // The XML in gzip's wrapping, as GnuCash saves it.
