@@ -19,8 +19,10 @@
 #include <immintrin.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -179,7 +181,9 @@ struct Converter {
     // A byte c is in lo..lo+n when c - lo, unsigned, is at most n: min(c - lo, n) == c - lo.
     const __m256i control = _mm256_sub_epi8(v, _mm256_set1_epi8('\t'));  // '\t' to '\r'
     const __m256i fromZero = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
-    const std::uint32_t inLine = characters < 32 ? ~(~std::uint32_t(0) << characters) : ~std::uint32_t(0);
+    // (Without a branch: whether a line is shorter than 32 bytes is anybody's guess.)
+    const std::uint32_t inLine =
+        _bzhi_u32(~std::uint32_t(0), std::uint32_t(std::min<size_t>(characters, 32)));
     const std::uint32_t blank =
         Bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
                              _mm256_cmpeq_epi8(_mm256_min_epu8(control, _mm256_set1_epi8(4)), control))) |
@@ -190,6 +194,7 @@ struct Converter {
 
     const std::uint32_t lead = std::uint32_t(__builtin_ctz(~blank | 0x80000000u));
     const std::uint32_t afterWord = blank & (~std::uint32_t(0) << lead);
+    if (blank == ~std::uint32_t(0)) return characters <= 32;  // a blank line: no record
     if (lead >= 31 || afterWord == 0) return false;
     const std::uint32_t wordEnd = std::uint32_t(__builtin_ctz(afterWord));
     const std::uint32_t length = wordEnd - lead;
@@ -208,9 +213,11 @@ struct Converter {
     if (points & (points - 1)) return false;  // a second point ends the number: rare
     const char after = p[from + stop];
     if (from + stop < characters && (after == 'e' || after == 'E')) return false;  // an exponent, perhaps
-    const std::uint32_t dot = points ? std::uint32_t(__builtin_ctz(points)) : stop;
-    const std::uint32_t whole = dot, decimals = points ? stop - dot - 1 : 0;
-    if (whole + decimals == 0 || whole > 5 || decimals > 3) return false;
+    // Where the point is, or the number's end without one; again without a branch.
+    const std::uint32_t dot = std::min(_tzcnt_u32(points), stop);
+    const std::uint32_t whole = dot, decimals = stop - dot - (points != 0);
+    if (whole + decimals == 0) return true;  // no digit after the word ("unch"): no record
+    if (whole > 5 || decimals > 3) return false;
     const char* const q = p + from;
     if (whole > 1 && q[0] == '0') return false;                       // leading zeros go
     if (whole == 5 && std::memcmp(q, "16384", 5) >= 0) return false;  // past the exact range
@@ -232,7 +239,7 @@ struct Converter {
     o += whole + (whole == 0);
     std::uint32_t fraction;
     std::memcpy(&fraction, q + dot + 1, 4);
-    const std::uint32_t kept = decimals ? ~std::uint32_t(0) >> (32 - 8 * decimals) : 0;
+    const std::uint32_t kept = _bzhi_u32(~std::uint32_t(0), 8 * decimals);
     fraction = (fraction & kept) | (0x30303030u & ~kept);
     o[0] = '.';
     std::memcpy(o + 1, &fraction, 4);
@@ -272,30 +279,70 @@ struct Converter {
     }
   }
 
+  // Line after line, each found from where the last one ended: the first 32 bytes of a line
+  // give its newline, and for a common line its word and number, from one load. The text
+  // ends at a Ctrl-Z, looked for in the same loads.
   __attribute__((target("avx2,bmi,bmi2"))) void Text(const char* text, size_t length) {
-    const char* const end = text + length;
-    const __m256i newline = _mm256_set1_epi8('\n');
-    const char* lineStart = text;
-    size_t at = 0;
-    for (; at + 64 <= length; at += 64) {
-      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
-      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 32));
-      std::uint64_t mask = std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, newline))) |
-                           std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, newline))))
-                               << 32;
-      while (mask) {
-        const char* const found = text + at + size_t(__builtin_ctzll(mask));
-        mask &= mask - 1;
-        size_t characters = size_t(found - lineStart);
-        characters -= characters > 0 && found[-1] == '\r';
-        if (!(header && characters < kPiece && end - lineStart >= 64 && FastLine(lineStart, characters)))
-          FileLine(lineStart, found, true, end);
-        lineStart = found + 1;
+    const char* end = text + length;
+    const char* p = text;
+    while (end - p >= 96) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+      const std::uint64_t newline64 = Bytes(v, '\n') | std::uint64_t(Bytes(v2, '\n')) << 32;
+      const std::uint64_t ctrlZ64 = Bytes(v, 26) | std::uint64_t(Bytes(v2, 26)) << 32;
+      if (newline64 && !(ctrlZ64 & ((newline64 & -newline64) - 1))) {
+        const size_t at = size_t(__builtin_ctzll(newline64));
+        const size_t characters = at - (at > 0 && p[at - 1] == '\r');
+        if (!(header && FastLine(p, characters))) FileLine(p, p + at, true, end);
+        p += at + 1;
+        continue;
       }
+      // A line past 64 bytes, or a Ctrl-Z in this one: 64 bytes a step.
+      const char* q = p;
+      std::uint64_t newline = newline64, ctrlZ = ctrlZ64;
+      while (!newline && !ctrlZ && end - q >= 128) {
+        q += 64;
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
+        newline = Bytes(w, '\n') | std::uint64_t(Bytes(w2, '\n')) << 32;
+        ctrlZ = Bytes(w, 26) | std::uint64_t(Bytes(w2, 26)) << 32;
+      }
+      if (ctrlZ & ((newline & -newline) - 1)) {  // before the newline, or with none
+        end = q + __builtin_ctzll(ctrlZ);
+        break;
+      }
+      if (!newline) break;
+      const char* const found = q + __builtin_ctzll(newline);
+      const size_t characters = size_t(found - p) - (found > p && found[-1] == '\r');
+      if (!(header && characters < kPiece && FastLine(p, characters))) FileLine(p, found, true, end);
+      p = found + 1;
     }
-    Rest(lineStart, end);
+    if (const void* ctrlZ = std::memchr(p, 26, size_t(end - p))) end = static_cast<const char*>(ctrlZ);
+    Rest(p, end);
   }
 };
+
+// Closes `fd` in a process that outlives this one and holds nothing else of it: it waits
+// for the pipe's other end to close with this process's exit.
+void CloseAfterExit(int fd) {
+  int done[2];
+  if (pipe(done) != 0) return;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (fork() != 0) _exit(0);
+    close(done[1]);
+    for (int other = 0; other < 1024; ++other)
+      if (other != fd && other != done[0]) close(other);
+    char c;
+    while (read(done[0], &c, 1) < 0) {
+    }
+    close(fd);
+    _exit(0);
+  }
+  if (child > 0) waitpid(child, nullptr, 0);
+  close(done[0]);
+  close(fd);
+}
 
 }  // namespace
 
@@ -313,8 +360,6 @@ int main(int argc, char** argv) {
     void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, source, 0);
     if (map == MAP_FAILED) return std::perror("mmap"), 1;
     text = static_cast<const char*>(map);
-    if (const void* ctrlZ = std::memchr(text, 26, length))
-      length = size_t(static_cast<const char*>(ctrlZ) - text);
   }
   const std::string csv = argv[3];
   const std::string temporary = csv + ".standalone-new";
@@ -327,12 +372,18 @@ int main(int argc, char** argv) {
   out.tailLength = size_t(std::snprintf(out.tail, sizeof out.tail, ",\"%s\",\"   \"\r\n", argv[1]));
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"))
     converter.Text(text, length);
+  else if (const void* ctrlZ = std::memchr(text, 26, length))
+    converter.PlainText(text, size_t(static_cast<const char*>(ctrlZ) - text));
   else
     converter.PlainText(text, length);
   out.Flush();
+  // The CSV replaced stays open across the rename, and a process of its own lets go of it
+  // last, so that freeing its pages is not this one's time (the converter does the same).
+  const int replaced = open(csv.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (out.failed || fsync(out.fd) != 0 || close(out.fd) != 0 || rename(temporary.c_str(), csv.c_str()) != 0) {
     unlink(temporary.c_str());
     return std::perror(csv.c_str()), 1;
   }
+  if (replaced >= 0) CloseAfterExit(replaced);
   return 0;
 }
