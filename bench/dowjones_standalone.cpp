@@ -9,11 +9,13 @@
 //     characters and a decimal number after it (a sign, digits with at most one point, an
 //     exponent when a digit follows its letter), read as the nearest float;
 //   - the record is "WORD",PRICE,"DATE","   " and a CR LF, the price as "%.3f" prints it.
-// The source is mapped; newlines are found 64 bytes at a time with AVX2; the common number,
-// at most three decimals and below 16384, is turned into thousandths without floating point,
-// any other by strtof and "%.3f"; records go into a 128 KB buffer written out by write(); the
-// CSV is a new file, flushed to the disk and renamed over the old one at the end, as the
-// converter makes it.
+// The source is mapped; each line's newline is found from where the line begins, 64 bytes a
+// step with AVX2, and a common line (its word and number within its first 32 bytes, the
+// number of at most five digits, three decimals and below 16384) is decided from bit masks
+// of those bytes and its number copied digit for digit; any other number goes by strtof and
+// "%.3f". Records go into a 128 KB buffer written out by write(); the CSV is a new file,
+// flushed to the disk and renamed over the old one at the end, whose pages a process of its
+// own frees, as the converter makes it.
 //   dowjones_standalone DATE SOURCE CSV     (DATE as the CSV writes it, such as 1/15/96)
 #include <fcntl.h>
 #include <immintrin.h>
