@@ -25,9 +25,12 @@ void ForEachSourceLine(const std::uint8_t* data, size_t size, Step step) {
   char line[engine::kSourceLineLimit];
   size_t length = 0;
   const auto deliver = [&] {
-    // A copy exactly as long as the line, so that the sanitizer sees any read past its end.
-    char* exact = static_cast<char*>(std::malloc(length ? length : 1));
+    // A copy as long as the line and the room a source buffer keeps after it, so that the
+    // sanitizer sees any read past that room; the room holds blanks and digits, which a
+    // reader that took them for part of the line would make a number of.
+    char* exact = static_cast<char*>(std::malloc(length + engine::kSourceSlack));
     std::memcpy(exact, line, length);
+    for (size_t i = 0; i < engine::kSourceSlack; ++i) exact[length + i] = i % 2 ? '7' : ' ';
     step(engine::SourceLine{exact, length});
     std::free(exact);
     length = 0;

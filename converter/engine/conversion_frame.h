@@ -64,11 +64,20 @@ struct ConversionPlan {
   size_t parallelFrom = size_t(1) << 20;
 };
 
+// How the reader wants its lines' ends (source_text.h): as one newline unless it says.
+template <class Reader>
+constexpr LineEnd LineEndOf() {
+  if constexpr (requires { Reader::kLineEnd; })
+    return Reader::kLineEnd;
+  else
+    return LineEnd::Newline;
+}
+
 template <class Reader>
 void ConvertLines(SourceText& text, Reader& reader, RecordWriter& writer) {
   SourceLine line;
   PriceRecord record;
-  while (ReadSourceLine(text, line)) {
+  while (ReadSourceLine<LineEndOf<Reader>()>(text, line)) {
     if (reader.Take(line, record)) WritePriceRecord(writer, record.ticker, record.price);
   }
 }
@@ -93,7 +102,7 @@ bool ConvertSource(SourceText& text, Reader& reader, const ConversionPlan& plan,
   if (!reader.Prologue(text)) return false;
   SourceLine line;
   PriceRecord record;
-  while (!reader.LinesAreIndependent() && ReadSourceLine(text, line)) {
+  while (!reader.LinesAreIndependent() && ReadSourceLine<LineEndOf<Reader>()>(text, line)) {
     if (reader.Take(line, record)) WritePriceRecord(writer, record.ticker, record.price);
   }
   if (plan.workers > 1 && text.HasAtLeast(plan.parallelFrom)) {

@@ -11,6 +11,7 @@ namespace engine {
 
 struct DowJonesReader {
   static constexpr FileKind kKind = FileKind::DowJones;
+  static constexpr LineEnd kLineEnd = LineEnd::AsInFile;  // a carriage return is white space too
   bool headerSeen = false;  // set by the first line containing "Issue", for the whole file
 
   bool Prologue(SourceText&) { return true; }

@@ -14,6 +14,7 @@
 // 78.3125, 1/64 0.015625); any other fraction to six decimals (1/3 gives 0.333333).
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -145,9 +146,34 @@ inline char* WriteUnsigned(std::uint64_t value, char* out) {
   return out + length;
 }
 
+// The eight decimal digits of `value` (below 10^8), the first in the lowest byte, as
+// values 0 to 9: split into halves, quarters and digits in every lane at once (x / 100 is
+// x * 5243 >> 19 below 10^4, x / 10 is x * 103 >> 10 below 100).
+inline std::uint64_t EightDigits(std::uint32_t value) {
+  std::uint64_t v = (value / 10000) | std::uint64_t(value % 10000) << 32;
+  const std::uint64_t hundreds = ((v * 5243) >> 19) & 0x0000007F0000007Full;
+  v = hundreds | (v - 100 * hundreds) << 16;
+  const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Full;
+  return tens | (v - 10 * tens) << 8;
+}
+
 inline char* WriteThousandths(bool negative, std::uint64_t thousandths, char* out) {
   *out = '-';
   out += negative;
+  if (thousandths < 100000000) {
+    // Nearly every price: five digits of the whole part and three decimals at once, the whole
+    // part's leading zeros dropped, with no branch on the number's length. Writes up to
+    // three bytes past the text's end, into the room kMaxPriceText leaves.
+    const std::uint64_t digits = EightDigits(std::uint32_t(thousandths));
+    const unsigned zeros = unsigned(std::countr_zero(std::uint32_t(digits))) / 8;  // of the first four
+    const unsigned whole = 5 - zeros;
+    const std::uint64_t text = digits | 0x3030303030303030ull;
+    const std::uint64_t shown = text >> (8 * zeros);
+    std::memcpy(out, &shown, 8);
+    const std::uint32_t decimals = std::uint32_t('.') | std::uint32_t(text >> 40) << 8;
+    std::memcpy(out + whole, &decimals, 4);
+    return out + whole + 4;
+  }
   out = WriteUnsigned(thousandths / 1000, out);
   const unsigned decimals = unsigned(thousandths % 1000);
   out[0] = '.';

@@ -22,8 +22,8 @@
 namespace engine {
 
 // Room that a buffer of source characters keeps after its last character, for the newline
-// search's last vector.
-inline constexpr size_t kSourceSlack = 16;
+// search's last vector and for a reader that looks at a line's first 32 bytes at once.
+inline constexpr size_t kSourceSlack = 64;
 
 // The most characters one source line holds, its newline counted.
 inline constexpr size_t kSourceLineLimit = 124;
@@ -38,6 +38,18 @@ struct SourceLine {
   char* text;
   size_t length;
 };
+
+// How a line's end is handed out: its carriage return and line feed as one '\n' (written
+// over the carriage return), or, for a reader to which both are only white space, as the
+// file has it, its last character the carriage return (or the line feed where there is no
+// carriage return), the length the same. The second writes nothing into the line, which
+// spares a reader that loads the line's first bytes at once the wait for that write.
+enum class LineEnd { Newline, AsInFile };
+
+class SourceText;
+// The next source line, or false at the end of the text (also after a read error).
+template <LineEnd End = LineEnd::Newline>
+inline bool ReadSourceLine(SourceText& source, SourceLine& line);
 
 class SourceText {
  public:
@@ -67,6 +79,7 @@ class SourceText {
 
  private:
   friend class LineBlocks;
+  template <LineEnd End>
   friend bool ReadSourceLine(SourceText& source, SourceLine& line);
   void Fill();
   size_t ReadFile(char* into, size_t capacity);
@@ -82,9 +95,6 @@ class SourceText {
   bool exhausted_ = false;  // no more characters will come: end of file, Ctrl-Z or a failure
   bool failed_ = false;
 };
-
-// The next source line, or false at the end of the text (also after a read error).
-inline bool ReadSourceLine(SourceText& source, SourceLine& line);
 
 // Some source lines in a buffer of their own: the block begins where a line or one of its
 // pieces begins, and ends after a newline, after a piece, or where the text ends.
@@ -157,6 +167,7 @@ inline const char* SourceText::FindNewline(const char* start, size_t window) con
 #endif
 }
 
+template <LineEnd End>
 inline bool ReadSourceLine(SourceText& source, SourceLine& line) {
   if (source.end_ - source.begin_ < kSourceLineLookahead && !source.exhausted_) source.Fill();
   const size_t available = source.end_ - source.begin_;
@@ -168,7 +179,7 @@ inline bool ReadSourceLine(SourceText& source, SourceLine& line) {
     size_t characters = size_t(newline - start);  // before the newline
     if (characters > 0 && newline[-1] == '\r') --characters;
     if (characters + 1 <= kSourceLineLimit) {
-      start[characters] = '\n';  // the carriage return and line feed become one newline
+      if constexpr (End == LineEnd::Newline) start[characters] = '\n';  // CR LF become one newline
       line = {start, characters + 1};
       source.begin_ += size_t(newline - start) + 1;
       return true;
