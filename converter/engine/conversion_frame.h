@@ -73,12 +73,18 @@ constexpr LineEnd LineEndOf() {
     return LineEnd::Newline;
 }
 
+// A record's ticker that lies in its line has the source buffer's room after it.
+inline bool TickerInLine(const PriceRecord& record, const SourceLine& line) {
+  return record.ticker.data() >= line.text && record.ticker.data() < line.text + line.length;
+}
+
 template <class Reader>
 void ConvertLines(SourceText& text, Reader& reader, RecordWriter& writer) {
   SourceLine line;
   PriceRecord record;
   while (ReadSourceLine<LineEndOf<Reader>()>(text, line)) {
-    if (reader.Take(line, record)) WritePriceRecord(writer, record.ticker, record.price);
+    if (reader.Take(line, record))
+      WritePriceRecord(writer, record.ticker, record.price, TickerInLine(record, line));
   }
 }
 

@@ -2,7 +2,6 @@
 #include "converter/engine/dowjones_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -60,26 +59,26 @@ inline Common TakeCommonLine(SourceLine line, PriceRecord& record) {
       Bits(_mm_cmpeq_epi8(low, _mm_set1_epi8('.')), _mm_cmpeq_epi8(high, _mm_set1_epi8('.'))) & inLine;
 
   if (blank == ~std::uint32_t(0)) return line.length <= 32 ? Common::NoRecord : Common::Other;
-  const unsigned lead = unsigned(std::countr_zero(~blank));
+  const unsigned lead = unsigned(__builtin_ctz(~blank));
   const std::uint32_t afterWord = blank & (~std::uint32_t(0) << lead);
   if (afterWord == 0) return Common::Other;  // the word may go on past the 32 bytes
-  const unsigned wordEnd = unsigned(std::countr_zero(afterWord));
+  const unsigned wordEnd = unsigned(__builtin_ctz(afterWord));
   const unsigned length = wordEnd - lead;
   if (length > kMaxTicker) return Common::NoRecord;
   const std::uint32_t rest = ~blank & (~std::uint32_t(0) << wordEnd);
   if (rest == 0) return line.length <= 32 ? Common::NoRecord : Common::Other;
-  const unsigned numberAt = unsigned(std::countr_zero(rest));
+  const unsigned numberAt = unsigned(__builtin_ctz(rest));
   const char sign = p[numberAt];
   const unsigned negative = sign == '-';
   const unsigned from = numberAt + (negative | (sign == '+'));
   if (from >= 31) return Common::Other;
   const std::uint32_t run = (digit | point) >> from;
-  const unsigned stop = unsigned(std::countr_zero(~run));
-  if (from + stop >= 32) return Common::Other;  // the number may go on past the 32 bytes
+  const unsigned stop = unsigned(__builtin_ctz(~run));  // run < 2^31: a bit is there
+  if (from + stop >= 32) return Common::Other;          // the number may go on past the 32 bytes
   const std::uint32_t points = (point >> from) & std::uint32_t((std::uint64_t(1) << stop) - 1);
   if (points & (points - 1)) return Common::Other;  // a second point ends the number
   if (from + stop < line.length && (p[from + stop] | 0x20) == 'e') return Common::Other;  // an exponent?
-  const unsigned dot = std::min(unsigned(std::countr_zero(points)), stop);
+  const unsigned dot = unsigned(__builtin_ctzll(points | std::uint64_t(1) << stop));      // or the end
   const unsigned whole = dot, decimals = stop - dot - (points != 0);
   if (whole + decimals == 0) return Common::NoRecord;  // no digit after the word ("unch")
   if (whole > 5 || decimals > 3) return Common::Other;

@@ -14,7 +14,6 @@
 // 78.3125, 1/64 0.015625); any other fraction to six decimals (1/3 gives 0.333333).
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -165,8 +164,11 @@ inline char* WriteThousandths(bool negative, std::uint64_t thousandths, char* ou
     // part's leading zeros dropped, with no branch on the number's length. Writes up to
     // three bytes past the text's end, into the room kMaxPriceText leaves.
     const std::uint64_t digits = EightDigits(std::uint32_t(thousandths));
-    const unsigned zeros = unsigned(std::countr_zero(std::uint32_t(digits))) / 8;  // of the first four
-    const unsigned whole = 5 - zeros;
+    // The whole part's digits by comparisons, not from the digits just made: the next record's
+    // place then waits for no more than the value.
+    const unsigned whole = 1 + (thousandths >= 10000) + (thousandths >= 100000) + (thousandths >= 1000000) +
+                           (thousandths >= 10000000);
+    const unsigned zeros = 5 - whole;
     const std::uint64_t text = digits | 0x3030303030303030ull;
     const std::uint64_t shown = text >> (8 * zeros);
     std::memcpy(out, &shown, 8);

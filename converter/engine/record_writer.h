@@ -117,7 +117,8 @@ class RecordWriter {
   void Reuse(RecordPieces& spent);
 
  private:
-  friend void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price);
+  friend void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price,
+                               bool roomAfterTicker);
   // To `file`, or in memory for HFILE_ERROR, starting with a buffer of `capacity` bytes.
   RecordWriter(HFILE file, const RecordStyle& style, CalendarDate date, const HeldPrices* held,
                size_t capacity);
@@ -153,8 +154,11 @@ class RecordWriter {
 };
 
 // Appends one record: in the CSV form "IBM", 100.5 and 3/5/1996 give
-// "IBM",100.500,"3/5/96","   " CR LF.
-inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price);
+// "IBM",100.500,"3/5/96","   " CR LF. With `roomAfterTicker`, the ticker's first character
+// is followed by at least 32 readable bytes (a ticker in a source line: kSourceSlack), so
+// that a short ticker is copied with one fixed-size move.
+inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, const Price& price,
+                             bool roomAfterTicker = false);
 inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, double price) {
   WritePriceRecord(writer, ticker, Price::Binary(price));
 }
@@ -162,7 +166,7 @@ inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, doub
 // A record is put together inline, since one is written per line.
 
 [[gnu::always_inline]] inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker,
-                                                    const Price& price) {
+                                                    const Price& price, bool roomAfterTicker) {
   // The CSV record takes every ticker as it is; the other forms spell some.
   const std::string_view symbol =
       writer.style_.form == OutputForm::Csv ? ticker : SymbolIn(writer.style_, ticker, writer.spelled_);
@@ -187,7 +191,9 @@ inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, doub
   }
   char* out = writer.buffer_.get() + writer.used_;
   out = writer.head_.PutAt(out);
-  if (symbol.size() <= 32)
+  if (roomAfterTicker && symbol.data() == ticker.data() && symbol.size() <= 32)
+    std::memcpy(out, symbol.data(), 32);  // no branch on the ticker's length: the record has room
+  else if (symbol.size() <= 32)
     detail::CopyShort(out, symbol.data(), symbol.size());
   else
     std::memcpy(out, symbol.data(), symbol.size());

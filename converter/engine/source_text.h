@@ -148,17 +148,23 @@ class LineBlocks {
 // ---------------------------------------------------------------------------------------
 // Implementation details: the per-line part is inline, since it runs once for every line.
 
-// The buffer has room for a whole vector after its last byte, so the search may load past
-// the characters read; what it finds there is ignored.
+// The buffer has room for 64 bytes after its last byte, so the search may load past the
+// characters read; what it finds there is ignored.
 inline const char* SourceText::FindNewline(const char* start, size_t window) const {
 #if defined(__SSE2__)
+  // 64 bytes a step, so that whether a line is longer than 16 or 32 characters, which is
+  // anybody's guess, is no branch.
   const __m128i newline = _mm_set1_epi8('\n');
-  for (size_t at = 0; at < window; at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
-    const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)));
-    if (hits) {
-      const size_t found = at + size_t(__builtin_ctz(hits));
-      return found < window ? start + found : nullptr;
+  const auto hits = [&](size_t at) {
+    return unsigned(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at)), newline)));
+  };
+  for (size_t at = 0; at < window; at += 64) {
+    const std::uint64_t found = hits(at) | std::uint64_t(hits(at + 16)) << 16 |
+                                std::uint64_t(hits(at + 32)) << 32 | std::uint64_t(hits(at + 48)) << 48;
+    if (found) {
+      const size_t first = at + size_t(__builtin_ctzll(found));
+      return first < window ? start + first : nullptr;
     }
   }
   return nullptr;
