@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "converter/engine/conversion_frame.h"
@@ -63,6 +64,26 @@ inline void CheckRecord(const engine::PriceRecord& record, engine::SourceLine li
   const char* const point = std::find(p, end, '.');
   Require(point > p && end - point >= 4 && std::all_of(p, point, engine::IsDigit) &&
           std::all_of(point + 1, end, engine::IsDigit));
+}
+
+// Takes `line` with `take` and a copy of it, whose room after the line holds blanks, with
+// `takeCopy`, and requires the same record of both: what a reader takes of a line must not
+// depend on the bytes after it, which a reader that looks at a line's first bytes at once
+// loads. Gives whether `take` took a record.
+template <class Take, class TakeCopy>
+bool TakeWithEitherRoom(engine::SourceLine line, engine::PriceRecord& record, Take take, TakeCopy takeCopy) {
+  std::string blanks(line.text, line.length);
+  blanks.append(engine::kSourceSlack, ' ');
+  engine::PriceRecord other;
+  const bool took = take(line, record);
+  Require(takeCopy(engine::SourceLine{blanks.data(), line.length}, other) == took);
+  if (took) {
+    Require(record.ticker == other.ticker);
+    char text[engine::kMaxPriceText], otherText[engine::kMaxPriceText];
+    Require(std::string_view(text, engine::FormatPrice(record.price, text)) ==
+            std::string_view(otherText, engine::FormatPrice(other.price, otherText)));
+  }
+  return took;
 }
 
 }  // namespace fuzz

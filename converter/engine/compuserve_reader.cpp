@@ -1,10 +1,16 @@
 // The CompuServe reader: index lines, one- and two-word symbols, double-precision prices.
 #include "converter/engine/compuserve_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "converter/engine/convert.h"
+#include "converter/engine/line_classes.h"
 #include "converter/engine/number_scan.h"
 #include "platform/kernel/text.h"
 
@@ -120,18 +126,27 @@ PairPlaces FindMarkerPairs(const char* p, size_t length) {
   const Chunk lower = Broadcast(0x20);
   const Chunk e = Broadcast('e'), r = Broadcast('r'), t = Broadcast('t'), i = Broadcast('i'),
               d = Broadcast('d'), j = Broadcast('j'), s = Broadcast('s'), q = Broadcast('p');
+  unsigned __int128 all = 0;  // bit k for the pair at k
   ForEachChunk(length - 1, 16, [&](size_t at) {
     const Chunk first = Load(p + at) | lower, second = Load(p + at + 1) | lower;
     const Chunk found =
         reinterpret_cast<Chunk>(((first == e) & (second == r)) | ((first == t) & (second == i)) |
                                 ((first == d) & (second == j)) | ((first == s) & (second == q)));
+#if defined(__SSE2__)
+    __m128i lanes;
+    std::memcpy(&lanes, &found, sizeof lanes);
+    all |= static_cast<unsigned __int128>(std::uint16_t(_mm_movemask_epi8(lanes))) << at;
+#else
     std::uint64_t lanes[2];
     std::memcpy(lanes, &found, sizeof lanes);
     if (!(lanes[0] | lanes[1])) return;
     for (size_t lane = 0; lane < 16; ++lane) {
-      if (found[lane]) places.bits[(at + lane) / 64] |= std::uint64_t(1) << ((at + lane) % 64);
+      if (found[lane]) all |= static_cast<unsigned __int128>(1) << (at + lane);
     }
+#endif
   });
+  places.bits[0] = std::uint64_t(all);
+  places.bits[1] = std::uint64_t(all >> 64);
   return places;
 }
 
@@ -156,16 +171,94 @@ bool ReadThreeDecimals(const char* p, const char* end, Price& third) {
   return price.matched && PriceFromDecimal<double>(price, third);
 }
 
+// True when none of the pairs' places begins a marker, looked at in the line before it is
+// upper-cased: each place's few characters upper-cased on their own.
+bool NoMarkerAt(const char* p, const char* end, const PairPlaces& places) {
+  LineMarks marks;
+  for (size_t word = 0; word < 2; ++word) {
+    for (std::uint64_t bits = places.bits[word]; bits; bits &= bits - 1) {
+      const char* const at = p + word * 64 + size_t(std::countr_zero(bits));
+      char upper[6];
+      const size_t n = std::min<size_t>(sizeof upper, size_t(end - at));
+      for (size_t i = 0; i < n; ++i) upper[i] = win16::AsciiUpper(at[i]);
+      MarkAt(upper, upper + n, marks);
+    }
+  }
+  return !marks.passOver && !marks.indexes;
+}
+
+#if defined(__SSE2__)
+// The common line of a security: a word of at most 19 characters, a whole number and three
+// decimals, the last of at most five digits and three decimals, all within the line's
+// first 64 bytes, each a run of characters between blanks that the scanners would read
+// whole (a sign only first, digits, a decimal's one point), in a line without a marker. It
+// is decided from the masks of those bytes with no loop over them: true and the record, or
+// false when the general scanners must decide. The line holds at least 17 characters.
+bool TakeCommonLine(SourceLine line, PriceRecord& record) {
+  char* const text = line.text;
+  const LineClasses c = ClassifyLine<4>(text, line.length);
+  // The first five runs of characters between blanks: starts and the ends after them.
+  const std::uint64_t filled = ~c.blank;
+  std::uint64_t starts = filled & ~(filled << 1), ends = c.blank & (filled << 1);
+  unsigned from[5], to[5];
+  for (int i = 0; i < 5; ++i) {
+    from[i] = unsigned(__builtin_ctzll(starts | std::uint64_t(1) << 63));
+    to[i] = unsigned(__builtin_ctzll(ends | std::uint64_t(1) << 63));
+    starts &= starts - 1;
+    ends &= ends - 1;
+  }
+  if (to[4] >= 63) return false;  // fewer runs, or the fifth may go on past the 64 bytes
+  const auto run = [&](int i) { return (std::uint64_t(1) << to[i]) - (std::uint64_t(1) << from[i]); };
+  const auto first = [&](int i) { return std::uint64_t(1) << from[i]; };
+  // The whole number: a sign first, then digits only; each decimal: digits and a point.
+  std::uint64_t odd = run(1) & ~(c.digit | (c.sign & first(1)));
+  bool digits = (run(1) & c.digit) != 0;
+  for (int i = 2; i < 5; ++i) {
+    const std::uint64_t points = run(i) & c.point;
+    odd |= (run(i) & ~(c.digit | c.point | (c.sign & first(i)))) | (points & (points - 1));
+    digits &= (run(i) & c.digit) != 0;
+  }
+  if (odd || !digits) return false;
+  const unsigned negative = unsigned((c.sign >> from[4]) & 1);
+  const unsigned number = from[4] + negative + unsigned((c.sign >> from[4]) & ~negative & 1);
+  const std::uint64_t points = run(4) & c.point;
+  const unsigned dot = unsigned(__builtin_ctzll(points | std::uint64_t(1) << to[4]));
+  const unsigned whole = dot - number, decimals = to[4] - dot - (points != 0);
+  if (whole > 5 || decimals > 3) return false;
+  if (to[0] - from[0] > kMaxTicker) return false;  // the general scanners refuse it as well
+
+  // The ticker upper-cased in place, as the whole line would be.
+  if (to[0] <= 16) {
+    __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i lower =
+        _mm_cmpeq_epi8(_mm_min_epu8(_mm_sub_epi8(head, _mm_set1_epi8('a')), _mm_set1_epi8(25)),
+                       _mm_sub_epi8(head, _mm_set1_epi8('a')));
+    head = _mm_sub_epi8(head, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text), head);
+  } else {
+    UpperCase(text, to[0]);
+  }
+  record.ticker = std::string_view(text + from[0], to[0] - from[0]);
+  record.price.exact = true;
+  record.price.thousandths = ThousandthsOfDigits(text + number, whole, decimals);
+  record.price.negative = negative;
+  return true;
+}
+#endif
+
 }  // namespace
 
 bool TakeCompuServeRecord(SourceLine line, PriceRecord& record) {
   char* const text = line.text;
   const char* const end = text + line.length;
-  if (line.length == 1 && text[0] == '\n') return false;
+  if (line.length == 1 && (text[0] == '\n' || text[0] == '\r')) return false;
   // Short lines take the careful search at once (and so would one longer than a line can be).
   static_assert(kSourceLineLimit <= 128, "the pairs' places of a line fit in two words");
   const bool careful = line.length < 17 || line.length > 128;
   const PairPlaces places = careful ? PairPlaces{} : FindMarkerPairs(text, line.length);
+#if defined(__SSE2__)
+  if (!careful && NoMarkerAt(text, end, places) && TakeCommonLine(line, record)) return true;
+#endif
   UpperCase(text, line.length);
   const LineMarks marks = careful ? MarkLine(text, end) : MarkPairs(text, end, places);
   if (marks.passOver) return false;

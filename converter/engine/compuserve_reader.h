@@ -20,6 +20,7 @@ bool TakeCompuServeRecord(SourceLine line, PriceRecord& record);
 
 struct CompuServeReader {
   static constexpr FileKind kKind = FileKind::CompuServe;
+  static constexpr LineEnd kLineEnd = LineEnd::AsInFile;  // a carriage return is white space too
   bool Prologue(SourceText&) { return true; }
   bool Take(SourceLine line, PriceRecord& record) { return TakeCompuServeRecord(line, record); }
   bool LinesAreIndependent() const { return true; }

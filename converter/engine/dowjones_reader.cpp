@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "converter/engine/convert.h"
+#include "converter/engine/line_classes.h"
 #include "converter/engine/number_scan.h"
 
 namespace engine {
@@ -21,25 +18,6 @@ constexpr size_t kMaxTicker = 19;
 #if defined(__SSE2__)
 enum class Common { Record, NoRecord, Other };
 
-// The bytes of 32 from `p` that are in [lo, lo + span], as bits: c - lo, unsigned, is at most
-// span exactly when min(c - lo, span) equals it.
-inline std::uint32_t Bits(__m128i low, __m128i high) {
-  return std::uint32_t(_mm_movemask_epi8(low)) | std::uint32_t(_mm_movemask_epi8(high)) << 16;
-}
-inline __m128i InRange(__m128i v, char lo, char span) {
-  const __m128i from = _mm_sub_epi8(v, _mm_set1_epi8(lo));
-  return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(span)), from);
-}
-
-// The value of the n ASCII digits (at most 8) at the low end of `digits`, the first the most
-// significant, eight at a time without a loop.
-inline std::uint32_t DigitsValue(std::uint64_t digits, unsigned n) {
-  std::uint64_t v = digits << (8 * (8 - n));  // leading zeros: bytes of 0
-  v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
-  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
-  return std::uint32_t(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
-}
-
 // The common line, decided from the masks of its first 32 bytes, with no loop over its
 // characters and no branch whose way depends on the line's shape: a word and a number of at
 // most five digits and three decimals after it, both within those bytes, or a line without
@@ -47,16 +25,9 @@ inline std::uint32_t DigitsValue(std::uint64_t digits, unsigned n) {
 // readable bytes (kSourceSlack).
 inline Common TakeCommonLine(SourceLine line, PriceRecord& record) {
   const char* const p = line.text;
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-  const std::uint32_t inLine = std::uint32_t((std::uint64_t(1) << std::min<size_t>(line.length, 32)) - 1);
-  const std::uint32_t blank =
-      Bits(_mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8(' ')), InRange(low, '\t', 4)),
-           _mm_or_si128(_mm_cmpeq_epi8(high, _mm_set1_epi8(' ')), InRange(high, '\t', 4))) |
-      ~inLine;
-  const std::uint32_t digit = Bits(InRange(low, '0', 9), InRange(high, '0', 9)) & inLine;
-  const std::uint32_t point =
-      Bits(_mm_cmpeq_epi8(low, _mm_set1_epi8('.')), _mm_cmpeq_epi8(high, _mm_set1_epi8('.'))) & inLine;
+  const LineClasses classes = ClassifyLine<2>(p, line.length);
+  const std::uint32_t blank = std::uint32_t(classes.blank), digit = std::uint32_t(classes.digit),
+                      point = std::uint32_t(classes.point);
 
   if (blank == ~std::uint32_t(0)) return line.length <= 32 ? Common::NoRecord : Common::Other;
   const unsigned lead = unsigned(__builtin_ctz(~blank));
@@ -83,17 +54,7 @@ inline Common TakeCommonLine(SourceLine line, PriceRecord& record) {
   if (whole + decimals == 0) return Common::NoRecord;  // no digit after the word ("unch")
   if (whole > 5 || decimals > 3) return Common::Other;
 
-  // The whole part's digits, then the decimals padded with zeros to three.
-  const char* const q = p + from;
-  std::uint64_t integer;
-  std::memcpy(&integer, q, 8);
-  std::uint32_t fraction;
-  std::memcpy(&fraction, q + dot + 1, 4);
-  const std::uint32_t kept = std::uint32_t((std::uint64_t(1) << (8 * decimals)) - 1);
-  fraction = ((fraction & kept) | (0x303030u & ~kept)) & 0xFFFFFFu;
-  const std::uint64_t digits = (integer & ((std::uint64_t(1) << (8 * whole)) - 1)) | std::uint64_t(fraction)
-                                                                                         << (8 * whole);
-  const std::uint32_t thousandths = DigitsValue(digits, whole + 3);
+  const std::uint32_t thousandths = ThousandthsOfDigits(p + from, whole, decimals);
   if (thousandths >= detail::kSelfPrinting<float> * 1000) return Common::Other;
   record.ticker = std::string_view(p + lead, length);
   record.price.exact = true;

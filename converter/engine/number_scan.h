@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -94,6 +95,12 @@ DecimalScan<T> ScanDecimal(const char* p, const char* end) {
 template <class T>
 bool PrintsAsItself(const DecimalText& text, std::uint64_t& thousandths);
 
+// The value times 1000 of a decimal written as `whole` digits at `digits` and, after a point
+// there, `decimals` digits (whole at most 5, decimals at most 3), from its characters at
+// once, without a loop over them: for a reader that knows where the number's digits and
+// point are. Reads 8 bytes from `digits` and 4 after the point, which must be readable.
+inline std::uint32_t ThousandthsOfDigits(const char* digits, unsigned whole, unsigned decimals);
+
 // ---------------------------------------------------------------------------------------
 // Implementation details. The scanner is inline: it runs several times on every line, and
 // a decimal handed back through memory would cost more than the scan.
@@ -163,6 +170,23 @@ inline DecimalText ScanDecimalText(const char* p, const char* end) {
   text.mantissa = mantissa;
   text.power = int(exponent - fractionDigits);
   return text;
+}
+
+inline std::uint32_t ThousandthsOfDigits(const char* digits, unsigned whole, unsigned decimals) {
+  // The whole part's digits, then the decimals padded with zeros to three: whole + 3 digits,
+  // the first in the lowest byte, which the multiplications value eight at a time.
+  std::uint64_t integer;
+  std::memcpy(&integer, digits, 8);
+  std::uint32_t fraction;
+  std::memcpy(&fraction, digits + whole + 1, 4);
+  const std::uint32_t kept = std::uint32_t((std::uint64_t(1) << (8 * decimals)) - 1);
+  fraction = ((fraction & kept) | (0x303030u & ~kept)) & 0xFFFFFFu;
+  std::uint64_t v = (integer & ((std::uint64_t(1) << (8 * whole)) - 1)) | std::uint64_t(fraction)
+                                                                              << (8 * whole);
+  v <<= 8 * (5 - whole);  // leading zeros: bytes of 0
+  v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return std::uint32_t(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
 }
 
 template <class T>

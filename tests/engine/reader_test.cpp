@@ -1,11 +1,13 @@
-// The Dow Jones line step: a common line, decided from its first 32 bytes at once, is taken
-// exactly as the general scanners take the same line pushed past those bytes by blanks.
+// The Dow Jones and CompuServe line steps: a common line, decided from its first bytes at
+// once, is taken exactly as the general scanners take the same line pushed past those bytes
+// by blanks.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "converter/engine/compuserve_reader.h"
 #include "converter/engine/dowjones_reader.h"
 
 namespace {
@@ -74,6 +76,49 @@ TEST(DowJonesReader, TakesACommonLineAsTheGeneralScannersDo) {
       ASSERT_TRUE(general) << line;
       EXPECT_EQ(Take(line + "\r"), general) << line;
       EXPECT_EQ(Take(line + " 7.5 more words past the first look\r"), general) << line;
+    }
+  }
+}
+
+// The record the CompuServe reader takes from `text` as a line, as Take does for Dow Jones.
+std::optional<std::pair<std::string, std::string>> TakeCompuServe(const std::string& text) {
+  std::string line = text + Room();
+  engine::PriceRecord record;
+  if (!engine::TakeCompuServeRecord({line.data(), text.size()}, record)) return std::nullopt;
+  char price[engine::kMaxPriceText];
+  return std::pair(std::string(record.ticker), std::string(price, engine::FormatPrice(record.price, price)));
+}
+
+TEST(CompuServeReader, TakesACommonLineAsTheGeneralScannersDo) {
+  using Record = std::optional<std::pair<std::string, std::string>>;
+  const std::pair<const char*, Record> cases[] = {
+      {"IBM 1000 1.5 2.5 100.5", Record({"IBM", "100.500"})},
+      {"ibm\t1000   1.5 2.5\t-0", Record({"IBM", "-0.000"})},
+      {"A +1 -2 +3 -4.5", Record({"A", "-4.500"})},
+      {"A 1 2 3 .5", Record({"A", "0.500"})},
+      {"A 1 2 3 5.", Record({"A", "5.000"})},
+      {"A 1 2 3 00099999.125", Record({"A", "99999.125"})},
+      {"A 1 2 3 123456.5", Record({"A", "123456.500"})},
+      {"A 1 2 3 1e3", Record({"A", "1000.000"})},
+      {"A 1 2 3 0.0625", Record({"A", "0.062"})},
+      {"A 1 1.2.3 2 3", Record({"A", "2.000"})},  // the second point begins the next number
+      {"A 12x 1 2 3", std::nullopt},
+      {"A 1.5 1 2 3", Record({"A", "2.000"})},  // the whole number ends at its point
+      {"A 1 2 3 -", std::nullopt},
+      {"A 1 2 3", std::nullopt},
+      {"ABCDEFGHIJKLMNOPQRS 1 2 3 4", Record({"ABCDEFGHIJKLMNOPQRS", "4.000"})},
+      {"ABCDEFGHIJKLMNOPQRST 1 2 3 4", std::nullopt},  // a ticker of 20 characters
+      {"gm b 1 2 3 4", Record({"GM B", "4.000"})},
+      {"DJ 30 0 1 2 3", Record({"DJ 30", "3.000"})},
+      {"A 1 2 3 4 5 sp 500", Record({"SP 500", "5.000"})},  // an index name anywhere in the line
+      {"X error 1 2 3 4", std::nullopt},
+      {"INTERNATIONAL 1 2 3 4", Record({"INTERNATIONAL", "4.000"})},  // pairs, but no marker
+  };
+  for (const auto& [text, expected] : cases) {
+    for (const char* end : {"      WITH MORE WORDS\n", "\r", ""}) {
+      const std::string line = std::string(text) + end;
+      EXPECT_EQ(TakeCompuServe(line), expected) << line;
+      EXPECT_EQ(TakeCompuServe(std::string(64, ' ') + line), expected) << line;
     }
   }
 }

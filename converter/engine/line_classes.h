@@ -1,0 +1,64 @@
+// The classes of a line's first bytes as bit masks, bit i for byte i: for a reader that
+// decides a common line from them at once, with no loop over its characters. The source
+// buffer's room after every line (kSourceSlack) makes its first 64 bytes readable; bytes
+// past the line's end count as blanks and as nothing else.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+struct LineClasses {
+  std::uint64_t blank;  // space, tab, newline, vertical tab, form feed, carriage return
+  std::uint64_t digit;
+  std::uint64_t point;
+  std::uint64_t sign;  // '+' or '-'
+};
+
+#if defined(__SSE2__)
+namespace detail {
+// The lanes whose byte lies in [lo, lo + span]: c - lo, unsigned, is at most span exactly
+// when min(c - lo, span) equals it.
+inline __m128i InRange(__m128i v, char lo, char span) {
+  const __m128i from = _mm_sub_epi8(v, _mm_set1_epi8(lo));
+  return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(span)), from);
+}
+}  // namespace detail
+
+// The classes of the first 16 * Chunks bytes at `p` (Chunks at most 4) of a line of `length`
+// characters.
+template <int Chunks>
+inline LineClasses ClassifyLine(const char* p, size_t length) {
+  static_assert(Chunks >= 1 && Chunks <= 4);
+  LineClasses classes{0, 0, 0, 0};
+  for (int i = 0; i < Chunks; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const auto bits = [&](__m128i lanes) {
+      return std::uint64_t(std::uint16_t(_mm_movemask_epi8(lanes))) << (16 * i);
+    };
+    classes.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), detail::InRange(v, '\t', 4)));
+    classes.digit |= bits(detail::InRange(v, '0', 9));
+    classes.point |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
+    classes.sign |=
+        bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+  }
+  // Without a branch on the length, which is anybody's guess: a shift of at most 63.
+  const size_t seen = size_t(16 * Chunks);
+  const std::uint64_t all = ~std::uint64_t(0) >> (64 - seen);
+  const size_t inside = std::min(length, seen);
+  const std::uint64_t inLine = inside == 0 ? 0 : all >> (seen - inside);
+  classes.blank = (classes.blank & inLine) | (all & ~inLine);
+  classes.digit &= inLine;
+  classes.point &= inLine;
+  classes.sign &= inLine;
+  return classes;
+}
+#endif
+
+}  // namespace engine
