@@ -36,18 +36,26 @@ inline __m128i InRange(__m128i v, char lo, char span) {
 template <int Chunks>
 inline LineClasses ClassifyLine(const char* p, size_t length) {
   static_assert(Chunks >= 1 && Chunks <= 4);
-  LineClasses classes{0, 0, 0, 0};
-  for (int i = 0; i < Chunks; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const auto bits = [&](__m128i lanes) {
-      return std::uint64_t(std::uint16_t(_mm_movemask_epi8(lanes))) << (16 * i);
-    };
-    classes.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), detail::InRange(v, '\t', 4)));
-    classes.digit |= bits(detail::InRange(v, '0', 9));
-    classes.point |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
-    classes.sign |=
-        bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
-  }
+  __m128i v[Chunks];
+  for (int i = 0; i < Chunks; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+  // One class at a time, its chunks' masks joined in a register: with every class's vectors
+  // alive at once the compiler keeps masks on the stack, and reading a word back over a
+  // narrower store of it waits for that store.
+  const auto mask = [&](auto lanes) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < Chunks; ++i)
+      bits |= std::uint64_t(unsigned(_mm_movemask_epi8(lanes(v[i])))) << (16 * i);
+    return bits;
+  };
+  LineClasses classes;
+  classes.blank = mask([](__m128i c) {
+    return _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')), detail::InRange(c, '\t', 4));
+  });
+  classes.digit = mask([](__m128i c) { return detail::InRange(c, '0', 9); });
+  classes.point = mask([](__m128i c) { return _mm_cmpeq_epi8(c, _mm_set1_epi8('.')); });
+  classes.sign = mask([](__m128i c) {
+    return _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('+')), _mm_cmpeq_epi8(c, _mm_set1_epi8('-')));
+  });
   // Without a branch on the length, which is anybody's guess: a shift of at most 63.
   const size_t seen = size_t(16 * Chunks);
   const std::uint64_t all = ~std::uint64_t(0) >> (64 - seen);
