@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "converter/engine/convert.h"
+#include "converter/engine/line_classes.h"
 #include "converter/engine/number_scan.h"
 #include "platform/kernel/text.h"
 
@@ -80,12 +81,61 @@ bool ReadFraction(const char* p, const char* end, bool mixed, Price& price) {
   return true;
 }
 
+#if defined(__SSE2__)
+// The common line in tab layout, decided from the masks of its first 64 bytes with no loop
+// over its characters: a ticker of 1 to 15 characters and a tab, the second column and a
+// tab, then a price column without a comma or a slash that begins with a decimal of at most
+// five digits and three decimals. False when the general reading must decide.
+bool TakeCommonTabLine(SourceLine line, PriceRecord& record) {
+  const char* const text = line.text;
+  constexpr unsigned kSeen = 32;  // the common line's price column ends within its first 32 bytes
+  const LineClasses c = ClassifyLine<kSeen / 16>(text, line.length);
+  // What ends the ticker: a blank, a tab, the newline or the line's end (the last two refuse).
+  const std::uint64_t past = ~std::uint64_t(0) << std::min<size_t>(line.length, kSeen);
+  const std::uint64_t top = std::uint64_t(1) << (kSeen - 1);  // a stop where nothing else is found
+  const unsigned separator = unsigned(__builtin_ctzll(c.tab | c.space | c.newline | past | top));
+  if (separator == 0 || separator > kMaxTicker || !((c.tab >> separator) & 1)) return false;
+  const unsigned secondTab = unsigned(__builtin_ctzll((c.tab & ~std::uint64_t(0) << separator << 1) | top));
+  const unsigned field = secondTab + 1;
+  if (field >= kSeen - 1) return false;
+  // The price column ends at the next tab or the line's end, within the bytes looked at.
+  const unsigned fieldEnd = unsigned(__builtin_ctzll(((c.tab | past) & ~std::uint64_t(0) << field) | top));
+  if (fieldEnd >= kSeen - 1) return false;
+  const std::uint64_t column = (std::uint64_t(1) << fieldEnd) - (std::uint64_t(1) << field);
+  if (c.other & column) return false;  // commas to remove, or a fraction
+  const unsigned signed_ = unsigned((c.sign >> field) & 1);
+  const unsigned number = field + signed_;
+  const std::uint64_t run = ((c.digit | c.point) & column) >> number;
+  const unsigned stop = unsigned(__builtin_ctzll(~run));  // the run ends at the column's end
+  const std::uint64_t points = (c.point >> number) & ((std::uint64_t(1) << stop) - 1);
+  if (points & (points - 1)) return false;  // a second point ends the number
+  if (number + stop < fieldEnd && (text[number + stop] | 0x20) == 'e') return false;  // an exponent?
+  const unsigned dot = unsigned(__builtin_ctzll(points | std::uint64_t(1) << stop));
+  const unsigned whole = dot, decimals = stop - dot - (points != 0);
+  if (whole + decimals == 0 || whole > 5 || decimals > 3) return false;
+  const std::uint32_t thousandths = ThousandthsOfDigits(text + number, whole, decimals);
+  if (thousandths >= detail::kSelfPrinting<float> * 1000) return false;
+  record.ticker = std::string_view(text, separator);
+  record.price.exact = true;
+  record.price.thousandths = thousandths;
+  record.price.negative = signed_ && text[field] == '-';
+  // The digits as the line writes them, unless a leading zero would have to go.
+  record.price.digits = whole > 1 && text[number] == '0' ? nullptr : text + number;
+  record.price.wholeDigits = std::uint8_t(whole);
+  record.price.decimalDigits = std::uint8_t(decimals);
+  return true;
+}
+#endif
+
 }  // namespace
 
 bool TakeAolRecord(SourceLine line, PriceRecord& record) {
   char* const text = line.text;
   char* const end = text + line.length;
   if (line.length < 6) return false;
+#if defined(__SSE2__)
+  if (TakeCommonTabLine(line, record)) return true;
+#endif
   if (text[0] == ' ' || text[0] == '\t' || text[0] == '\n') return false;
 
   // The ticker ends at the first blank or tab, which must lie among the first 16 characters.

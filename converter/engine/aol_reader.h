@@ -23,6 +23,9 @@ std::optional<CalendarDate> StatedDateInHead(std::string_view head);
 
 struct AolReader {
   static constexpr FileKind kKind = FileKind::AmericaOnline;
+  // A line's carriage return stays: where a newline ends a column it is white space to the
+  // number before it, and a line that ends at either has no price after it.
+  static constexpr LineEnd kLineEnd = LineEnd::AsInFile;
   // Passes the three header lines, whatever they hold; false when the file ends first.
   bool Prologue(SourceText& text);
   bool Take(SourceLine line, PriceRecord& record) { return TakeAolRecord(line, record); }

@@ -242,6 +242,10 @@ bool TakeCommonLine(SourceLine line, PriceRecord& record) {
   record.price.exact = true;
   record.price.thousandths = ThousandthsOfDigits(text + number, whole, decimals);
   record.price.negative = negative;
+  // The digits as the line writes them, unless a leading zero would have to go.
+  record.price.digits = whole > 1 && text[number] == '0' ? nullptr : text + number;
+  record.price.wholeDigits = std::uint8_t(whole);
+  record.price.decimalDigits = std::uint8_t(decimals);
   return true;
 }
 #endif

@@ -80,6 +80,11 @@ inline Common TakeCommonDowJonesLine(SourceLine line, PriceRecord& record) {
   record.price.exact = true;
   record.price.thousandths = thousandths;
   record.price.negative = negative;
+  // The digits as the line writes them, unless a leading zero would have to go.
+  const char* const q = p + from;
+  record.price.digits = whole > 1 && q[0] == '0' ? nullptr : q;
+  record.price.wholeDigits = std::uint8_t(whole);
+  record.price.decimalDigits = std::uint8_t(decimals);
   return Common::Record;
 }
 #endif

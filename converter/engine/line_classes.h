@@ -19,6 +19,10 @@ struct LineClasses {
   std::uint64_t digit;
   std::uint64_t point;
   std::uint64_t sign;  // '+' or '-'
+  std::uint64_t tab;
+  std::uint64_t space;    // ' ' alone
+  std::uint64_t newline;  // '\n' alone
+  std::uint64_t other;    // ',' or '/', which make an America Online price a fraction or a larger number
 };
 
 #if defined(__SSE2__)
@@ -56,6 +60,12 @@ inline LineClasses ClassifyLine(const char* p, size_t length) {
   classes.sign = mask([](__m128i c) {
     return _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('+')), _mm_cmpeq_epi8(c, _mm_set1_epi8('-')));
   });
+  classes.tab = mask([](__m128i c) { return _mm_cmpeq_epi8(c, _mm_set1_epi8('\t')); });
+  classes.space = mask([](__m128i c) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(' ')); });
+  classes.newline = mask([](__m128i c) { return _mm_cmpeq_epi8(c, _mm_set1_epi8('\n')); });
+  classes.other = mask([](__m128i c) {
+    return _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(',')), _mm_cmpeq_epi8(c, _mm_set1_epi8('/')));
+  });
   // Without a branch on the length, which is anybody's guess: a shift of at most 63.
   const size_t seen = size_t(16 * Chunks);
   const std::uint64_t all = ~std::uint64_t(0) >> (64 - seen);
@@ -65,6 +75,10 @@ inline LineClasses ClassifyLine(const char* p, size_t length) {
   classes.digit &= inLine;
   classes.point &= inLine;
   classes.sign &= inLine;
+  classes.tab &= inLine;
+  classes.space &= inLine;
+  classes.newline &= inLine;
+  classes.other &= inLine;
   return classes;
 }
 #endif

@@ -33,6 +33,12 @@ struct Price {
   bool exact = false;
   bool negative = false;  // the sign, when exact or stated
   bool stated = false;    // statedNumerator holds the price; else the binary value is all
+  // When exact and not null: the price's digits as its line writes them, which print as the
+  // thousandths do and are copied instead: `wholeDigits` digits (at most five, the first not
+  // a zero unless it is the only one), then, after a point, `decimalDigits` (at most three).
+  // They lie in the source line, so a price holds them only until its record is written.
+  std::uint8_t wholeDigits = 0, decimalDigits = 0;
+  const char* digits = nullptr;
 
   static Price Binary(double value) { return Price{value}; }
 };
@@ -49,6 +55,7 @@ bool PriceFromDecimal(const DecimalText& text, Price& price) {
   if (PrintsAsItself<T>(text, price.thousandths)) {  // then also the price as stated
     price.exact = true;
     price.negative = text.negative;
+    price.digits = nullptr;
     return true;
   }
   const T value = DecimalValue<T>(text);
@@ -186,15 +193,42 @@ inline char* WriteThousandths(bool negative, std::uint64_t thousandths, char* ou
 
 }  // namespace detail
 
+namespace detail {
+
+// An exact price's digits as its line writes them (Price::digits), its decimals padded with
+// zeros to three, with no loop and no branch on their number. Writes a few bytes past the
+// text's end, into the room kMaxPriceText leaves.
+inline char* WriteDigits(const Price& price, char* out) {
+  *out = '-';
+  out += price.negative;
+  const unsigned whole = price.wholeDigits, decimals = price.decimalDigits;
+  std::uint64_t integer;
+  std::memcpy(&integer, price.digits, 8);
+  integer = whole == 0 ? '0' : integer;  // ".5" is 0.500
+  std::memcpy(out, &integer, 8);
+  out += whole + (whole == 0);
+  std::uint32_t fraction;
+  std::memcpy(&fraction, price.digits + whole + 1, 4);
+  const std::uint32_t kept = std::uint32_t((std::uint64_t(1) << (8 * decimals)) - 1);
+  fraction = (fraction & kept) | (0x30303030u & ~kept);
+  out[0] = '.';
+  std::memcpy(out + 1, &fraction, 4);
+  return out + 4;
+}
+
+inline char* WriteExact(const Price& price, char* out) {
+  return price.digits ? WriteDigits(price, out) : WriteThousandths(price.negative, price.thousandths, out);
+}
+
+}  // namespace detail
+
 inline char* FormatPrice(const Price& price, char* out) {
-  return price.exact ? detail::WriteThousandths(price.negative, price.thousandths, out)
-                     : FormatPrice(price.value, out);
+  return price.exact ? detail::WriteExact(price, out) : FormatPrice(price.value, out);
 }
 
 // An exact price is a decimal of at most three places: its thousandths are as stated.
 inline char* FormatStatedPrice(const Price& price, char* out) {
-  return price.exact ? detail::WriteThousandths(price.negative, price.thousandths, out)
-                     : FormatStatedFraction(price, out);
+  return price.exact ? detail::WriteExact(price, out) : FormatStatedFraction(price, out);
 }
 
 }  // namespace engine

@@ -1,12 +1,13 @@
-// The Dow Jones and CompuServe line steps: a common line, decided from its first bytes at
-// once, is taken exactly as the general scanners take the same line pushed past those bytes
-// by blanks.
+// The line steps of the three readers: a common line, decided from its first bytes at once,
+// is taken exactly as the general reading takes the same line pushed past those bytes by
+// blanks, whatever ends the line.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "converter/engine/aol_reader.h"
 #include "converter/engine/compuserve_reader.h"
 #include "converter/engine/dowjones_reader.h"
 
@@ -80,13 +81,35 @@ TEST(DowJonesReader, TakesACommonLineAsTheGeneralScannersDo) {
   }
 }
 
-// The record the CompuServe reader takes from `text` as a line, as Take does for Dow Jones.
-std::optional<std::pair<std::string, std::string>> TakeCompuServe(const std::string& text) {
+// The record a reader's line step takes from `text` as a line, as Take does for Dow Jones.
+template <bool (*Step)(engine::SourceLine, engine::PriceRecord&)>
+std::optional<std::pair<std::string, std::string>> TakeWith(const std::string& text) {
   std::string line = text + Room();
   engine::PriceRecord record;
-  if (!engine::TakeCompuServeRecord({line.data(), text.size()}, record)) return std::nullopt;
+  if (!Step({line.data(), text.size()}, record)) return std::nullopt;
   char price[engine::kMaxPriceText];
   return std::pair(std::string(record.ticker), std::string(price, engine::FormatPrice(record.price, price)));
+}
+const auto TakeCompuServe = TakeWith<engine::TakeCompuServeRecord>;
+const auto TakeAol = TakeWith<engine::TakeAolRecord>;
+
+// The frame keeps one record for every line: a price of the general reading written after a
+// common line's must not be written with the digits the common line's price kept.
+TEST(DowJonesReader, APriceOfTheGeneralReadingIsNotWrittenWithAnEarlierLinesDigits) {
+  engine::DowJonesReader reader;
+  engine::PriceRecord record;
+  std::string header = "Issue\n" + Room();
+  EXPECT_FALSE(reader.Take({header.data(), 6}, record));
+  const auto price = [&](const std::string& text) {
+    std::string line = text + Room();
+    EXPECT_TRUE(reader.Take({line.data(), text.size()}, record)) << text;
+    char written[engine::kMaxPriceText];
+    return std::string(written, engine::FormatPrice(record.price, written));
+  };
+  EXPECT_EQ(price("A 1.5\n"), "1.500");
+  EXPECT_EQ(price(std::string(40, ' ') + "B 2.25\n"), "2.250");
+  EXPECT_EQ(price("C 0012.5\n"), "12.500");  // a leading zero: not the line's digits
+  EXPECT_EQ(price("D .5\n"), "0.500");
 }
 
 TEST(CompuServeReader, TakesACommonLineAsTheGeneralScannersDo) {
@@ -121,6 +144,56 @@ TEST(CompuServeReader, TakesACommonLineAsTheGeneralScannersDo) {
       EXPECT_EQ(TakeCompuServe(std::string(64, ' ') + line), expected) << line;
     }
   }
+}
+
+TEST(AolReader, TakesACommonLineAsTheGeneralReadingDoes) {
+  using Record = std::optional<std::pair<std::string, std::string>>;
+  // Lines in tab layout: the ticker, the second column, the rest; the second column padded
+  // with blanks (ordinary characters there) takes the price past a first look's bytes.
+  const struct {
+    const char* ticker;
+    const char* rest;
+    Record expected;
+  } tabbed[] = {
+      {"KO", "49.706\t+1/4", Record({"KO", "49.706"})},
+      {"KO", "-12.5\t", Record({"KO", "-12.500"})},
+      {"KO", "+7", Record({"KO", "7.000"})},
+      {"KO", "1,234.5\t", Record({"KO", "1234.500"})},
+      {"KO", "1/4\t", Record({"KO", "0.250"})},
+      {"KO", "12 1/2\t", Record({"KO", "12.500"})},
+      {"KO", " 12.5", Record({"KO", "12.500"})},
+      {"KO", "12.5e1", Record({"KO", "125.000"})},
+      {"KO", "12.5x", Record({"KO", "12.500"})},
+      {"KO", "1.2.3", Record({"KO", "1.200"})},
+      {"KO", "123456", Record({"KO", "123456.000"})},
+      {"KO", "16383.999", Record({"KO", "16383.999"})},
+      {"KO", "16384", Record({"KO", "16384.000"})},
+      {"KO", "N/A\t", std::nullopt},
+      {"KO", "\t", std::nullopt},
+      {"KO", "", std::nullopt},
+      {"ABCDEFGHIJKLMNO", "1", Record({"ABCDEFGHIJKLMNO", "1.000"})},
+      {"ABCDEFGHIJKLMNOP", "1", std::nullopt},  // a ticker of 16 characters
+  };
+  for (const auto& c : tabbed) {
+    for (const char* end : {"\r", "\n", "", "\tCOMPANY NAME\r"}) {
+      const std::string line = std::string(c.ticker) + "\tINTL BUS MACH\t" + c.rest + end;
+      const std::string pushed =
+          std::string(c.ticker) + "\tINTL BUS MACH" + std::string(64, ' ') + "\t" + c.rest + end;
+      EXPECT_EQ(TakeAol(line), c.expected) << line;
+      EXPECT_EQ(TakeAol(pushed), c.expected) << pushed;
+    }
+  }
+  const std::pair<const char*, Record> others[] = {
+      {"JNJ  CORP  26.14  +1/4", Record({"JNJ", "26.140"})},
+      {"JNJ  CORP  100 1/2  +1/4", Record({"JNJ", "100.500"})},
+      {"JNJ  CORP  ", std::nullopt},
+      {"KO\tX", std::nullopt},
+      {" KO\tX\t1", std::nullopt},
+      {"KO X\t1\t2", std::nullopt},
+  };
+  for (const auto& [text, expected] : others)
+    for (const char* end : {"\r", "\n", ""})
+      EXPECT_EQ(TakeAol(std::string(text) + end), expected) << text << end;
 }
 
 }  // namespace
