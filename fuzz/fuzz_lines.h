@@ -1,6 +1,7 @@
 // Shared by the reader targets: cuts fuzz input into source lines the way the source text
-// does (CR LF to one newline, Ctrl-Z ends, at most 124 characters a line) and hands each
-// line, in a buffer of its own, to the reader's line step.
+// does for the readers (a line ends at its CR LF's carriage return or at a line feed, Ctrl-Z
+// ends, at most 124 characters a line) and hands each line, in a buffer of its own, to the
+// reader's line step.
 #pragma once
 
 #include <algorithm>
@@ -37,11 +38,14 @@ void ForEachSourceLine(const std::uint8_t* data, size_t size, Step step) {
     length = 0;
   };
   for (size_t i = 0; i < size; ++i) {
-    char c = char(data[i]);
+    const char c = char(data[i]);
     if (c == 26) break;
-    if (c == '\r' && i + 1 < size && data[i + 1] == '\n') c = '\n', ++i;
+    // A carriage return and line feed end the line at the carriage return, as the readers
+    // take their lines (LineEnd::AsInFile).
+    const bool crlf = c == '\r' && i + 1 < size && data[i + 1] == '\n';
+    i += crlf;
     line[length++] = c;
-    if (c == '\n' || length == engine::kSourceLineLimit) deliver();
+    if (crlf || c == '\n' || length == engine::kSourceLineLimit) deliver();
   }
   if (length) deliver();
 }
