@@ -11,8 +11,10 @@
 #include "platform/kernel/file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,7 +36,32 @@ struct OpenFile {
   int fd = -1;                                    // -1 for a free slot
   std::unique_ptr<win16::Replacement> replacing;  // set for a file made by CreateReplacement
   bool stream = false;                            // a FIFO or a device, from CreateOutput
+  // A replacement on a disk: what was written and how much of it the disk was asked to take
+  // so far (StartWriteback).
+  bool startsWriteback = false;
+  off_t written = 0, handedOn = 0;
 };
+
+// A replacement's data is made durable when it is committed, and on a disk that flush would
+// wait for all of it at the end. So every 8 MB written are handed to the disk at once, without
+// waiting (sync_file_range's SYNC_FILE_RANGE_WRITE), while the rest is still being made: the
+// commit's flush then finds most of the file written. A memory file system has nothing to
+// write; there the hint is not given.
+constexpr off_t kWritebackStep = off_t(8) << 20;
+
+bool OnADisk(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  return fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC;
+}
+
+void StartWriteback(OpenFile& open, UINT count) {
+  open.written += off_t(count);
+  if (open.written - open.handedOn < kWritebackStep) return;
+  // Only a hint: a disk that cannot take it now still gets the data at the commit's flush.
+  (void)sync_file_range(open.fd, open.handedOn, open.written - open.handedOn, SYNC_FILE_RANGE_WRITE);
+  open.handedOn = open.written;
+}
 
 thread_local std::string lastError;
 
@@ -61,9 +88,7 @@ HFILE AddHandle(int fd, std::unique_ptr<win16::Replacement> replacing = nullptr,
   size_t slot = 0;
   while (slot < openFiles.size() && openFiles[slot].fd >= 0) ++slot;
   if (slot == openFiles.size()) openFiles.emplace_back();
-  openFiles[slot].fd = fd;
-  openFiles[slot].replacing = std::move(replacing);
-  openFiles[slot].stream = stream;
+  openFiles[slot] = OpenFile{fd, std::move(replacing), stream};
   return HFILE(slot) + kFirstHandle;
 }
 
@@ -189,6 +214,10 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
     if (n == 0) break;
     done += UINT(n);
   }
+  if (file != win16::kStandardOutput) {
+    OpenFile* open = Find(file);
+    if (open->startsWriteback) StartWriteback(*open, done);
+  }
   return done;
 }
 
@@ -208,6 +237,10 @@ UINT _lwrite(HFILE file, const char* buffer, UINT count) {
       return UINT(HFILE_ERROR);
     }
     done += UINT(n);
+  }
+  if (file != win16::kStandardOutput) {
+    OpenFile* open = Find(file);
+    if (open->startsWriteback) StartWriteback(*open, done);
   }
   return done;
 }
@@ -266,7 +299,9 @@ HFILE CreateReplacement(LPCSTR path) {
   if (!BeginReplacement(host, program ? 0777 : 0666, *replacing)) return FailWithErrno(errno);
   replacing->program = program;
   const int fd = replacing->fd;
-  return AddHandle(fd, std::move(replacing));
+  const HFILE handle = AddHandle(fd, std::move(replacing));
+  Find(handle)->startsWriteback = OnADisk(fd);
+  return handle;
 }
 
 namespace {

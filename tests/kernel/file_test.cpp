@@ -135,6 +135,27 @@ TEST(Files, AReplacementThatCannotBeCommittedLeavesNoNewFile) {
   EXPECT_EQ(ReadFileBytes(dir / "done.csv"), "whole");
 }
 
+// A replacement on a disk hands what it has written to the disk as it goes; what is committed
+// is still every byte in order, and a handle made after it starts afresh.
+TEST(Files, AReplacementWrittenToTheDiskAsItGoesIsCommittedWhole) {
+  ScratchDir dir;
+  std::string expected;
+  const HFILE file = win16::CreateReplacement("T:\\large.csv");
+  ASSERT_NE(file, HFILE_ERROR);
+  for (int i = 0; i < 21; ++i) {
+    const std::string piece(size_t(1) << 20, char('a' + i));
+    ASSERT_EQ(_lwrite(file, piece.data(), UINT(piece.size())), piece.size());
+    expected += piece;
+  }
+  EXPECT_EQ(win16::CommitReplacementFile(file), TRUE);
+  EXPECT_TRUE(ReadFileBytes(dir / "large.csv") == expected);
+  const HFILE small = win16::CreateReplacement("T:\\small.csv");
+  ASSERT_NE(small, HFILE_ERROR);
+  EXPECT_EQ(_lwrite(small, "new", 3), 3u);
+  EXPECT_EQ(win16::CommitReplacementFile(small), TRUE);
+  EXPECT_EQ(ReadFileBytes(dir / "small.csv"), "new");
+}
+
 // A large file that is replaced is freed after the writer is done, by a process of its own:
 // the new file has the name at once, and no second name of the old one stays behind. A file
 // with another name of its own (a hard link) keeps its bytes under that name.
