@@ -113,16 +113,9 @@ bool TakeCommonTabLine(SourceLine line, PriceRecord& record) {
   const unsigned dot = unsigned(__builtin_ctzll(points | std::uint64_t(1) << stop));
   const unsigned whole = dot, decimals = stop - dot - (points != 0);
   if (whole + decimals == 0 || whole > 5 || decimals > 3) return false;
-  const std::uint32_t thousandths = ThousandthsOfDigits(text + number, whole, decimals);
-  if (thousandths >= detail::kSelfPrinting<float> * 1000) return false;
+  if (!ExactPriceOfDigits<float>(text + number, whole, decimals, signed_ && text[field] == '-', record.price))
+    return false;
   record.ticker = std::string_view(text, separator);
-  record.price.exact = true;
-  record.price.thousandths = thousandths;
-  record.price.negative = signed_ && text[field] == '-';
-  // The digits as the line writes them, unless a leading zero would have to go.
-  record.price.digits = whole > 1 && text[number] == '0' ? nullptr : text + number;
-  record.price.wholeDigits = std::uint8_t(whole);
-  record.price.decimalDigits = std::uint8_t(decimals);
   return true;
 }
 #endif

@@ -226,6 +226,7 @@ bool TakeCommonLine(SourceLine line, PriceRecord& record) {
   const unsigned whole = dot - number, decimals = to[4] - dot - (points != 0);
   if (whole > 5 || decimals > 3) return false;
   if (to[0] - from[0] > kMaxTicker) return false;  // the general scanners refuse it as well
+  if (!ExactPriceOfDigits<double>(text + number, whole, decimals, negative, record.price)) return false;
 
   // The ticker upper-cased in place, as the whole line would be.
   if (to[0] <= 16) {
@@ -239,13 +240,6 @@ bool TakeCommonLine(SourceLine line, PriceRecord& record) {
     UpperCase(text, to[0]);
   }
   record.ticker = std::string_view(text + from[0], to[0] - from[0]);
-  record.price.exact = true;
-  record.price.thousandths = ThousandthsOfDigits(text + number, whole, decimals);
-  record.price.negative = negative;
-  // The digits as the line writes them, unless a leading zero would have to go.
-  record.price.digits = whole > 1 && text[number] == '0' ? nullptr : text + number;
-  record.price.wholeDigits = std::uint8_t(whole);
-  record.price.decimalDigits = std::uint8_t(decimals);
   return true;
 }
 #endif

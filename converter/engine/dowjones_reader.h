@@ -74,17 +74,8 @@ inline Common TakeCommonDowJonesLine(SourceLine line, PriceRecord& record) {
   if (whole + decimals == 0) return Common::NoRecord;  // no digit after the word ("unch")
   if (whole > 5 || decimals > 3) return Common::Other;
 
-  const std::uint32_t thousandths = ThousandthsOfDigits(p + from, whole, decimals);
-  if (thousandths >= detail::kSelfPrinting<float> * 1000) return Common::Other;
+  if (!ExactPriceOfDigits<float>(p + from, whole, decimals, negative, record.price)) return Common::Other;
   record.ticker = std::string_view(p + lead, length);
-  record.price.exact = true;
-  record.price.thousandths = thousandths;
-  record.price.negative = negative;
-  // The digits as the line writes them, unless a leading zero would have to go.
-  const char* const q = p + from;
-  record.price.digits = whole > 1 && q[0] == '0' ? nullptr : q;
-  record.price.wholeDigits = std::uint8_t(whole);
-  record.price.decimalDigits = std::uint8_t(decimals);
   return Common::Record;
 }
 #endif

@@ -24,7 +24,7 @@ namespace engine {
 
 struct Price {
   double value = 0;               // the binary price, widened to double; unused when exact
-  std::uint64_t thousandths = 0;  // the magnitude in thousandths, when exact
+  std::uint64_t thousandths = 0;  // the magnitude in thousandths, when exact without digits
   // The price as the source states it: the magnitude `statedNumerator` over 10^statedPlaces
   // (a decimal), or over fractionDenominator when that is not 0 (a fraction).
   std::uint64_t statedNumerator = 0;
@@ -33,8 +33,8 @@ struct Price {
   bool exact = false;
   bool negative = false;  // the sign, when exact or stated
   bool stated = false;    // statedNumerator holds the price; else the binary value is all
-  // When exact and not null: the price's digits as its line writes them, which print as the
-  // thousandths do and are copied instead: `wholeDigits` digits (at most five, the first not
+  // When exact and not null: the price's digits as its line writes them, which are copied
+  // into the record (and `thousandths` is not made): `wholeDigits` digits (at most five, the first not
   // a zero unless it is the only one), then, after a point, `decimalDigits` (at most three).
   // They lie in the source line, so a price holds them only until its record is written.
   std::uint8_t wholeDigits = 0, decimalDigits = 0;
@@ -62,6 +62,33 @@ bool PriceFromDecimal(const DecimalText& text, Price& price) {
   price = Price::Binary(double(value));
   if (!std::isfinite(value)) return false;
   detail::SetStatedDecimal(text, price);
+  return true;
+}
+
+// The exact price that a reader's first look at a line found: `whole` digits at `digits` and,
+// after a point, `decimals` digits (whole at most 5, decimals at most 3), read as type T (float
+// or double); false when T does not hold it closely enough to print as itself (see
+// PrintsAsItself). Its digits are kept to be copied, unless a leading zero must go, and only
+// then is its value made.
+template <class T>
+inline bool ExactPriceOfDigits(const char* digits, unsigned whole, unsigned decimals, bool negative,
+                               Price& price) {
+  if (whole <= 1 || digits[0] != '0') {
+    // Below T's bound (2^14 for float, 2^43 for double): five whole digits reach 2^14 only
+    // from 16384 on, and more than five are not read here.
+    if (detail::kSelfPrinting<T> <= 99999 && whole == 5 && std::memcmp(digits, "16384", 5) >= 0) return false;
+    price.digits = digits;
+    price.thousandths = 0;
+  } else {
+    const std::uint32_t thousandths = ThousandthsOfDigits(digits, whole, decimals);
+    if (thousandths >= detail::kSelfPrinting<T> * 1000) return false;
+    price.digits = nullptr;
+    price.thousandths = thousandths;
+  }
+  price.exact = true;
+  price.negative = negative;
+  price.wholeDigits = std::uint8_t(whole);
+  price.decimalDigits = std::uint8_t(decimals);
   return true;
 }
 
