@@ -61,14 +61,18 @@ struct RecordPart {
     if (text.size() <= kSlack) std::memcpy(padded, text.data(), text.size());
   }
   char* PutAt(char* out) const {
-    if (whole.size() <= kSlack)
+    if (whole.size() <= 16)  // a head or a middle: one move
+      std::memcpy(out, padded, 16);
+    else if (kSlack >= 32 && whole.size() <= 32)  // the CSV record's tail: two
+      std::memcpy(out, padded, 32);
+    else if (whole.size() <= kSlack)
       std::memcpy(out, padded, kSlack);
     else
       std::memcpy(out, whole.data(), whole.size());
     return out + whole.size();
   }
   std::string whole;
-  char padded[kSlack] = {};
+  char padded[kSlack < 16 ? 16 : kSlack] = {};
 };
 
 }  // namespace detail
