@@ -90,4 +90,22 @@ bool TakeWithEitherRoom(engine::SourceLine line, engine::PriceRecord& record, Ta
   return took;
 }
 
+// Takes `text` as a line (with the room after it) with `take` and requires the record that
+// `expected` says `take` took of another line (or none): for a line changed in a way its
+// reader must not notice, such as blanks where the reader skips them, which moves a common
+// line's fields past the bytes a first look takes in, so that the general reading decides it.
+template <class Take>
+void RequireTheSameRecord(std::string text, bool expectedTook, const engine::PriceRecord& expected,
+                          Take take) {
+  const size_t length = text.size();
+  text.append(engine::kSourceSlack, ' ');
+  engine::PriceRecord record;
+  Require(take(engine::SourceLine{text.data(), length}, record) == expectedTook);
+  if (!expectedTook) return;
+  Require(record.ticker == expected.ticker);
+  char a[engine::kMaxPriceText], b[engine::kMaxPriceText];
+  Require(std::string_view(a, engine::FormatPrice(record.price, a)) ==
+          std::string_view(b, engine::FormatPrice(expected.price, b)));
+}
+
 }  // namespace fuzz

@@ -219,8 +219,9 @@ bool TakeCommonLine(SourceLine line, PriceRecord& record) {
     digits &= (run(i) & c.digit) != 0;
   }
   if (odd || !digits) return false;
-  const unsigned negative = unsigned((c.sign >> from[4]) & 1);
-  const unsigned number = from[4] + negative + unsigned((c.sign >> from[4]) & ~negative & 1);
+  const unsigned signed_ = unsigned((c.sign >> from[4]) & 1);  // '+' or '-' first
+  const bool negative = signed_ && text[from[4]] == '-';
+  const unsigned number = from[4] + signed_;
   const std::uint64_t points = run(4) & c.point;
   const unsigned dot = unsigned(__builtin_ctzll(points | std::uint64_t(1) << to[4]));
   const unsigned whole = dot - number, decimals = to[4] - dot - (points != 0);

@@ -118,6 +118,7 @@ TEST(CompuServeReader, TakesACommonLineAsTheGeneralScannersDo) {
       {"IBM 1000 1.5 2.5 100.5", Record({"IBM", "100.500"})},
       {"ibm\t1000   1.5 2.5\t-0", Record({"IBM", "-0.000"})},
       {"A +1 -2 +3 -4.5", Record({"A", "-4.500"})},
+      {"A -1 -2 -3 +4.5", Record({"A", "4.500"})},  // a plus sign is no minus
       {"A 1 2 3 .5", Record({"A", "0.500"})},
       {"A 1 2 3 5.", Record({"A", "5.000"})},
       {"A 1 2 3 00099999.125", Record({"A", "99999.125"})},
