@@ -82,7 +82,7 @@ bool ReadFraction(const char* p, const char* end, bool mixed, Price& price) {
 }
 
 #if defined(__SSE2__)
-// The common line in tab layout, decided from the masks of its first 64 bytes with no loop
+// The common line in tab layout, decided from the masks of its first 32 bytes with no loop
 // over its characters: a ticker of 1 to 15 characters and a tab, the second column and a
 // tab, then a price column without a comma or a slash that begins with a decimal of at most
 // five digits and three decimals. False when the general reading must decide.
