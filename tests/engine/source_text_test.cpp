@@ -16,6 +16,7 @@ using engine::ReadSourceLine;
 using engine::SourceLine;
 using engine::SourceText;
 
+template <engine::LineEnd End = engine::LineEnd::Newline>
 std::vector<std::string> LinesOf(const ScratchDir& dir, const std::string& bytes) {
   dir.Write("source.txt", bytes);
   const HFILE file = _lopen("T:\\source.txt", OF_READ);
@@ -23,25 +24,24 @@ std::vector<std::string> LinesOf(const ScratchDir& dir, const std::string& bytes
   std::vector<std::string> lines;
   SourceText text(file);
   SourceLine line;
-  while (ReadSourceLine(text, line)) lines.emplace_back(line.text, line.length);
+  while (ReadSourceLine<End>(text, line)) lines.emplace_back(line.text, line.length);
   EXPECT_FALSE(text.failed());
   _lclose(file);
   return lines;
 }
 
-// The rules one character at a time, to check the buffered reader against on large texts.
-std::vector<std::string> ReferenceLines(const std::string& bytes) {
-  std::string chars;  // after CR LF became one newline and Ctrl-Z ended the text
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == 26) break;
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    chars += bytes[i];
-  }
+// The rules one character at a time, to check the buffered reader against on large texts: a
+// CR LF is one character that ends the line, the newline or, as the file has it, the
+// carriage return; Ctrl-Z ends the text.
+std::vector<std::string> ReferenceLines(const std::string& bytes, bool carriageReturnKept = false) {
   std::vector<std::string> lines;
   std::string line;
-  for (char c : chars) {
-    line += c;
-    if (c == '\n' || line.size() == 124) lines.push_back(line), line.clear();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == 26) break;
+    const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+    i += crlf;
+    line += crlf && !carriageReturnKept ? '\n' : bytes[i - crlf];
+    if (crlf || bytes[i] == '\n' || line.size() == 124) lines.push_back(line), line.clear();
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
@@ -94,6 +94,8 @@ TEST(ReadSourceLine, MatchesTheRulesAcrossBufferBoundaries) {
       "never read\n";
   ScratchDir dir;
   EXPECT_EQ(LinesOf(dir, bytes), ReferenceLines(bytes));
+  // The readers take the same lines with a CR LF's carriage return last.
+  EXPECT_EQ(LinesOf<engine::LineEnd::AsInFile>(dir, bytes), ReferenceLines(bytes, true));
 }
 
 TEST(ReadSourceLine, ReportsAReadErrorAsFailure) {
