@@ -113,7 +113,7 @@ echo
 echo "what one write() stream gives up: the Dow Jones CSV written by bench/parallel_fill.cpp in 2 MB"
 echo "pieces, against cat CSV > EXISTING, paired (below 1: faster than cat)"
 fill=$PWD/build/release/bench/parallel_fill
-for mode in "write 1" "pwrite 8" "mmap 8" "populate 8" "release 8"; do
+for mode in "write 1" "pwrite 8" "mmap 8" "populate 8" "release 8" "ahead 4"; do
   read -r fill_ms write_ms fill_ratio < <(pair '"$fill" $mode "$work/dow.csv" "$work/fill.csv"' \
     'write_csv "$work/dow.csv" "$work/existing.csv"')
   printf '%-11s %9s ms  cat CSV %9s ms  ratio %s\n' "$mode" "$fill_ms" "$write_ms" "$fill_ratio"

@@ -10,15 +10,27 @@
 //             when the disk is full instead
 //   release   each piece mapped on its own, its pages made first, copied and unmapped at
 //             once, so that no thread tears down the whole mapping at the end
+//   ahead     one thread write()s every piece as in `write`, while THREADS processes of
+//             their own make the file's pages ahead of it (each maps its 8 MB steps of the
+//             file, makes their pages with MADV_POPULATE_WRITE and unmaps them, at most four
+//             steps ahead): the writer then copies into pages that are there. Only the writer
+//             sizes the file (ftruncate, growing it ahead of its writes, never below them, and
+//             to its length at the end), and a process of its own unmapping disturbs no
+//             thread of the writer's.
 // Pair it with `cat SOURCE > EXISTING` (bench/conversion.sh's yardstick), for instance:
 //   hyperfine -N 'build/release/bench/parallel_fill mmap 8 dow.csv out.csv' 'sh -c "cat dow.csv > old.csv"'
 //   parallel_fill MODE THREADS SOURCE DESTINATION
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,12 +56,65 @@ bool WriteAll(int fd, const char* bytes, size_t count, off_t offset, bool at) {
   return true;
 }
 
+// The writer's progress, in memory shared with the processes that make pages ahead of it.
+struct Progress {
+  std::atomic<std::uint64_t> written{0};  // bytes the writer has written
+  std::atomic<std::uint64_t> sized{0};    // the file's size, which the writer keeps ahead
+  std::atomic<bool> done{false};
+};
+
+constexpr size_t kStep = size_t(8) << 20;
+constexpr size_t kStepsAhead = 4;
+
+// A process of its own that makes the pages of every `helpers`-th step from `first` on, each
+// once the file is that large and the writer no more than kStepsAhead steps behind it.
+pid_t StartMaker(int fd, Progress* progress, size_t first, size_t helpers) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  for (std::uint64_t at = first * kStep;; at += helpers * kStep) {
+    while (!progress->done && (progress->sized < at + kStep || at > progress->written + kStepsAhead * kStep))
+      usleep(20);
+    if (progress->done) _exit(0);
+    void* map = mmap(nullptr, kStep, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(at));
+    if (map == MAP_FAILED) _exit(1);
+    const bool made = madvise(map, kStep, MADV_POPULATE_WRITE) == 0;  // a full disk ends it
+    munmap(map, kStep);
+    if (!made) _exit(1);
+  }
+}
+
+// Writes [source, source + size) as `write` does while `helpers` processes make its pages.
+bool WriteWithPagesMadeAhead(int out, const char* source, size_t size, size_t helpers) {
+  void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return false;
+  Progress* const progress = new (shared) Progress;
+  std::vector<pid_t> makers;
+  for (size_t k = 0; k < helpers; ++k)
+    if (const pid_t child = StartMaker(out, progress, k, helpers); child > 0) makers.push_back(child);
+  bool ok = true;
+  for (size_t at = 0; at < size && ok; at += kPiece) {
+    const size_t count = std::min(kPiece, size - at);
+    // The file grows ahead of the writes, so that the makers may map it there.
+    const std::uint64_t wanted = (at + count + kStepsAhead * kStep) / kStep * kStep;
+    if (progress->sized < wanted) {
+      ok = ftruncate(out, off_t(wanted)) == 0;
+      progress->sized = wanted;
+    }
+    ok = ok && WriteAll(out, source + at, count, off_t(at), true);
+    progress->written = at + count;
+  }
+  progress->done = true;
+  for (const pid_t child : makers) waitpid(child, nullptr, 0);
+  return ok && ftruncate(out, off_t(size)) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr,
-                 "usage: parallel_fill write|pwrite|mmap|populate|release THREADS SOURCE DESTINATION\n");
+    std::fprintf(
+        stderr, "usage: parallel_fill write|pwrite|mmap|populate|release|ahead THREADS SOURCE DESTINATION\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -70,6 +135,8 @@ int main(int argc, char** argv) {
   if (mode == "write") {
     for (size_t at = 0; at < size && ok; at += kPiece)
       ok = WriteAll(out, source + at, std::min(kPiece, size - at), 0, false);
+  } else if (mode == "ahead") {
+    ok = WriteWithPagesMadeAhead(out, source, size, threads);
   } else if (mode == "pwrite" || mode == "mmap" || mode == "populate" || mode == "release") {
     char* target = nullptr;  // the whole file's mapping, for mmap and populate
     if (mode != "pwrite" && ftruncate(out, off_t(size)) != 0) return std::perror("ftruncate"), 1;
