@@ -105,15 +105,10 @@ bool TakeCommonTabLine(SourceLine line, PriceRecord& record) {
   if (c.other & column) return false;  // commas to remove, or a fraction
   const unsigned signed_ = unsigned((c.sign >> field) & 1);
   const unsigned number = field + signed_;
-  const std::uint64_t run = ((c.digit | c.point) & column) >> number;
-  const unsigned stop = unsigned(__builtin_ctzll(~run));  // the run ends at the column's end
-  const std::uint64_t points = (c.point >> number) & ((std::uint64_t(1) << stop) - 1);
-  if (points & (points - 1)) return false;  // a second point ends the number
-  if (number + stop < fieldEnd && (text[number + stop] | 0x20) == 'e') return false;  // an exponent?
-  const unsigned dot = unsigned(__builtin_ctzll(points | std::uint64_t(1) << stop));
-  const unsigned whole = dot, decimals = stop - dot - (points != 0);
-  if (whole + decimals == 0 || whole > 5 || decimals > 3) return false;
-  if (!ExactPriceOfDigits<float>(text + number, whole, decimals, signed_ && text[field] == '-', record.price))
+  const DigitRun run = DigitRunAt(c, text, number, column, fieldEnd);  // it ends by the column's end
+  if (!run.plain || run.whole + run.decimals == 0 || run.whole > 5 || run.decimals > 3) return false;
+  if (!ExactPriceOfDigits<float>(text + number, run.whole, run.decimals, signed_ && text[field] == '-',
+                                 record.price))
     return false;
   record.ticker = std::string_view(text, separator);
   return true;

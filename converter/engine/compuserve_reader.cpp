@@ -150,11 +150,24 @@ PairPlaces FindMarkerPairs(const char* p, size_t length) {
   return places;
 }
 
+// The markers that begin at the pairs' places of the line at [p, end): of the upper-cased
+// line, or, with UpperCased false, of the line as it is, each place's few characters
+// upper-cased on their own.
+template <bool UpperCased = true>
 LineMarks MarkPairs(const char* p, const char* end, const PairPlaces& places) {
   LineMarks marks;
   for (size_t word = 0; word < 2; ++word) {
-    for (std::uint64_t bits = places.bits[word]; bits; bits &= bits - 1)
-      MarkAt(p + word * 64 + size_t(std::countr_zero(bits)), end, marks);
+    for (std::uint64_t bits = places.bits[word]; bits; bits &= bits - 1) {
+      const char* const at = p + word * 64 + size_t(std::countr_zero(bits));
+      if constexpr (UpperCased) {
+        MarkAt(at, end, marks);
+      } else {
+        char upper[6];  // the longest marker ("TICKER", "SP 500")
+        const size_t n = std::min<size_t>(sizeof upper, size_t(end - at));
+        for (size_t i = 0; i < n; ++i) upper[i] = win16::AsciiUpper(at[i]);
+        MarkAt(upper, upper + n, marks);
+      }
+    }
   }
   return marks;
 }
@@ -169,22 +182,6 @@ bool ReadThreeDecimals(const char* p, const char* end, Price& third) {
   }
   const DecimalText price = ScanDecimalText(p, end);
   return price.matched && PriceFromDecimal<double>(price, third);
-}
-
-// True when none of the pairs' places begins a marker, looked at in the line before it is
-// upper-cased: each place's few characters upper-cased on their own.
-bool NoMarkerAt(const char* p, const char* end, const PairPlaces& places) {
-  LineMarks marks;
-  for (size_t word = 0; word < 2; ++word) {
-    for (std::uint64_t bits = places.bits[word]; bits; bits &= bits - 1) {
-      const char* const at = p + word * 64 + size_t(std::countr_zero(bits));
-      char upper[6];
-      const size_t n = std::min<size_t>(sizeof upper, size_t(end - at));
-      for (size_t i = 0; i < n; ++i) upper[i] = win16::AsciiUpper(at[i]);
-      MarkAt(upper, upper + n, marks);
-    }
-  }
-  return !marks.passOver && !marks.indexes;
 }
 
 #if defined(__SSE2__)
@@ -256,7 +253,10 @@ bool TakeCompuServeRecord(SourceLine line, PriceRecord& record) {
   const bool careful = line.length < 17 || line.length > 128;
   const PairPlaces places = careful ? PairPlaces{} : FindMarkerPairs(text, line.length);
 #if defined(__SSE2__)
-  if (!careful && NoMarkerAt(text, end, places) && TakeCommonLine(line, record)) return true;
+  if (!careful) {
+    const LineMarks early = MarkPairs<false>(text, end, places);
+    if (!early.passOver && !early.indexes && TakeCommonLine(line, record)) return true;
+  }
 #endif
   UpperCase(text, line.length);
   const LineMarks marks = careful ? MarkLine(text, end) : MarkPairs(text, end, places);

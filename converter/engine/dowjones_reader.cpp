@@ -14,7 +14,7 @@ bool DowJonesReader::TakeOther(SourceLine line, PriceRecord& record) {
   }
   const char* const end = line.text + line.length;
   const WordScan word = ScanWord(line.text, end);
-  if (!word.matched || size_t(word.end - word.begin) > DowJonesReader::kMaxTicker) return false;
+  if (!word.matched || size_t(word.end - word.begin) > kMaxTicker) return false;
   const DecimalText number = ScanDecimalText(word.end, end);
   if (!number.matched || !PriceFromDecimal<float>(number, record.price)) return false;
   record.ticker = std::string_view(word.begin, size_t(word.end - word.begin));

@@ -46,8 +46,7 @@ enum class Common { Record, NoRecord, Other };
 inline Common TakeCommonDowJonesLine(SourceLine line, PriceRecord& record) {
   const char* const p = line.text;
   const LineClasses classes = ClassifyLine<2>(p, line.length);
-  const std::uint32_t blank = std::uint32_t(classes.blank), digit = std::uint32_t(classes.digit),
-                      point = std::uint32_t(classes.point);
+  const std::uint32_t blank = std::uint32_t(classes.blank);
 
   if (blank == ~std::uint32_t(0)) return line.length <= 32 ? Common::NoRecord : Common::Other;
   const unsigned lead = unsigned(__builtin_ctz(~blank));
@@ -63,18 +62,13 @@ inline Common TakeCommonDowJonesLine(SourceLine line, PriceRecord& record) {
   const unsigned negative = sign == '-';
   const unsigned from = numberAt + (negative | (sign == '+'));
   if (from >= 31) return Common::Other;
-  const std::uint32_t run = (digit | point) >> from;
-  const unsigned stop = unsigned(__builtin_ctz(~run));  // run < 2^31: a bit is there
-  if (from + stop >= 32) return Common::Other;          // the number may go on past the 32 bytes
-  const std::uint32_t points = (point >> from) & std::uint32_t((std::uint64_t(1) << stop) - 1);
-  if (points & (points - 1)) return Common::Other;  // a second point ends the number
-  if (from + stop < line.length && (p[from + stop] | 0x20) == 'e') return Common::Other;  // an exponent?
-  const unsigned dot = unsigned(__builtin_ctzll(points | std::uint64_t(1) << stop));      // or the end
-  const unsigned whole = dot, decimals = stop - dot - (points != 0);
-  if (whole + decimals == 0) return Common::NoRecord;  // no digit after the word ("unch")
-  if (whole > 5 || decimals > 3) return Common::Other;
+  const DigitRun number = DigitRunAt(classes, p, from, ~std::uint64_t(0), line.length);
+  if (number.end >= 32 || !number.plain) return Common::Other;       // it may go on past the 32 bytes
+  if (number.whole + number.decimals == 0) return Common::NoRecord;  // no digit after the word ("unch")
+  if (number.whole > 5 || number.decimals > 3) return Common::Other;
 
-  if (!ExactPriceOfDigits<float>(p + from, whole, decimals, negative, record.price)) return Common::Other;
+  if (!ExactPriceOfDigits<float>(p + from, number.whole, number.decimals, negative, record.price))
+    return Common::Other;
   record.ticker = std::string_view(p + lead, length);
   return Common::Record;
 }

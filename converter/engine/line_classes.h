@@ -81,6 +81,25 @@ inline LineClasses ClassifyLine(const char* p, size_t length) {
   classes.other &= inLine;
   return classes;
 }
+
+// A number's digits and point as a first look reads them: the run of digits and points from
+// byte `at` (after any sign) among the bytes of `allowed`, with where it ends, its whole
+// part's digits and its decimals. Plain when it has at most one point and no exponent's
+// letter follows it before `limit`; anything else the general scanners must read.
+struct DigitRun {
+  unsigned end, whole, decimals;
+  bool plain;
+};
+inline DigitRun DigitRunAt(const LineClasses& c, const char* p, unsigned at, std::uint64_t allowed,
+                           size_t limit) {
+  const std::uint64_t run = ((c.digit | c.point) & allowed) >> at;
+  const unsigned stop = unsigned(__builtin_ctzll(~run | std::uint64_t(1) << 63));
+  const std::uint64_t points = (c.point >> at) & ((std::uint64_t(1) << stop) - 1);
+  const unsigned dot = unsigned(__builtin_ctzll(points | std::uint64_t(1) << stop));  // or the end
+  const unsigned end = at + stop;
+  const bool exponent = end < limit && (p[end] | 0x20) == 'e';
+  return {end, dot, stop - dot - (points != 0), !(points & (points - 1)) && !exponent};
+}
 #endif
 
 }  // namespace engine

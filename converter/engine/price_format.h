@@ -34,9 +34,10 @@ struct Price {
   bool negative = false;  // the sign, when exact or stated
   bool stated = false;    // statedNumerator holds the price; else the binary value is all
   // When exact and not null: the price's digits as its line writes them, which are copied
-  // into the record (and `thousandths` is not made): `wholeDigits` digits (at most five, the first not
-  // a zero unless it is the only one), then, after a point, `decimalDigits` (at most three).
-  // They lie in the source line, so a price holds them only until its record is written.
+  // into the record (and `thousandths` is not made): `wholeDigits` digits (at most five, the
+  // first not a zero unless it is the only one), then, after a point, `decimalDigits` (at most
+  // three). They lie in the source line, so a price holds them only until its record is
+  // written.
   std::uint8_t wholeDigits = 0, decimalDigits = 0;
   const char* digits = nullptr;
 
@@ -217,10 +218,6 @@ inline char* WriteThousandths(bool negative, std::uint64_t thousandths, char* ou
   std::memcpy(out + 2, kDigitPairs + 2 * (decimals % 100), 2);
   return out + 4;
 }
-
-}  // namespace detail
-
-namespace detail {
 
 // An exact price's digits as its line writes them (Price::digits), its decimals padded with
 // zeros to three, with no loop and no branch on their number. Writes a few bytes past the

@@ -22,7 +22,7 @@
 namespace engine {
 
 // Room that a buffer of source characters keeps after its last character, for the newline
-// search's last vector and for a reader that looks at a line's first 32 bytes at once.
+// search's last vector and for a reader that looks at a line's first 64 bytes at once.
 inline constexpr size_t kSourceSlack = 64;
 
 // The most characters one source line holds, its newline counted.

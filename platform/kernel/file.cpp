@@ -214,10 +214,6 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
     if (n == 0) break;
     done += UINT(n);
   }
-  if (file != win16::kStandardOutput) {
-    OpenFile* open = Find(file);
-    if (open->startsWriteback) StartWriteback(*open, done);
-  }
   return done;
 }
 
@@ -226,7 +222,8 @@ UINT _lwrite(HFILE file, const char* buffer, UINT count) {
     Fail("standard output is closed");
     return UINT(HFILE_ERROR);
   }
-  const int fd = file == win16::kStandardOutput ? STDOUT_FILENO : DescriptorOf(file);
+  OpenFile* const open = file == win16::kStandardOutput ? nullptr : Find(file);
+  const int fd = file == win16::kStandardOutput ? STDOUT_FILENO : open ? open->fd : -1;
   if (fd < 0 || (!buffer && count)) return UINT(HFILE_ERROR);
   UINT done = 0;
   while (done < count) {
@@ -238,10 +235,7 @@ UINT _lwrite(HFILE file, const char* buffer, UINT count) {
     }
     done += UINT(n);
   }
-  if (file != win16::kStandardOutput) {
-    OpenFile* open = Find(file);
-    if (open->startsWriteback) StartWriteback(*open, done);
-  }
+  if (open && open->startsWriteback) StartWriteback(*open, done);
   return done;
 }
 

@@ -13,30 +13,34 @@
 
 namespace {
 
-// The record the reader takes from `text` as a line, followed by the room a source buffer
-// keeps, filled with blanks and digits that must not count: the ticker and the price as the
-// CSV writes it.
+// A record as the ticker and the price as the CSV writes it, or none.
+using Record = std::optional<std::pair<std::string, std::string>>;
+
+Record Described(const engine::PriceRecord& record) {
+  char price[engine::kMaxPriceText];
+  return std::pair(std::string(record.ticker), std::string(price, engine::FormatPrice(record.price, price)));
+}
+
+// The room a source buffer keeps after a line, filled with blanks and digits that must not
+// count.
 std::string Room() {
   std::string room;
   while (room.size() < engine::kSourceSlack) room += " 7";
   return room;
 }
 
-std::optional<std::pair<std::string, std::string>> Take(const std::string& text) {
+// The record the Dow Jones reader takes from `text` as a line after the header.
+Record Take(const std::string& text) {
   engine::DowJonesReader reader;
-  std::string header = "Issue\n";
-  header += Room();
+  std::string header = "Issue\n" + Room();
   engine::PriceRecord record;
   EXPECT_FALSE(reader.Take({header.data(), 6}, record));
-  std::string line = text;
-  line += Room();
+  std::string line = text + Room();
   if (!reader.Take({line.data(), text.size()}, record)) return std::nullopt;
-  char price[engine::kMaxPriceText];
-  return std::pair(std::string(record.ticker), std::string(price, engine::FormatPrice(record.price, price)));
+  return Described(record);
 }
 
 TEST(DowJonesReader, TakesACommonLineAsTheGeneralScannersDo) {
-  using Record = std::optional<std::pair<std::string, std::string>>;
   const std::pair<const char*, Record> cases[] = {
       {"IBM 100.5", Record({"IBM", "100.500"})},
       {"  IBM\t-0", Record({"IBM", "-0.000"})},
@@ -83,12 +87,11 @@ TEST(DowJonesReader, TakesACommonLineAsTheGeneralScannersDo) {
 
 // The record a reader's line step takes from `text` as a line, as Take does for Dow Jones.
 template <bool (*Step)(engine::SourceLine, engine::PriceRecord&)>
-std::optional<std::pair<std::string, std::string>> TakeWith(const std::string& text) {
+Record TakeWith(const std::string& text) {
   std::string line = text + Room();
   engine::PriceRecord record;
   if (!Step({line.data(), text.size()}, record)) return std::nullopt;
-  char price[engine::kMaxPriceText];
-  return std::pair(std::string(record.ticker), std::string(price, engine::FormatPrice(record.price, price)));
+  return Described(record);
 }
 const auto TakeCompuServe = TakeWith<engine::TakeCompuServeRecord>;
 const auto TakeAol = TakeWith<engine::TakeAolRecord>;
@@ -113,7 +116,6 @@ TEST(DowJonesReader, APriceOfTheGeneralReadingIsNotWrittenWithAnEarlierLinesDigi
 }
 
 TEST(CompuServeReader, TakesACommonLineAsTheGeneralScannersDo) {
-  using Record = std::optional<std::pair<std::string, std::string>>;
   const std::pair<const char*, Record> cases[] = {
       {"IBM 1000 1.5 2.5 100.5", Record({"IBM", "100.500"})},
       {"ibm\t1000   1.5 2.5\t-0", Record({"IBM", "-0.000"})},
@@ -148,7 +150,6 @@ TEST(CompuServeReader, TakesACommonLineAsTheGeneralScannersDo) {
 }
 
 TEST(AolReader, TakesACommonLineAsTheGeneralReadingDoes) {
-  using Record = std::optional<std::pair<std::string, std::string>>;
   // Lines in tab layout: the ticker, the second column, the rest; the second column padded
   // with blanks (ordinary characters there) takes the price past a first look's bytes.
   const struct {

@@ -135,8 +135,9 @@ TEST(Files, AReplacementThatCannotBeCommittedLeavesNoNewFile) {
   EXPECT_EQ(ReadFileBytes(dir / "done.csv"), "whole");
 }
 
-// A replacement on a disk hands what it has written to the disk as it goes; what is committed
-// is still every byte in order, and a handle made after it starts afresh.
+// A replacement on a disk hands what it has written to the disk as it goes (every 8 MB): what
+// is committed is still every byte in order, and a small replacement in the handle's slot
+// after it is whole too.
 TEST(Files, AReplacementWrittenToTheDiskAsItGoesIsCommittedWhole) {
   ScratchDir dir;
   std::string expected;
