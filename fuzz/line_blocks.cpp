@@ -2,6 +2,7 @@
 // block size, the CSVs must be equal byte for byte. All in memory and on one thread, with
 // the blocks cut exactly as the workers of a real conversion get them, so that the fuzzer
 // tries thousands of inputs a second; the threads themselves are the parallel tests' part.
+// A Dow Jones CSV must also be the same when no line is decided by the reader's first look.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -30,11 +31,18 @@ std::string Csv(const std::string& source, const engine::ConversionPlan& plan) {
 }
 
 template <class Reader>
-void Compare(const std::string& source, size_t blockSize) {
+std::string Compare(const std::string& source, size_t blockSize) {
   const std::string one = Csv<Reader>(source, engine::ConversionPlan{1, 0, 0});
   const std::string blocks = Csv<Reader>(source, engine::ConversionPlan{3, blockSize, 0});
   fuzz::Require(one == blocks);
+  return one;
 }
+
+// The Dow Jones reader with no first look: every record then goes by Take and
+// WritePriceRecord, not by the first look's run of CSV records.
+struct DowJonesWithoutFirstLook : engine::DowJonesReader {
+  void Look() = delete;
+};
 
 }  // namespace
 
@@ -54,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       Compare<engine::CompuServeReader>(source, blockSize);
       break;
     default:
-      Compare<engine::DowJonesReader>(source, blockSize);
+      fuzz::Require(Compare<engine::DowJonesReader>(source, blockSize) ==
+                    Csv<DowJonesWithoutFirstLook>(source, engine::ConversionPlan{1, 0, 0}));
       break;
   }
   return 0;

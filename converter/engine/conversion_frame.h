@@ -78,10 +78,34 @@ inline bool TickerInLine(const PriceRecord& record, const SourceLine& line) {
   return record.ticker.data() >= line.text && record.ticker.data() < line.text + line.length;
 }
 
+// What a reader's first look at a line (its Look, where it has one) decided: the line's
+// record, that it has none, or that the reader's general reading must decide (TakeOther).
+enum class FirstLook { Record, NoRecord, Other };
+
 template <class Reader>
 void ConvertLines(SourceText& text, Reader& reader, RecordWriter& writer) {
   SourceLine line;
   PriceRecord record;
+  if constexpr (requires { reader.Look(line, record); }) {
+    // The first look's records go straight into a run of CSV records; its record is a
+    // local of its own, whose fields therefore stay in registers.
+    RecordWriter::CsvRun run;
+    if (writer.StartCsvRun(run)) {
+      while (ReadSourceLine<LineEndOf<Reader>()>(text, line)) {
+        PriceRecord common;
+        const FirstLook look = reader.Look(line, common);
+        if (look == FirstLook::Record) {
+          run.Put(common.ticker, common.price);
+        } else if (look == FirstLook::Other && reader.TakeOther(line, record)) {
+          run.Pause();
+          WritePriceRecord(writer, record.ticker, record.price, TickerInLine(record, line));
+          run.Resume();
+        }
+      }
+      run.Pause();
+      return;
+    }
+  }
   while (ReadSourceLine<LineEndOf<Reader>()>(text, line)) {
     if (reader.Take(line, record))
       WritePriceRecord(writer, record.ticker, record.price, TickerInLine(record, line));

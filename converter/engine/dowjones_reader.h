@@ -27,67 +27,67 @@ struct DowJonesReader {
   // is decided by its first look (below) and a call would cost more than that.
   bool Take(SourceLine line, PriceRecord& record);
   bool LinesAreIndependent() const { return headerSeen; }
-
- private:
+  // The first look at a table line (below); Other before the header.
+  FirstLook Look(SourceLine line, PriceRecord& record) const;
   // The header's search, and every line that the first look leaves undecided.
   bool TakeOther(SourceLine line, PriceRecord& record);
 };
 
 namespace detail {
 #if defined(__SSE2__)
-// What a first look at a line decided.
-enum class Common { Record, NoRecord, Other };
-
 // The common line, decided from the masks of its first 32 bytes, with no loop over its
 // characters and no branch whose way depends on the line's shape: a word and a number of at
 // most five digits and three decimals after it, both within those bytes, or a line without
 // a word or a number. Other says that the general scanners must decide. `line.text` has 32
 // readable bytes (kSourceSlack).
-inline Common TakeCommonDowJonesLine(SourceLine line, PriceRecord& record) {
+[[gnu::always_inline]] inline FirstLook TakeCommonDowJonesLine(SourceLine line, PriceRecord& record) {
   const char* const p = line.text;
   const LineClasses classes = ClassifyLine<2>(p, line.length);
   const std::uint32_t blank = std::uint32_t(classes.blank);
 
-  if (blank == ~std::uint32_t(0)) return line.length <= 32 ? Common::NoRecord : Common::Other;
+  if (blank == ~std::uint32_t(0)) return line.length <= 32 ? FirstLook::NoRecord : FirstLook::Other;
   const unsigned lead = unsigned(__builtin_ctz(~blank));
   const std::uint32_t afterWord = blank & (~std::uint32_t(0) << lead);
-  if (afterWord == 0) return Common::Other;  // the word may go on past the 32 bytes
+  if (afterWord == 0) return FirstLook::Other;  // the word may go on past the 32 bytes
   const unsigned wordEnd = unsigned(__builtin_ctz(afterWord));
   const unsigned length = wordEnd - lead;
-  if (length > DowJonesReader::kMaxTicker) return Common::NoRecord;
+  if (length > DowJonesReader::kMaxTicker) return FirstLook::NoRecord;
   const std::uint32_t rest = ~blank & (~std::uint32_t(0) << wordEnd);
-  if (rest == 0) return line.length <= 32 ? Common::NoRecord : Common::Other;
+  if (rest == 0) return line.length <= 32 ? FirstLook::NoRecord : FirstLook::Other;
   const unsigned numberAt = unsigned(__builtin_ctz(rest));
   const char sign = p[numberAt];
   const unsigned negative = sign == '-';
   const unsigned from = numberAt + (negative | (sign == '+'));
-  if (from >= 31) return Common::Other;
+  if (from >= 31) return FirstLook::Other;
   const DigitRun number = DigitRunAt(classes, p, from, ~std::uint64_t(0), line.length);
-  if (number.end >= 32 || !number.plain) return Common::Other;       // it may go on past the 32 bytes
-  if (number.whole + number.decimals == 0) return Common::NoRecord;  // no digit after the word ("unch")
-  if (number.whole > 5 || number.decimals > 3) return Common::Other;
+  if (number.end >= 32 || !number.plain) return FirstLook::Other;       // it may go on past the 32 bytes
+  if (number.whole + number.decimals == 0) return FirstLook::NoRecord;  // no digit after the word ("unch")
+  if (number.whole > 5 || number.decimals > 3) return FirstLook::Other;
 
   if (!ExactPriceOfDigits<float>(p + from, number.whole, number.decimals, negative, record.price))
-    return Common::Other;
+    return FirstLook::Other;
   record.ticker = std::string_view(p + lead, length);
-  return Common::Record;
+  return FirstLook::Record;
 }
 #endif
 }  // namespace detail
 
-inline bool DowJonesReader::Take(SourceLine line, PriceRecord& record) {
+[[gnu::always_inline]] inline FirstLook DowJonesReader::Look(SourceLine line, PriceRecord& record) const {
 #if defined(__SSE2__)
-  if (headerSeen) {
-    switch (detail::TakeCommonDowJonesLine(line, record)) {
-      case detail::Common::Record:
-        return true;
-      case detail::Common::NoRecord:
-        return false;
-      case detail::Common::Other:
-        break;
-    }
-  }
+  if (headerSeen) return detail::TakeCommonDowJonesLine(line, record);
 #endif
+  return FirstLook::Other;
+}
+
+inline bool DowJonesReader::Take(SourceLine line, PriceRecord& record) {
+  switch (Look(line, record)) {
+    case FirstLook::Record:
+      return true;
+    case FirstLook::NoRecord:
+      return false;
+    case FirstLook::Other:
+      break;
+  }
   return TakeOther(line, record);
 }
 

@@ -109,6 +109,11 @@ class RecordWriter {
   // The bytes of the records written or buffered so far.
   std::uint64_t RecordBytes() const { return written_ + used_ - headerLength_; }
 
+  class CsvRun;
+  // Starts a run of CSV records (below), when the writer's records are CSV records and no
+  // prices are held; false for any other.
+  bool StartCsvRun(CsvRun& run);
+
   // Records kept in memory, all of them, in order; the output is empty afterwards.
   RecordPieces TakePieces();
   // Appends records gathered by a writer in memory after those written so far: to the
@@ -156,6 +161,66 @@ class RecordWriter {
   size_t headerLength_ = 0;
   bool failed_ = false;
 };
+
+// CSV records that a conversion loop writes one after another, each of a ticker of at most
+// 32 characters followed by at least 32 readable bytes (a ticker in a source line:
+// kSourceSlack). The run keeps the record's fixed parts and its place in the writer's
+// buffer as its own, so that they stay in registers while the loop stores the records'
+// bytes (a store of a character may change any object of the writer's, so the writer's
+// own fields would be read again for every record). The writer's place is its own again
+// after Pause, and the run's after Resume: a record written by WritePriceRecord goes
+// between the two.
+class RecordWriter::CsvRun {
+ public:
+  void Put(std::string_view ticker, const Price& price) {
+    if (out_ > limit_) {
+      Pause();
+      writer_->Flush();
+      Resume();
+    }
+    char* out = out_;
+    std::memcpy(out, head_, 16);
+    out += headLength_;
+    std::memcpy(out, ticker.data(), 32);
+    out += ticker.size();
+    std::memcpy(out, middle_, 16);
+    out += middleLength_;
+    out = FormatPrice(price, out);
+    std::memcpy(out, tail_, 32);
+    out_ = out + tailLength_;
+  }
+  void Pause() { writer_->used_ = size_t(out_ - writer_->buffer_.get()); }
+  void Resume() {
+    out_ = writer_->buffer_.get() + writer_->used_;
+    limit_ = writer_->buffer_.get() + writer_->capacity_ - kLongest;
+  }
+
+ private:
+  friend class RecordWriter;
+  // The most bytes a record takes: its fixed parts and their moves' room, a ticker's move
+  // and the longest price.
+  static constexpr size_t kLongest = 16 + 16 + 32 + 32 + kMaxPriceText;
+  RecordWriter* writer_;
+  char* out_;
+  char* limit_;  // a record begun before it fits
+  char head_[16], middle_[16], tail_[32];
+  size_t headLength_, middleLength_, tailLength_;
+};
+
+inline bool RecordWriter::StartCsvRun(CsvRun& run) {
+  if (style_.form != OutputForm::Csv || held_ || head_.whole.size() > 16 || middle_.whole.size() > 16 ||
+      tail_.whole.size() > 32 || capacity_ < 2 * CsvRun::kLongest)
+    return false;
+  run.writer_ = this;
+  std::memcpy(run.head_, head_.padded, 16);
+  std::memcpy(run.middle_, middle_.padded, 16);
+  std::memcpy(run.tail_, tail_.padded, 32);
+  run.headLength_ = head_.whole.size();
+  run.middleLength_ = middle_.whole.size();
+  run.tailLength_ = tail_.whole.size();
+  run.Resume();
+  return true;
+}
 
 // Appends one record: in the CSV form "IBM", 100.5 and 3/5/1996 give
 // "IBM",100.500,"3/5/96","   " CR LF. With `roomAfterTicker`, the ticker's first character

@@ -9,7 +9,10 @@
 namespace engine {
 namespace {
 
-constexpr size_t kBufferSize = size_t(1) << 20;
+// Small enough that the characters just read are still in the processor's cache when the
+// lines are read from them (a megabyte took a few hundredths longer on one CPU); large
+// files go through LineBlocks' blocks instead.
+constexpr size_t kBufferSize = size_t(128) << 10;
 
 }  // namespace
 

@@ -145,15 +145,21 @@ TEST(Parallel, BuffersUsedAgainLeaveTheCsvAsItWas) {
             Convert<engine::DowJonesReader>(dir, engine::ConversionPlan{1, 0, 0}));
 }
 
-// A reader that notes every thread it ran on.
+// A reader that notes every thread it ran on, in both ways a line may be taken: by its first
+// look, or by Take.
 struct ThreadNotingReader : engine::DowJonesReader {
   static inline std::mutex mutex;
   static inline std::set<std::thread::id> threads;
+  static void Note() {
+    std::lock_guard<std::mutex> lock(mutex);
+    threads.insert(std::this_thread::get_id());
+  }
+  engine::FirstLook Look(engine::SourceLine line, engine::PriceRecord& record) const {
+    Note();
+    return engine::DowJonesReader::Look(line, record);
+  }
   bool Take(engine::SourceLine line, engine::PriceRecord& record) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      threads.insert(std::this_thread::get_id());
-    }
+    Note();
     return engine::DowJonesReader::Take(line, record);
   }
 };

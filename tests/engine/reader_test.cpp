@@ -10,6 +10,7 @@
 #include "converter/engine/aol_reader.h"
 #include "converter/engine/compuserve_reader.h"
 #include "converter/engine/dowjones_reader.h"
+#include "converter/engine/testing.h"
 
 namespace {
 
@@ -113,6 +114,47 @@ TEST(DowJonesReader, APriceOfTheGeneralReadingIsNotWrittenWithAnEarlierLinesDigi
   EXPECT_EQ(price(std::string(40, ' ') + "B 2.25\n"), "2.250");
   EXPECT_EQ(price("C 0012.5\n"), "12.500");  // a leading zero: not the line's digits
   EXPECT_EQ(price("D .5\n"), "0.500");
+}
+
+// The Dow Jones reader with no first look, so that the frame writes every record as the
+// general reading takes it, by WritePriceRecord.
+struct DowJonesWithoutFirstLook : engine::DowJonesReader {
+  void Look() = delete;
+};
+
+template <class Reader>
+std::string Csv(const std::string& source) {
+  std::string buffer = source + Room();
+  engine::SourceText text(buffer.data(), source.size());
+  engine::RecordWriter records({}, engine::CalendarDate{1, 15, 1996});
+  Reader reader;
+  EXPECT_TRUE(engine::ConvertSourceInTurn(text, reader, engine::ConversionPlan{1, 0, 0}, records));
+  std::string csv;
+  for (const engine::RecordPiece& piece : records.TakePieces()) csv.append(piece.text.get(), piece.length);
+  return csv;
+}
+
+// The first look's records go into the records' buffer by a way of their own (a run of CSV
+// records): they must come out as the general way writes them, in order among the general
+// lines' records, across the buffers' ends.
+TEST(DowJonesReader, FirstLookRecordsAreWrittenAsEveryOtherRecordIs) {
+  const std::string lines[] = {"IBM 100.5",   "  T\t-0.25 +1",
+                               "NEWS unch",   std::string(40, ' ') + "GE 7",
+                               "A 00012.5",   "LONGTICKERABCDEFGHI 1.125",
+                               "B 1.5e3",     "C 16383.999",
+                               "D 123456.75", "",
+                               "E .5 x"};
+  std::string source = "Dow Jones text\r\nIssue Last\r\n";
+  unsigned n = 0;
+  while (source.size() < (size_t(40) << 10)) {
+    source += lines[n % std::size(lines)] + (n % 3 ? "\r\n" : "\n");
+    if (n % 7 == 0) source += std::string(n % 30, 'W') + " " + std::to_string(n) + ".5\r\n";
+    ++n;
+  }
+  const std::string csv = Csv<engine::DowJonesReader>(source);
+  EXPECT_EQ(csv, Csv<DowJonesWithoutFirstLook>(source));
+  EXPECT_GT(csv.size(), size_t(32) << 10);  // past the first buffers of records in memory
+  EXPECT_EQ(csv.substr(0, 41), "\"IBM\",100.500,\"1/15/96\",\"   \"\r\n\"T\",-0.250");
 }
 
 TEST(CompuServeReader, TakesACommonLineAsTheGeneralScannersDo) {
