@@ -22,7 +22,8 @@ SourceText::SourceText(HFILE file)
       ownBuffer_(new char[kBufferSize + kSourceSlack]),
       buffer_(ownBuffer_.get()) {}
 
-SourceText::SourceText(char* text, size_t length) : buffer_(text), end_(length), exhausted_(true) {
+SourceText::SourceText(char* text, size_t length) : buffer_(text), exhausted_(true) {
+  SetEnd(length);
   std::memset(buffer_ + end_, 0, kSourceSlack);
 }
 
@@ -52,9 +53,9 @@ void SourceText::Fill() {
   const size_t tail = end_ - begin_;
   std::memmove(buffer_, buffer_ + begin_, tail);
   begin_ = 0;
-  end_ = tail;
-  while (!exhausted_ && end_ - begin_ < kSourceLineLookahead)
-    end_ += ReadFile(buffer_ + end_, kBufferSize - end_);
+  size_t end = tail;
+  while (!exhausted_ && end < kSourceLineLookahead) end += ReadFile(buffer_ + end, kBufferSize - end);
+  SetEnd(end);
   // What the newline search may load past the characters read is defined, if never used.
   std::memset(buffer_ + end_, 0, kSourceSlack);
 }

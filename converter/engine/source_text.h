@@ -90,8 +90,15 @@ class SourceText {
   std::uint64_t fileRead_ = 0;  // characters read from the file so far
   std::unique_ptr<char[]> ownBuffer_;
   char* buffer_;
-  size_t begin_ = 0;        // first character not yet delivered
-  size_t end_ = 0;          // end of the characters read
+  size_t begin_ = 0;  // first character not yet delivered
+  size_t end_ = 0;    // end of the characters read
+  // A line from before it has its whole lookahead in the buffer: it is delivered with no
+  // refill and no check of how many characters are left (SetEnd keeps it).
+  size_t steady_ = 0;
+  void SetEnd(size_t end) {
+    end_ = end;
+    steady_ = end >= kSourceLineLookahead ? end - kSourceLineLookahead + 1 : 0;
+  }
   bool exhausted_ = false;  // no more characters will come: end of file, Ctrl-Z or a failure
   bool failed_ = false;
 };
@@ -175,12 +182,14 @@ inline const char* SourceText::FindNewline(const char* start, size_t window) con
 
 template <LineEnd End>
 inline bool ReadSourceLine(SourceText& source, SourceLine& line) {
-  if (source.end_ - source.begin_ < kSourceLineLookahead && !source.exhausted_) source.Fill();
-  const size_t available = source.end_ - source.begin_;
-  if (available == 0) return false;
-
+  size_t window = kSourceLineLookahead;
+  if (source.begin_ >= source.steady_) [[unlikely]] {  // fewer characters than that are left
+    if (!source.exhausted_) source.Fill();
+    const size_t available = source.end_ - source.begin_;
+    if (available == 0) return false;
+    window = available < kSourceLineLookahead ? available : kSourceLineLookahead;
+  }
   char* const start = source.buffer_ + source.begin_;
-  const size_t window = available < kSourceLineLookahead ? available : kSourceLineLookahead;
   if (const char* newline = source.FindNewline(start, window)) {
     size_t characters = size_t(newline - start);  // before the newline
     if (characters > 0 && newline[-1] == '\r') --characters;
@@ -192,7 +201,7 @@ inline bool ReadSourceLine(SourceText& source, SourceLine& line) {
     }
   }
   // No newline within the limit: a piece of 124 characters, or the last line of the text.
-  const size_t piece = available < kSourceLineLimit ? available : kSourceLineLimit;
+  const size_t piece = window < kSourceLineLimit ? window : kSourceLineLimit;
   line = {start, piece};
   source.begin_ += piece;
   return true;
