@@ -2,7 +2,8 @@
 // block size, the CSVs must be equal byte for byte. All in memory and on one thread, with
 // the blocks cut exactly as the workers of a real conversion get them, so that the fuzzer
 // tries thousands of inputs a second; the threads themselves are the parallel tests' part.
-// A Dow Jones CSV must also be the same when no line is decided by the reader's first look.
+// A Dow Jones CSV must also be the same when no line is decided by the reader's first look,
+// and any reader's lines the same whether they are looked at with 16- or 32-byte vectors.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -30,11 +31,28 @@ std::string Csv(const std::string& source, const engine::ConversionPlan& plan) {
   return csv;
 }
 
+// Every line converted in turn with the vectors given, the reader's prologue left out.
+template <class Reader>
+std::string LinesCsv(const std::string& source, engine::Vectors vectors) {
+  std::unique_ptr<char[]> buffer(new char[source.size() + engine::kSourceSlack]);
+  std::memcpy(buffer.get(), source.data(), source.size());
+  engine::SourceText text(buffer.get(), source.size());
+  engine::RecordWriter records({}, engine::CalendarDate{1, 15, 1996});
+  Reader reader;
+  engine::ConvertLines(text, reader, records, vectors);
+  std::string csv;
+  for (const engine::RecordPiece& piece : records.TakePieces()) csv.append(piece.text.get(), piece.length);
+  return csv;
+}
+
 template <class Reader>
 std::string Compare(const std::string& source, size_t blockSize) {
   const std::string one = Csv<Reader>(source, engine::ConversionPlan{1, 0, 0});
   const std::string blocks = Csv<Reader>(source, engine::ConversionPlan{3, blockSize, 0});
   fuzz::Require(one == blocks);
+  // The lines looked at with 16-byte vectors and with the processor's widest.
+  fuzz::Require(LinesCsv<Reader>(source, engine::Vectors::Sse2) ==
+                LinesCsv<Reader>(source, engine::BestVectors()));
   return one;
 }
 

@@ -82,8 +82,12 @@ inline bool TickerInLine(const PriceRecord& record, const SourceLine& line) {
 // record, that it has none, or that the reader's general reading must decide (TakeOther).
 enum class FirstLook { Record, NoRecord, Other };
 
-template <class Reader>
-void ConvertLines(SourceText& text, Reader& reader, RecordWriter& writer) {
+namespace detail {
+
+// Every line of the text, each looked for and looked at with the vectors V (vectors.h).
+template <class Reader, Vectors V>
+[[gnu::always_inline]] inline void ConvertLinesWith(SourceText& text, Reader& reader, RecordWriter& writer) {
+  constexpr LineEnd kEnd = LineEndOf<Reader>();
   SourceLine line;
   PriceRecord record;
   if constexpr (requires { reader.Look(line, record); }) {
@@ -91,9 +95,9 @@ void ConvertLines(SourceText& text, Reader& reader, RecordWriter& writer) {
     // local of its own, whose fields therefore stay in registers.
     RecordWriter::CsvRun run;
     if (writer.StartCsvRun(run)) {
-      while (ReadSourceLine<LineEndOf<Reader>()>(text, line)) {
+      while (ReadSourceLine<kEnd, V>(text, line)) {
         PriceRecord common;
-        const FirstLook look = reader.Look(line, common);
+        const FirstLook look = reader.template Look<V>(line, common);
         if (look == FirstLook::Record) {
           run.Put(common.ticker, common.price);
         } else if (look == FirstLook::Other && reader.TakeOther(line, record)) {
@@ -106,10 +110,35 @@ void ConvertLines(SourceText& text, Reader& reader, RecordWriter& writer) {
       return;
     }
   }
-  while (ReadSourceLine<LineEndOf<Reader>()>(text, line)) {
+  while (ReadSourceLine<kEnd, V>(text, line)) {
     if (reader.Take(line, record))
       WritePriceRecord(writer, record.ticker, record.price, TickerInLine(record, line));
   }
+}
+
+template <class Reader>
+void ConvertLinesSse2(SourceText& text, Reader& reader, RecordWriter& writer) {
+  ConvertLinesWith<Reader, Vectors::Sse2>(text, reader, writer);
+}
+
+#if defined(PRICEMILL_AVX2)
+template <class Reader>
+[[PRICEMILL_AVX2_LOOP]] void ConvertLinesAvx2(SourceText& text, Reader& reader, RecordWriter& writer) {
+  ConvertLinesWith<Reader, Vectors::Avx2>(text, reader, writer);
+}
+#endif
+
+}  // namespace detail
+
+// Every line of the text, with the vectors `vectors` (the widest the processor has unless a
+// test says).
+template <class Reader>
+void ConvertLines(SourceText& text, Reader& reader, RecordWriter& writer, Vectors vectors = BestVectors()) {
+#if defined(PRICEMILL_AVX2)
+  if (vectors == Vectors::Avx2) return detail::ConvertLinesAvx2(text, reader, writer);
+#endif
+  (void)vectors;
+  detail::ConvertLinesSse2(text, reader, writer);
 }
 
 template <class Reader>

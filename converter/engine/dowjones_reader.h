@@ -27,7 +27,8 @@ struct DowJonesReader {
   // is decided by its first look (below) and a call would cost more than that.
   bool Take(SourceLine line, PriceRecord& record);
   bool LinesAreIndependent() const { return headerSeen; }
-  // The first look at a table line (below); Other before the header.
+  // The first look at a table line (below), with the vectors V; Other before the header.
+  template <Vectors V = Vectors::Sse2>
   FirstLook Look(SourceLine line, PriceRecord& record) const;
   // The header's search, and every line that the first look leaves undecided.
   bool TakeOther(SourceLine line, PriceRecord& record);
@@ -40,9 +41,10 @@ namespace detail {
 // most five digits and three decimals after it, both within those bytes, or a line without
 // a word or a number. Other says that the general scanners must decide. `line.text` has 32
 // readable bytes (kSourceSlack).
+template <Vectors V>
 [[gnu::always_inline]] inline FirstLook TakeCommonDowJonesLine(SourceLine line, PriceRecord& record) {
   const char* const p = line.text;
-  const LineClasses classes = ClassifyLine<2>(p, line.length);
+  const LineClasses classes = ClassifyLine<2, V>(p, line.length);
   const std::uint32_t blank = std::uint32_t(classes.blank);
 
   if (blank == ~std::uint32_t(0)) return line.length <= 32 ? FirstLook::NoRecord : FirstLook::Other;
@@ -72,9 +74,10 @@ namespace detail {
 #endif
 }  // namespace detail
 
+template <Vectors V>
 [[gnu::always_inline]] inline FirstLook DowJonesReader::Look(SourceLine line, PriceRecord& record) const {
 #if defined(__SSE2__)
-  if (headerSeen) return detail::TakeCommonDowJonesLine(line, record);
+  if (headerSeen) return detail::TakeCommonDowJonesLine<V>(line, record);
 #endif
   return FirstLook::Other;
 }

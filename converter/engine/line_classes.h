@@ -10,7 +10,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
+
+#include "converter/engine/vectors.h"
 
 namespace engine {
 
@@ -33,13 +36,67 @@ inline __m128i InRange(__m128i v, char lo, char span) {
   const __m128i from = _mm_sub_epi8(v, _mm_set1_epi8(lo));
   return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(span)), from);
 }
+
+// The classes' masks kept to the line's first `length` of the `seen` bytes looked at: past
+// its end every byte is a blank, and nothing else.
+inline void KeepToLine(LineClasses& classes, size_t length, size_t seen) {
+  // Without a branch on the length, which is anybody's guess: a shift of at most 63.
+  const std::uint64_t all = ~std::uint64_t(0) >> (64 - seen);
+  const size_t inside = std::min(length, seen);
+  const std::uint64_t inLine = inside == 0 ? 0 : all >> (seen - inside);
+  classes.blank = (classes.blank & inLine) | (all & ~inLine);
+  classes.digit &= inLine;
+  classes.point &= inLine;
+  classes.sign &= inLine;
+  classes.tab &= inLine;
+  classes.space &= inLine;
+  classes.newline &= inLine;
+  classes.other &= inLine;
+}
+
+#if defined(PRICEMILL_AVX2)
+[[PRICEMILL_AVX2, gnu::always_inline]] inline std::uint64_t Bits(__m256i lanes, int at) {
+  return std::uint64_t(unsigned(_mm256_movemask_epi8(lanes))) << at;
+}
+[[PRICEMILL_AVX2, gnu::always_inline]] inline __m256i Is(__m256i c, char byte) {
+  return _mm256_cmpeq_epi8(c, _mm256_set1_epi8(byte));
+}
+[[PRICEMILL_AVX2, gnu::always_inline]] inline __m256i InRange(__m256i c, char lo, char span) {
+  const __m256i from = _mm256_sub_epi8(c, _mm256_set1_epi8(lo));
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(from, _mm256_set1_epi8(span)), from);
+}
+
+// The classes with 32-byte vectors (vectors.h), Chunks / 2 of them.
+template <int Chunks>
+[[PRICEMILL_AVX2]] inline LineClasses ClassifyLineAvx2(const char* p, size_t length) {
+  static_assert(Chunks % 2 == 0);
+  LineClasses classes{};
+  for (int i = 0; i < Chunks / 2; ++i) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+    const int at = 32 * i;
+    classes.blank |= Bits(_mm256_or_si256(Is(c, ' '), InRange(c, '\t', 4)), at);
+    classes.digit |= Bits(InRange(c, '0', 9), at);
+    classes.point |= Bits(Is(c, '.'), at);
+    classes.sign |= Bits(_mm256_or_si256(Is(c, '+'), Is(c, '-')), at);
+    classes.tab |= Bits(Is(c, '\t'), at);
+    classes.space |= Bits(Is(c, ' '), at);
+    classes.newline |= Bits(Is(c, '\n'), at);
+    classes.other |= Bits(_mm256_or_si256(Is(c, ','), Is(c, '/')), at);
+  }
+  KeepToLine(classes, length, size_t(16 * Chunks));
+  return classes;
+}
+#endif
 }  // namespace detail
 
 // The classes of the first 16 * Chunks bytes at `p` (Chunks at most 4) of a line of `length`
-// characters.
-template <int Chunks>
+// characters, with the vectors V (32-byte ones only in a loop built for them).
+template <int Chunks, Vectors V = Vectors::Sse2>
 inline LineClasses ClassifyLine(const char* p, size_t length) {
   static_assert(Chunks >= 1 && Chunks <= 4);
+#if defined(PRICEMILL_AVX2)
+  if constexpr (V == Vectors::Avx2 && Chunks % 2 == 0) return detail::ClassifyLineAvx2<Chunks>(p, length);
+#endif
   __m128i v[Chunks];
   for (int i = 0; i < Chunks; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
   // One class at a time, its chunks' masks joined in a register: with every class's vectors
@@ -66,19 +123,7 @@ inline LineClasses ClassifyLine(const char* p, size_t length) {
   classes.other = mask([](__m128i c) {
     return _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(',')), _mm_cmpeq_epi8(c, _mm_set1_epi8('/')));
   });
-  // Without a branch on the length, which is anybody's guess: a shift of at most 63.
-  const size_t seen = size_t(16 * Chunks);
-  const std::uint64_t all = ~std::uint64_t(0) >> (64 - seen);
-  const size_t inside = std::min(length, seen);
-  const std::uint64_t inLine = inside == 0 ? 0 : all >> (seen - inside);
-  classes.blank = (classes.blank & inLine) | (all & ~inLine);
-  classes.digit &= inLine;
-  classes.point &= inLine;
-  classes.sign &= inLine;
-  classes.tab &= inLine;
-  classes.space &= inLine;
-  classes.newline &= inLine;
-  classes.other &= inLine;
+  detail::KeepToLine(classes, length, size_t(16 * Chunks));
   return classes;
 }
 

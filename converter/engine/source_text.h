@@ -15,8 +15,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
+#include "converter/engine/vectors.h"
 #include "platform/kernel/wintypes.h"
 
 namespace engine {
@@ -47,8 +49,9 @@ struct SourceLine {
 enum class LineEnd { Newline, AsInFile };
 
 class SourceText;
-// The next source line, or false at the end of the text (also after a read error).
-template <LineEnd End = LineEnd::Newline>
+// The next source line, or false at the end of the text (also after a read error); the
+// newline looked for with the vectors V (vectors.h).
+template <LineEnd End = LineEnd::Newline, Vectors V = Vectors::Sse2>
 inline bool ReadSourceLine(SourceText& source, SourceLine& line);
 
 class SourceText {
@@ -79,11 +82,10 @@ class SourceText {
 
  private:
   friend class LineBlocks;
-  template <LineEnd End>
+  template <LineEnd End, Vectors V>
   friend bool ReadSourceLine(SourceText& source, SourceLine& line);
   void Fill();
   size_t ReadFile(char* into, size_t capacity);
-  const char* FindNewline(const char* start, size_t window) const;
 
   HFILE file_ = HFILE_ERROR;    // a file opened afresh: its text begins at its start
   std::int64_t fileSize_ = -1;  // the file's size when the text began, -1 when unknown
@@ -155,12 +157,35 @@ class LineBlocks {
 // ---------------------------------------------------------------------------------------
 // Implementation details: the per-line part is inline, since it runs once for every line.
 
-// The buffer has room for 64 bytes after its last byte, so the search may load past the
-// characters read; what it finds there is ignored.
-inline const char* SourceText::FindNewline(const char* start, size_t window) const {
+namespace detail {
+// The first newline of the `window` characters at `start`, or null. The buffer has room for
+// 64 bytes after its last byte, so the search may load past the characters read; what it
+// finds there is ignored. 64 bytes a step, so that whether a line is longer than 16 or 32
+// characters, which is anybody's guess, is no branch.
+#if defined(PRICEMILL_AVX2)
+[[PRICEMILL_AVX2]] inline const char* FindNewlineAvx2(const char* start, size_t window) {
+  const __m256i newline = _mm256_set1_epi8('\n');
+  for (size_t at = 0; at < window; at += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + at + 32));
+    const std::uint64_t found =
+        unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline))) |
+        std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))) << 32;
+    if (found) {
+      const size_t first = at + size_t(__builtin_ctzll(found));
+      return first < window ? start + first : nullptr;
+    }
+  }
+  return nullptr;
+}
+#endif
+
+template <Vectors V>
+inline const char* FindNewline(const char* start, size_t window) {
+#if defined(PRICEMILL_AVX2)
+  if constexpr (V == Vectors::Avx2) return FindNewlineAvx2(start, window);
+#endif
 #if defined(__SSE2__)
-  // 64 bytes a step, so that whether a line is longer than 16 or 32 characters, which is
-  // anybody's guess, is no branch.
   const __m128i newline = _mm_set1_epi8('\n');
   const auto hits = [&](size_t at) {
     return unsigned(_mm_movemask_epi8(
@@ -179,8 +204,9 @@ inline const char* SourceText::FindNewline(const char* start, size_t window) con
   return static_cast<const char*>(std::memchr(start, '\n', window));
 #endif
 }
+}  // namespace detail
 
-template <LineEnd End>
+template <LineEnd End, Vectors V>
 inline bool ReadSourceLine(SourceText& source, SourceLine& line) {
   size_t window = kSourceLineLookahead;
   if (source.begin_ >= source.steady_) [[unlikely]] {  // fewer characters than that are left
@@ -190,7 +216,7 @@ inline bool ReadSourceLine(SourceText& source, SourceLine& line) {
     window = available < kSourceLineLookahead ? available : kSourceLineLookahead;
   }
   char* const start = source.buffer_ + source.begin_;
-  if (const char* newline = source.FindNewline(start, window)) {
+  if (const char* newline = detail::FindNewline<V>(start, window)) {
     size_t characters = size_t(newline - start);  // before the newline
     if (characters > 0 && newline[-1] == '\r') --characters;
     if (characters + 1 <= kSourceLineLimit) {

@@ -154,9 +154,10 @@ struct ThreadNotingReader : engine::DowJonesReader {
     std::lock_guard<std::mutex> lock(mutex);
     threads.insert(std::this_thread::get_id());
   }
+  template <engine::Vectors V = engine::Vectors::Sse2>
   engine::FirstLook Look(engine::SourceLine line, engine::PriceRecord& record) const {
     Note();
-    return engine::DowJonesReader::Look(line, record);
+    return engine::DowJonesReader::Look<V>(line, record);
   }
   bool Take(engine::SourceLine line, engine::PriceRecord& record) {
     Note();

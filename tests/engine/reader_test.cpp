@@ -37,6 +37,14 @@ Record Take(const std::string& text) {
   engine::PriceRecord record;
   EXPECT_FALSE(reader.Take({header.data(), 6}, record));
   std::string line = text + Room();
+  if (engine::BestVectors() == engine::Vectors::Avx2) {  // the first look with 32-byte vectors too
+    engine::PriceRecord narrow, wide;
+    const engine::FirstLook look = reader.Look({line.data(), text.size()}, narrow);
+    EXPECT_EQ(reader.Look<engine::Vectors::Avx2>({line.data(), text.size()}, wide), look) << text;
+    if (look == engine::FirstLook::Record) {
+      EXPECT_EQ(Described(wide), Described(narrow)) << text;
+    }
+  }
   if (!reader.Take({line.data(), text.size()}, record)) return std::nullopt;
   return Described(record);
 }
@@ -153,6 +161,18 @@ TEST(DowJonesReader, FirstLookRecordsAreWrittenAsEveryOtherRecordIs) {
   }
   const std::string csv = Csv<engine::DowJonesReader>(source);
   EXPECT_EQ(csv, Csv<DowJonesWithoutFirstLook>(source));
+  // Both widths of vector (the widest the processor has is the conversion's).
+  for (const engine::Vectors vectors : {engine::Vectors::Sse2, engine::BestVectors()}) {
+    std::string buffer = source + Room();
+    engine::SourceText text(buffer.data(), source.size());
+    engine::RecordWriter records({}, engine::CalendarDate{1, 15, 1996});
+    engine::DowJonesReader reader;
+    engine::ConvertLines(text, reader, records, vectors);
+    std::string lines;
+    for (const engine::RecordPiece& piece : records.TakePieces())
+      lines.append(piece.text.get(), piece.length);
+    EXPECT_EQ(lines, csv) << int(vectors);
+  }
   EXPECT_GT(csv.size(), size_t(32) << 10);  // past the first buffers of records in memory
   EXPECT_EQ(csv.substr(0, 41), "\"IBM\",100.500,\"1/15/96\",\"   \"\r\n\"T\",-0.250");
 }
