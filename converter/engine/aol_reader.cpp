@@ -105,9 +105,9 @@ bool TakeCommonTabLine(SourceLine line, PriceRecord& record) {
   if (c.other & column) return false;  // commas to remove, or a fraction
   const unsigned signed_ = unsigned((c.sign >> field) & 1);
   const unsigned number = field + signed_;
-  const DigitRun run = DigitRunAt(c, text, number, column, fieldEnd);  // it ends by the column's end
+  const DigitRun run = DigitRunAt(c, number, column, fieldEnd);  // it ends by the column's end
   if (!run.plain || run.whole + run.decimals == 0 || run.whole > 5 || run.decimals > 3) return false;
-  if (!ExactPriceOfDigits<float>(text + number, run.whole, run.decimals, signed_ && text[field] == '-',
+  if (!ExactPriceOfDigits<float>(text + number, run.whole, run.decimals, (c.minus >> field) & 1,
                                  record.price))
     return false;
   record.ticker = std::string_view(text, separator);

@@ -217,7 +217,7 @@ bool TakeCommonLine(SourceLine line, PriceRecord& record) {
   }
   if (odd || !digits) return false;
   const unsigned signed_ = unsigned((c.sign >> from[4]) & 1);  // '+' or '-' first
-  const bool negative = signed_ && text[from[4]] == '-';
+  const bool negative = (c.minus >> from[4]) & 1;
   const unsigned number = from[4] + signed_;
   const std::uint64_t points = run(4) & c.point;
   const unsigned dot = unsigned(__builtin_ctzll(points | std::uint64_t(1) << to[4]));

@@ -57,11 +57,11 @@ template <Vectors V>
   const std::uint32_t rest = ~blank & (~std::uint32_t(0) << wordEnd);
   if (rest == 0) return line.length <= 32 ? FirstLook::NoRecord : FirstLook::Other;
   const unsigned numberAt = unsigned(__builtin_ctz(rest));
-  const char sign = p[numberAt];
-  const unsigned negative = sign == '-';
-  const unsigned from = numberAt + (negative | (sign == '+'));
+  // The sign from the masks, not from a load of its byte, which the next steps would wait for.
+  const unsigned negative = unsigned((classes.minus >> numberAt) & 1);
+  const unsigned from = numberAt + unsigned((classes.sign >> numberAt) & 1);
   if (from >= 31) return FirstLook::Other;
-  const DigitRun number = DigitRunAt(classes, p, from, ~std::uint64_t(0), line.length);
+  const DigitRun number = DigitRunAt(classes, from, ~std::uint64_t(0), line.length);
   if (number.end >= 32 || !number.plain) return FirstLook::Other;       // it may go on past the 32 bytes
   if (number.whole + number.decimals == 0) return FirstLook::NoRecord;  // no digit after the word ("unch")
   if (number.whole > 5 || number.decimals > 3) return FirstLook::Other;

@@ -21,7 +21,9 @@ struct LineClasses {
   std::uint64_t blank;  // space, tab, newline, vertical tab, form feed, carriage return
   std::uint64_t digit;
   std::uint64_t point;
-  std::uint64_t sign;  // '+' or '-'
+  std::uint64_t sign;     // '+' or '-'
+  std::uint64_t minus;    // '-' alone
+  std::uint64_t letterE;  // 'e' or 'E', which may begin a number's exponent
   std::uint64_t tab;
   std::uint64_t space;    // ' ' alone
   std::uint64_t newline;  // '\n' alone
@@ -48,6 +50,8 @@ inline void KeepToLine(LineClasses& classes, size_t length, size_t seen) {
   classes.digit &= inLine;
   classes.point &= inLine;
   classes.sign &= inLine;
+  classes.minus &= inLine;
+  classes.letterE &= inLine;
   classes.tab &= inLine;
   classes.space &= inLine;
   classes.newline &= inLine;
@@ -78,6 +82,8 @@ template <int Chunks>
     classes.digit |= Bits(InRange(c, '0', 9), at);
     classes.point |= Bits(Is(c, '.'), at);
     classes.sign |= Bits(_mm256_or_si256(Is(c, '+'), Is(c, '-')), at);
+    classes.minus |= Bits(Is(c, '-'), at);
+    classes.letterE |= Bits(Is(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), 'e'), at);
     classes.tab |= Bits(Is(c, '\t'), at);
     classes.space |= Bits(Is(c, ' '), at);
     classes.newline |= Bits(Is(c, '\n'), at);
@@ -117,6 +123,9 @@ inline LineClasses ClassifyLine(const char* p, size_t length) {
   classes.sign = mask([](__m128i c) {
     return _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('+')), _mm_cmpeq_epi8(c, _mm_set1_epi8('-')));
   });
+  classes.minus = mask([](__m128i c) { return _mm_cmpeq_epi8(c, _mm_set1_epi8('-')); });
+  classes.letterE = mask(
+      [](__m128i c) { return _mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('e')); });
   classes.tab = mask([](__m128i c) { return _mm_cmpeq_epi8(c, _mm_set1_epi8('\t')); });
   classes.space = mask([](__m128i c) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(' ')); });
   classes.newline = mask([](__m128i c) { return _mm_cmpeq_epi8(c, _mm_set1_epi8('\n')); });
@@ -130,19 +139,19 @@ inline LineClasses ClassifyLine(const char* p, size_t length) {
 // A number's digits and point as a first look reads them: the run of digits and points from
 // byte `at` (after any sign) among the bytes of `allowed`, with where it ends, its whole
 // part's digits and its decimals. Plain when it has at most one point and no exponent's
-// letter follows it before `limit`; anything else the general scanners must read.
+// letter follows it before `limit` (told by the masks, not by loading the byte, which the
+// line's next steps would wait for); anything else the general scanners must read.
 struct DigitRun {
   unsigned end, whole, decimals;
   bool plain;
 };
-inline DigitRun DigitRunAt(const LineClasses& c, const char* p, unsigned at, std::uint64_t allowed,
-                           size_t limit) {
+inline DigitRun DigitRunAt(const LineClasses& c, unsigned at, std::uint64_t allowed, size_t limit) {
   const std::uint64_t run = ((c.digit | c.point) & allowed) >> at;
   const unsigned stop = unsigned(__builtin_ctzll(~run | std::uint64_t(1) << 63));
   const std::uint64_t points = (c.point >> at) & ((std::uint64_t(1) << stop) - 1);
   const unsigned dot = unsigned(__builtin_ctzll(points | std::uint64_t(1) << stop));  // or the end
   const unsigned end = at + stop;
-  const bool exponent = end < limit && (p[end] | 0x20) == 'e';
+  const bool exponent = end < limit && ((c.letterE >> (end & 63)) & (end < 64));
   return {end, dot, stop - dot - (points != 0), !(points & (points - 1)) && !exponent};
 }
 #endif
