@@ -18,29 +18,16 @@
 namespace {
 
 template <class Reader>
-std::string Csv(const std::string& source, const engine::ConversionPlan& plan) {
+std::string Csv(const std::string& source, const engine::ConversionPlan& plan,
+                engine::Vectors vectors = engine::BestVectors()) {
   // The text in a buffer of its own with the room the line search needs after it.
   std::unique_ptr<char[]> buffer(new char[source.size() + engine::kSourceSlack]);
   std::memcpy(buffer.get(), source.data(), source.size());
   engine::SourceText text(buffer.get(), source.size());
   engine::RecordWriter records({}, engine::CalendarDate{1, 15, 1996});
   Reader reader;
-  const bool ok = engine::ConvertSourceInTurn(text, reader, plan, records);
+  const bool ok = engine::ConvertSourceInTurn(text, reader, plan, records, vectors);
   std::string csv = ok ? "" : "failed";
-  for (const engine::RecordPiece& piece : records.TakePieces()) csv.append(piece.text.get(), piece.length);
-  return csv;
-}
-
-// Every line converted in turn with the vectors given, the reader's prologue left out.
-template <class Reader>
-std::string LinesCsv(const std::string& source, engine::Vectors vectors) {
-  std::unique_ptr<char[]> buffer(new char[source.size() + engine::kSourceSlack]);
-  std::memcpy(buffer.get(), source.data(), source.size());
-  engine::SourceText text(buffer.get(), source.size());
-  engine::RecordWriter records({}, engine::CalendarDate{1, 15, 1996});
-  Reader reader;
-  engine::ConvertLines(text, reader, records, vectors);
-  std::string csv;
   for (const engine::RecordPiece& piece : records.TakePieces()) csv.append(piece.text.get(), piece.length);
   return csv;
 }
@@ -50,9 +37,8 @@ std::string Compare(const std::string& source, size_t blockSize) {
   const std::string one = Csv<Reader>(source, engine::ConversionPlan{1, 0, 0});
   const std::string blocks = Csv<Reader>(source, engine::ConversionPlan{3, blockSize, 0});
   fuzz::Require(one == blocks);
-  // The lines looked at with 16-byte vectors and with the processor's widest.
-  fuzz::Require(LinesCsv<Reader>(source, engine::Vectors::Sse2) ==
-                LinesCsv<Reader>(source, engine::BestVectors()));
+  // The lines looked at with 16-byte vectors as well as with the processor's widest.
+  fuzz::Require(Csv<Reader>(source, engine::ConversionPlan{1, 0, 0}, engine::Vectors::Sse2) == one);
   return one;
 }
 

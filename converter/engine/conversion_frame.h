@@ -78,8 +78,9 @@ inline bool TickerInLine(const PriceRecord& record, const SourceLine& line) {
   return record.ticker.data() >= line.text && record.ticker.data() < line.text + line.length;
 }
 
-// What a reader's first look at a line (its Look, where it has one) decided: the line's
-// record, that it has none, or that the reader's general reading must decide (TakeOther).
+// What a reader's first look at a line (its Look, where it has one, for lines once they are
+// independent) decided: the line's record, that it has none, or that the reader's general
+// reading must decide (TakeOther).
 enum class FirstLook { Record, NoRecord, Other };
 
 namespace detail {
@@ -91,10 +92,11 @@ template <class Reader, Vectors V>
   SourceLine line;
   PriceRecord record;
   if constexpr (requires { reader.Look(line, record); }) {
-    // The first look's records go straight into a run of CSV records; its record is a
-    // local of its own, whose fields therefore stay in registers.
+    // Once the lines are independent (and they stay so), each is looked at first; the first
+    // look's records go straight into a run of CSV records, and its record is a local of
+    // its own, whose fields therefore stay in registers.
     RecordWriter::CsvRun run;
-    if (writer.StartCsvRun(run)) {
+    if (reader.LinesAreIndependent() && writer.StartCsvRun(run)) {
       while (ReadSourceLine<kEnd, V>(text, line)) {
         PriceRecord common;
         const FirstLook look = reader.template Look<V>(line, common);
@@ -143,21 +145,22 @@ void ConvertLines(SourceText& text, Reader& reader, RecordWriter& writer, Vector
 
 template <class Reader>
 RecordPieces ConvertBlock(const LineBlock& block, Reader reader, const RecordWriter& writer,
-                          RecordPieces& spent) {
+                          RecordPieces& spent, Vectors vectors = BestVectors()) {
   SourceText text(block.text.get(), block.length);
   RecordWriter records(writer.style(), writer.date(), writer.held());
   records.Reuse(spent);
-  ConvertLines(text, reader, records);
+  ConvertLines(text, reader, records, vectors);
   return records.TakePieces();
 }
 
 namespace detail {
 
 // The reader's prologue, then every line of the text: the lines that depend on those
-// before them here, the rest by `runBlocks` where the plan says so (RunBlockPipeline).
+// before them here, the rest by `runBlocks` where the plan says so (RunBlockPipeline), with
+// the vectors `vectors`.
 template <class Reader>
 bool ConvertSource(SourceText& text, Reader& reader, const ConversionPlan& plan, RecordWriter& writer,
-                   BlockRunner runBlocks) {
+                   BlockRunner runBlocks, Vectors vectors = BestVectors()) {
   if (!reader.Prologue(text)) return false;
   SourceLine line;
   PriceRecord record;
@@ -165,12 +168,12 @@ bool ConvertSource(SourceText& text, Reader& reader, const ConversionPlan& plan,
     if (reader.Take(line, record)) WritePriceRecord(writer, record.ticker, record.price);
   }
   if (plan.workers > 1 && text.HasAtLeast(plan.parallelFrom)) {
-    const BlockConverter convert = [&reader, &writer](const LineBlock& block, RecordPieces& spent) {
-      return ConvertBlock(block, reader, writer, spent);  // a copy of the reader for each block
+    const BlockConverter convert = [&reader, &writer, vectors](const LineBlock& block, RecordPieces& spent) {
+      return ConvertBlock(block, reader, writer, spent, vectors);  // a copy of the reader for each block
     };
     runBlocks(text, plan.blockSize, plan.workers, convert, writer);
   } else {
-    ConvertLines(text, reader, writer);
+    ConvertLines(text, reader, writer, vectors);
   }
   return true;
 }

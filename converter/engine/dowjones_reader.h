@@ -27,7 +27,8 @@ struct DowJonesReader {
   // is decided by its first look (below) and a call would cost more than that.
   bool Take(SourceLine line, PriceRecord& record);
   bool LinesAreIndependent() const { return headerSeen; }
-  // The first look at a table line (below), with the vectors V; Other before the header.
+  // The first look at a table line (below), with the vectors V: only once the header is
+  // seen (LinesAreIndependent).
   template <Vectors V = Vectors::Sse2>
   FirstLook Look(SourceLine line, PriceRecord& record) const;
   // The header's search, and every line that the first look leaves undecided.
@@ -77,19 +78,22 @@ template <Vectors V>
 template <Vectors V>
 [[gnu::always_inline]] inline FirstLook DowJonesReader::Look(SourceLine line, PriceRecord& record) const {
 #if defined(__SSE2__)
-  if (headerSeen) return detail::TakeCommonDowJonesLine<V>(line, record);
-#endif
+  return detail::TakeCommonDowJonesLine<V>(line, record);
+#else
   return FirstLook::Other;
+#endif
 }
 
 inline bool DowJonesReader::Take(SourceLine line, PriceRecord& record) {
-  switch (Look(line, record)) {
-    case FirstLook::Record:
-      return true;
-    case FirstLook::NoRecord:
-      return false;
-    case FirstLook::Other:
-      break;
+  if (headerSeen) {
+    switch (Look(line, record)) {
+      case FirstLook::Record:
+        return true;
+      case FirstLook::NoRecord:
+        return false;
+      case FirstLook::Other:
+        break;
+    }
   }
   return TakeOther(line, record);
 }

@@ -14,10 +14,12 @@ namespace engine {
 void RunBlocksInTurn(SourceText& text, size_t blockSize, unsigned workers, const BlockConverter& convert,
                      RecordWriter& writer);
 
-// ConvertSource with its blocks converted in turn on this thread (RunBlocksInTurn).
+// ConvertSource with its blocks converted in turn on this thread (RunBlocksInTurn), its lines
+// looked at with the vectors given.
 template <class Reader>
-bool ConvertSourceInTurn(SourceText& text, Reader& reader, const ConversionPlan& plan, RecordWriter& writer) {
-  return detail::ConvertSource(text, reader, plan, writer, RunBlocksInTurn);
+bool ConvertSourceInTurn(SourceText& text, Reader& reader, const ConversionPlan& plan, RecordWriter& writer,
+                         Vectors vectors = BestVectors()) {
+  return detail::ConvertSource(text, reader, plan, writer, RunBlocksInTurn, vectors);
 }
 
 }  // namespace engine

@@ -131,12 +131,12 @@ struct DowJonesWithoutFirstLook : engine::DowJonesReader {
 };
 
 template <class Reader>
-std::string Csv(const std::string& source) {
+std::string Csv(const std::string& source, engine::Vectors vectors = engine::BestVectors()) {
   std::string buffer = source + Room();
   engine::SourceText text(buffer.data(), source.size());
   engine::RecordWriter records({}, engine::CalendarDate{1, 15, 1996});
   Reader reader;
-  EXPECT_TRUE(engine::ConvertSourceInTurn(text, reader, engine::ConversionPlan{1, 0, 0}, records));
+  EXPECT_TRUE(engine::ConvertSourceInTurn(text, reader, engine::ConversionPlan{1, 0, 0}, records, vectors));
   std::string csv;
   for (const engine::RecordPiece& piece : records.TakePieces()) csv.append(piece.text.get(), piece.length);
   return csv;
@@ -161,18 +161,7 @@ TEST(DowJonesReader, FirstLookRecordsAreWrittenAsEveryOtherRecordIs) {
   }
   const std::string csv = Csv<engine::DowJonesReader>(source);
   EXPECT_EQ(csv, Csv<DowJonesWithoutFirstLook>(source));
-  // Both widths of vector (the widest the processor has is the conversion's).
-  for (const engine::Vectors vectors : {engine::Vectors::Sse2, engine::BestVectors()}) {
-    std::string buffer = source + Room();
-    engine::SourceText text(buffer.data(), source.size());
-    engine::RecordWriter records({}, engine::CalendarDate{1, 15, 1996});
-    engine::DowJonesReader reader;
-    engine::ConvertLines(text, reader, records, vectors);
-    std::string lines;
-    for (const engine::RecordPiece& piece : records.TakePieces())
-      lines.append(piece.text.get(), piece.length);
-    EXPECT_EQ(lines, csv) << int(vectors);
-  }
+  EXPECT_EQ(csv, Csv<engine::DowJonesReader>(source, engine::Vectors::Sse2));  // the widest is the default
   EXPECT_GT(csv.size(), size_t(32) << 10);  // past the first buffers of records in memory
   EXPECT_EQ(csv.substr(0, 41), "\"IBM\",100.500,\"1/15/96\",\"   \"\r\n\"T\",-0.250");
 }
