@@ -42,10 +42,12 @@ inline __m128i InRange(__m128i v, char lo, char span) {
 // The classes' masks kept to the line's first `length` of the `seen` bytes looked at: past
 // its end every byte is a blank, and nothing else.
 inline void KeepToLine(LineClasses& classes, size_t length, size_t seen) {
-  // Without a branch on the length, which is anybody's guess: a shift of at most 63.
+  // Without a branch on whether the line is shorter, which is anybody's guess (std::min
+  // became one, taken the wrong way for every other line of 30 to 40 characters): bit
+  // operations alone, each shift below 64.
   const std::uint64_t all = ~std::uint64_t(0) >> (64 - seen);
-  const size_t inside = std::min(length, seen);
-  const std::uint64_t inLine = inside == 0 ? 0 : all >> (seen - inside);
+  const std::uint64_t shorter = std::uint64_t(0) - std::uint64_t(length < seen);  // all ones if so
+  const std::uint64_t inLine = (((std::uint64_t(1) << (length & 63)) - 1) & shorter) | (all & ~shorter);
   classes.blank = (classes.blank & inLine) | (all & ~inLine);
   classes.digit &= inLine;
   classes.point &= inLine;

@@ -74,7 +74,9 @@ bool PriceFromDecimal(const DecimalText& text, Price& price) {
 template <class T>
 inline bool ExactPriceOfDigits(const char* digits, unsigned whole, unsigned decimals, bool negative,
                                Price& price) {
-  if (whole <= 1 || digits[0] != '0') {
+  // One branch, nearly always taken: as `||` the test of `whole` alone would be a branch,
+  // taken the wrong way whenever a price has more or fewer whole digits than the one before.
+  if ((whole <= 1) | (digits[0] != '0')) {
     // Below T's bound (2^14 for float, 2^43 for double): five whole digits reach 2^14 only
     // from 16384 on, and more than five are not read here.
     if (detail::kSelfPrinting<T> <= 99999 && whole == 5 && std::memcmp(digits, "16384", 5) >= 0) return false;
