@@ -270,7 +270,8 @@ inline void WritePriceRecord(RecordWriter& writer, std::string_view ticker, doub
   out = writer.middle_.PutAt(out);
   // The CSV record's three decimals of the binary value; the others' price as stated.
   // (An exact price, a decimal of at most three places, is written the same either way.)
-  out = price.exact || writer.style_.form == OutputForm::Csv ? FormatPrice(price, out)
+  // The form first: it is the same for every record, where whether a price is exact is not.
+  out = writer.style_.form == OutputForm::Csv || price.exact ? FormatPrice(price, out)
                                                              : FormatStatedFraction(price, out);
   out = writer.tail_.PutAt(out);
   writer.used_ = size_t(out - writer.buffer_.get());
