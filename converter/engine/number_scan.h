@@ -100,6 +100,11 @@ bool PrintsAsItself(const DecimalText& text, std::uint64_t& thousandths);
 // once, without a loop over them: for a reader that knows where the number's digits and
 // point are. Reads 8 bytes from `digits` and 4 after the point, which must be readable.
 inline std::uint32_t ThousandthsOfDigits(const char* digits, unsigned whole, unsigned decimals);
+// The `decimals` digits (at most three) after the point that follows `whole` digits at
+// `digits`, padded with '0' to four characters, the first in the lowest byte: what a number
+// of at most three decimals writes after its point, and a byte more. Reads 4 bytes after
+// the point, which must be readable.
+inline std::uint32_t DecimalsPadded(const char* digits, unsigned whole, unsigned decimals);
 
 // ---------------------------------------------------------------------------------------
 // Implementation details. The scanner is inline: it runs several times on every line, and
@@ -172,15 +177,19 @@ inline DecimalText ScanDecimalText(const char* p, const char* end) {
   return text;
 }
 
+inline std::uint32_t DecimalsPadded(const char* digits, unsigned whole, unsigned decimals) {
+  std::uint32_t fraction;
+  std::memcpy(&fraction, digits + whole + 1, 4);
+  const std::uint32_t kept = std::uint32_t((std::uint64_t(1) << (8 * decimals)) - 1);
+  return (fraction & kept) | (0x30303030u & ~kept);
+}
+
 inline std::uint32_t ThousandthsOfDigits(const char* digits, unsigned whole, unsigned decimals) {
   // The whole part's digits, then the decimals padded with zeros to three: whole + 3 digits,
   // the first in the lowest byte, which the multiplications value eight at a time.
   std::uint64_t integer;
   std::memcpy(&integer, digits, 8);
-  std::uint32_t fraction;
-  std::memcpy(&fraction, digits + whole + 1, 4);
-  const std::uint32_t kept = std::uint32_t((std::uint64_t(1) << (8 * decimals)) - 1);
-  fraction = ((fraction & kept) | (0x303030u & ~kept)) & 0xFFFFFFu;
+  const std::uint32_t fraction = DecimalsPadded(digits, whole, decimals) & 0xFFFFFFu;
   std::uint64_t v = (integer & ((std::uint64_t(1) << (8 * whole)) - 1)) | std::uint64_t(fraction)
                                                                               << (8 * whole);
   v <<= 8 * (5 - whole);  // leading zeros: bytes of 0

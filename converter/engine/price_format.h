@@ -233,10 +233,7 @@ inline char* WriteDigits(const Price& price, char* out) {
   integer = whole == 0 ? '0' : integer;  // ".5" is 0.500
   std::memcpy(out, &integer, 8);
   out += whole + (whole == 0);
-  std::uint32_t fraction;
-  std::memcpy(&fraction, price.digits + whole + 1, 4);
-  const std::uint32_t kept = std::uint32_t((std::uint64_t(1) << (8 * decimals)) - 1);
-  fraction = (fraction & kept) | (0x30303030u & ~kept);
+  const std::uint32_t fraction = DecimalsPadded(price.digits, whole, decimals);
   out[0] = '.';
   std::memcpy(out + 1, &fraction, 4);
   return out + 4;
